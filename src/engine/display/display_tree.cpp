@@ -1,0 +1,150 @@
+#include "engine/display/display_tree.hpp"
+
+#include <system_error>
+
+namespace engine {
+
+DisplayTree::DisplayTree(const Log& log, const Storage* storage, RenderBackend* renderer)
+    : m_log(log), m_storage(storage), m_renderer(renderer) {
+    m_stage = std::make_unique<Group>(*this);
+    m_stage->name = "stage";
+    auto layer = std::make_unique<Group>(*this);
+    layer->name = "scenes";
+    m_sceneLayer = static_cast<Group*>(m_stage->insert(std::move(layer)));
+}
+
+DisplayTree::~DisplayTree() {
+    m_destroying = true;
+    m_graveyard.clear();
+    m_stage.reset();
+}
+
+Handle DisplayTree::registerObject(DisplayObject* obj) {
+    uint32_t index;
+    if (!m_freeSlots.empty()) {
+        index = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(m_slots.size());
+        m_slots.push_back({});
+    }
+    m_slots[index].obj = obj;
+    ++m_liveCount;
+    return {index, m_slots[index].generation};
+}
+
+void DisplayTree::unregister(DisplayObject& obj) {
+    Handle h = obj.m_handle;
+    if (!h || h.index >= m_slots.size() || m_slots[h.index].generation != h.generation) return;
+    m_slots[h.index].obj = nullptr;
+    ++m_slots[h.index].generation;
+    m_freeSlots.push_back(h.index);
+    --m_liveCount;
+    obj.m_handle = {};
+}
+
+DisplayObject* DisplayTree::find(Handle h) const {
+    if (!h || h.index >= m_slots.size()) return nullptr;
+    const Slot& s = m_slots[h.index];
+    return s.generation == h.generation ? s.obj : nullptr;
+}
+
+void DisplayTree::retire(std::unique_ptr<DisplayObject> obj) {
+    // Children first, so a hook never sees a parent gone before its child.
+    std::function<void(DisplayObject&)> leave = [&](DisplayObject& o) {
+        if (auto* g = dynamic_cast<Group*>(&o))
+            for (auto& c : g->m_children) leave(*c);
+        o.m_removed = true;
+        if (!m_destroying) m_removalHooks.walk([&](RemovalHook& hook) {
+            hook(o);
+            return false;
+        });
+        unregister(o);
+    };
+    leave(*obj);
+    m_graveyard.push_back(std::move(obj));
+}
+
+void DisplayTree::collectGarbage() {
+    // Destructors of removed objects may remove further objects; loop until quiet.
+    while (!m_graveyard.empty()) {
+        auto batch = std::move(m_graveyard);
+        m_graveyard.clear();
+        batch.clear();
+    }
+}
+
+template <class T>
+T* DisplayTree::adopt(Group* parent, std::unique_ptr<T> obj) {
+    Group* into = parent ? parent : m_stage.get();
+    return static_cast<T*>(into->insert(std::move(obj)));
+}
+
+Group* DisplayTree::newGroup(Group* parent) {
+    auto g = std::make_unique<Group>(*this);
+    return adopt(parent, std::move(g));
+}
+
+RectObject* DisplayTree::newRect(Group* parent, const RectDef& def) {
+    auto r = std::make_unique<RectObject>(*this, def.cornerRadius > 0 ? DisplayKind::RoundedRect : DisplayKind::Rect);
+    r->x = def.x;
+    r->y = def.y;
+    r->width = def.width;
+    r->height = def.height;
+    r->cornerRadius = def.cornerRadius;
+    r->fill = def.fill;
+    return adopt(parent, std::move(r));
+}
+
+std::filesystem::path DisplayTree::resolveImage(const std::filesystem::path& file) const {
+    std::error_code ec;
+    if (m_contentScale >= 1.3) {
+        auto hi = file.parent_path() / (file.stem().string() + "@2x" + file.extension().string());
+        if (std::filesystem::is_regular_file(hi, ec)) return hi;
+    }
+    if (std::filesystem::is_regular_file(file, ec)) return file;
+    return {};
+}
+
+ImageObject* DisplayTree::newImage(Group* parent, const ImageDef& def) {
+    std::filesystem::path base = m_storage ? m_storage->pathFor(def.file, def.base) : std::filesystem::path(def.file);
+    std::filesystem::path file = resolveImage(base);
+    if (file.empty()) {
+        m_log.warning("display", "image not found: " + def.file);
+        return nullptr;
+    }
+    TextureInfo tex;
+    if (m_renderer) {
+        auto loaded = m_renderer->loadImage(file);
+        if (!loaded) {
+            m_log.warning("display", "image does not decode: " + file.string());
+            return nullptr;
+        }
+        tex = *loaded;
+    }
+    bool doubled = file != base;
+    auto img = std::make_unique<ImageObject>(*this);
+    img->imagePath = def.file;
+    img->resolvedFile = file;
+    img->texture = tex;
+    img->naturalWidth = tex.width / (doubled ? 2.0 : 1.0);
+    img->naturalHeight = tex.height / (doubled ? 2.0 : 1.0);
+    img->width = def.width.value_or(img->naturalWidth);
+    img->height = def.height.value_or(img->naturalHeight);
+    img->x = def.x;
+    img->y = def.y;
+    return adopt(parent, std::move(img));
+}
+
+TextObject* DisplayTree::newText(Group* parent, const TextDef& def) {
+    auto t = std::make_unique<TextObject>(*this);
+    t->x = def.x;
+    t->y = def.y;
+    t->fill = def.fill;
+    TextStyle style{.font = def.font, .size = def.fontSize, .align = def.align, .wrapWidth = def.width};
+    t->setStyle(style);
+    t->setText(def.text);
+    return adopt(parent, std::move(t));
+}
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#include "engine/input/touch_dispatcher.hpp"
+
+#include <cmath>
+
+namespace engine {
+
+TouchDispatcher::TouchDispatcher(DisplayTree& tree) : m_tree(tree) {
+    m_removalHook = m_tree.onRemoved([this](DisplayObject& obj) {
+        for (auto& [id, state] : m_touches)
+            if (state.focus == obj.handle()) state.focus = {};
+    });
+}
+
+TouchDispatcher::~TouchDispatcher() { m_tree.offRemoved(m_removalHook); }
+
+bool TouchDispatcher::collect(DisplayObject& obj, Point point, std::vector<Handle>& out) const {
+    if (obj.isRemoved()) return false;
+    bool shown = obj.isVisible && obj.alpha > 0;
+    if (!shown && !obj.isHitTestable) return false;
+    if (auto* g = dynamic_cast<Group*>(&obj)) {
+        bool any = false;
+        for (size_t i = g->numChildren(); i-- > 0;)
+            if (collect(*g->child(i), point, out)) any = true;
+        if (any) out.push_back(g->handle());
+        return any;
+    }
+    Point local = obj.contentToLocal(point);
+    if (obj.contentTransform().determinant() == 0) return false;
+    if (!obj.localBounds().contains(local)) return false;
+    out.push_back(obj.handle());
+    return true;
+}
+
+std::vector<Handle> TouchDispatcher::hitList(Point point) const {
+    std::vector<Handle> out;
+    collect(m_tree.stage(), point, out);
+    return out;
+}
+
+void TouchDispatcher::setFocus(DisplayObject* object, int64_t touchId) {
+    auto it = m_touches.find(touchId);
+    if (it == m_touches.end()) {
+        if (!object) return;
+        it = m_touches.emplace(touchId, TouchState{}).first;
+    }
+    it->second.focus = object ? object->handle() : Handle{};
+}
+
+DisplayObject* TouchDispatcher::focus(int64_t touchId) const {
+    auto it = m_touches.find(touchId);
+    return it == m_touches.end() ? nullptr : m_tree.find(it->second.focus);
+}
+
+void TouchDispatcher::dispatch(const std::string& phase, Point point, int64_t id, double timeMs) {
+    auto it = m_touches.find(id);
+    if (phase == "began" || it == m_touches.end()) {
+        TouchState fresh{point, {}};
+        if (it != m_touches.end() && phase != "began") fresh.focus = it->second.focus;
+        it = m_touches.insert_or_assign(id, fresh).first;
+    }
+    Point startContent = it->second.start;
+    Point local = m_tree.stage().contentToLocal(point);
+    Point startLocal = m_tree.stage().contentToLocal(startContent);
+    TouchEvent ev{phase, local.x, local.y, startLocal.x, startLocal.y, id, timeMs, nullptr};
+
+    auto send = [&ev](DisplayObject& obj) {
+        ev.target = &obj;
+        return obj.touchListeners().walk([&ev](TouchListener& fn) { return fn(ev); });
+    };
+
+    bool consumed = false;
+    if (DisplayObject* f = m_tree.find(it->second.focus)) {
+        send(*f);
+        consumed = true;
+    } else {
+        for (Handle h : hitList(point)) {
+            DisplayObject* obj = m_tree.find(h);
+            if (!obj || obj->isRemoved() || !obj->hasTouchListeners()) continue;
+            if (send(*obj)) {
+                consumed = true;
+                break;
+            }
+        }
+    }
+    if (!consumed) {
+        ev.target = nullptr;
+        m_runtimeTouch.walk([&ev](TouchListener& fn) { return fn(ev); });
+    }
+
+    if (phase == "ended" || phase == "cancelled") {
+        m_touches.erase(id);
+        if (phase == "ended" && std::hypot(point.x - startContent.x, point.y - startContent.y) <= kTapRadius)
+            sendTap(point, local);
+    }
+}
+
+void TouchDispatcher::sendTap(Point point, Point local) {
+    TapEvent ev{local.x, local.y, 1, nullptr};
+    for (Handle h : hitList(point)) {
+        DisplayObject* obj = m_tree.find(h);
+        if (!obj || obj->isRemoved() || !obj->hasTapListeners()) continue;
+        ev.target = obj;
+        if (obj->tapListeners().walk([&ev](TapListener& fn) { return fn(ev); })) return;
+    }
+    ev.target = nullptr;
+    m_runtimeTap.walk([&ev](TapListener& fn) { return fn(ev); });
+}
+
+}  // namespace engine

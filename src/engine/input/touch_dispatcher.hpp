@@ -1,0 +1,53 @@
+// Delivers touches to display objects. A touch goes first to the topmost object under the
+// finger, then down through the objects below until a listener returns true. Objects that are
+// invisible or fully transparent get nothing unless hit-testable. A finger that slides onto an
+// object sends it "moved" (never "began"). An object that holds a touch's focus gets every
+// later phase of that touch, wherever the finger is; focus ends with the touch. A touch that
+// ends near where it began also sends a tap. Touches nothing consumed go to the runtime
+// listeners. The hit list is taken before any listener runs, so listeners may remove objects.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/display/display_tree.hpp"
+#include "engine/input/events.hpp"
+
+namespace engine {
+
+class TouchDispatcher {
+public:
+    explicit TouchDispatcher(DisplayTree& tree);
+    ~TouchDispatcher();
+
+    // point is in screen content coordinates (before the stage's own offset).
+    void dispatch(const std::string& phase, Point point, int64_t id, double timeMs);
+
+    // Null clears the focus of that touch.
+    void setFocus(DisplayObject* object, int64_t touchId);
+    DisplayObject* focus(int64_t touchId) const;
+
+    ListenerList<TouchListener>& runtimeTouch() { return m_runtimeTouch; }
+    ListenerList<TapListener>& runtimeTap() { return m_runtimeTap; }
+
+    // Objects under the point, topmost first; a group follows the children of it that were hit.
+    std::vector<Handle> hitList(Point point) const;
+
+    static constexpr double kTapRadius = 10;  // content units
+
+private:
+    struct TouchState {
+        Point start;
+        Handle focus;
+    };
+    bool collect(DisplayObject& obj, Point point, std::vector<Handle>& out) const;
+    void sendTap(Point point, Point local);
+
+    DisplayTree& m_tree;
+    std::unordered_map<int64_t, TouchState> m_touches;
+    ListenerList<TouchListener> m_runtimeTouch;
+    ListenerList<TapListener> m_runtimeTap;
+    ListenerId m_removalHook = 0;
+};
+
+}  // namespace engine

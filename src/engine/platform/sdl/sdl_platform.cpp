@@ -1,0 +1,115 @@
+#include "engine/platform/sdl/sdl_platform.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace engine {
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const std::string& title, int width, int height, const Log& log) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log.error("platform", std::string("no video: ") + SDL_GetError());
+        return nullptr;
+    }
+    // Touches arrive as touches; SDL's mouse copies of them would count twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
+        // Keep the window inside the desktop, with the content's proportions.
+        double fit = std::min({1.0, bounds.w * 0.9 / width, bounds.h * 0.9 / height});
+        width = static_cast<int>(width * fit);
+        height = static_cast<int>(height * fit);
+    }
+    std::unique_ptr<SdlPlatform> p(new SdlPlatform(log));
+    p->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!p->m_window) {
+        log.error("platform", std::string("no window: ") + SDL_GetError());
+        return nullptr;
+    }
+    p->m_renderer = SdlRenderBackend::createForWindow(p->m_window, log);
+    if (!p->m_renderer) return nullptr;
+    return p;
+}
+
+SdlPlatform::~SdlPlatform() {
+    m_renderer.reset();
+    if (m_window) SDL_DestroyWindow(m_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::string SdlPlatform::keyName(int code) {
+    switch (code) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return "back";
+        case SDLK_BACKSPACE: return "deleteBack";
+        case SDLK_RETURN: return "enter";
+        case SDLK_SPACE: return "space";
+        default: break;
+    }
+    std::string name = SDL_GetKeyName(code);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(m_window, &ww, &wh);
+    double rx = static_cast<double>(m_renderer->outputWidth()) / std::max(1, ww);
+    double ry = static_cast<double>(m_renderer->outputHeight()) / std::max(1, wh);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: out.push_back(QuitInput{}); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                m_mouseDown = true;
+                out.push_back(TouchInput{"began", e.button.x * rx, e.button.y * ry, 0, false});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
+                out.push_back(TouchInput{"moved", e.motion.x * rx, e.motion.y * ry, 0, false});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
+                m_mouseDown = false;
+                out.push_back(TouchInput{"ended", e.button.x * rx, e.button.y * ry, 0, false});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const char* phase = e.type == SDL_FINGERDOWN ? "began" : e.type == SDL_FINGERUP ? "ended" : "moved";
+                out.push_back(TouchInput{phase, e.tfinger.x * m_renderer->outputWidth(),
+                                         e.tfinger.y * m_renderer->outputHeight(),
+                                         static_cast<int64_t>(e.tfinger.fingerId) + 1, false});
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                out.push_back(KeyEvent{keyName(e.key.keysym.sym), "down"});
+                break;
+            case SDL_KEYUP: out.push_back(KeyEvent{keyName(e.key.keysym.sym), "up"}); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_minimised) {
+                    m_minimised = true;
+                    out.push_back(SystemEvent{"applicationSuspend"});
+                } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                           m_minimised) {
+                    m_minimised = false;
+                    out.push_back(SystemEvent{"applicationResume"});
+                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    out.push_back(ResizeEvent{m_renderer->outputWidth(), m_renderer->outputHeight()});
+                }
+                break;
+            default: break;
+        }
+    }
+}
+
+void SdlPlatform::waitUntil(double nowMs, double dueMs) {
+    if (dueMs > nowMs) SDL_Delay(static_cast<Uint32>(dueMs - nowMs));
+}
+
+}  // namespace engine

@@ -1,0 +1,321 @@
+#include "engine/platform/sdl/sdl_render_backend.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+const char* kFallbackFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+};
+
+Uint8 toByte(float f) { return static_cast<Uint8>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+SDL_BlendMode sdlBlend(BlendMode b) {
+    switch (b) {
+        case BlendMode::Add: return SDL_BLENDMODE_ADD;
+        case BlendMode::Multiply: return SDL_BLENDMODE_MOD;
+        default: return SDL_BLENDMODE_BLEND;
+    }
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream ss(text);
+    std::string line;
+    while (std::getline(ss, line)) lines.push_back(line);
+    if (lines.empty() || (!text.empty() && text.back() == '\n')) lines.push_back("");
+    return lines;
+}
+
+}  // namespace
+
+SdlRenderBackend::SdlRenderBackend(const Log& log) : m_log(log) {
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        m_log.error("render", std::string("fonts unavailable: ") + TTF_GetError());
+    else
+        m_ttfReady = true;
+}
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createSoftware(int width, int height, const Log& log) {
+    std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend(log));
+    b->m_surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+    if (!b->m_surface) {
+        log.error("render", std::string("no surface: ") + SDL_GetError());
+        return nullptr;
+    }
+    b->m_renderer = SDL_CreateSoftwareRenderer(b->m_surface);
+    if (!b->m_renderer) {
+        log.error("render", std::string("no software renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    return b;
+}
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createForWindow(SDL_Window* window, const Log& log) {
+    std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend(log));
+    b->m_window = window;
+    b->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!b->m_renderer) b->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!b->m_renderer) {
+        log.error("render", std::string("no renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    return b;
+}
+
+SdlRenderBackend::~SdlRenderBackend() {
+    for (auto& [id, tex] : m_textures) SDL_DestroyTexture(tex);
+    for (auto& [key, f] : m_fonts)
+        if (f) TTF_CloseFont(f);
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+TextureId SdlRenderBackend::keep(SDL_Texture* tex) {
+    TextureId id = m_nextId++;
+    m_textures[id] = tex;
+    return id;
+}
+
+std::optional<TextureInfo> SdlRenderBackend::loadImage(const std::filesystem::path& file) {
+    auto key = file.string();
+    if (auto it = m_images.find(key); it != m_images.end()) return it->second;
+    SDL_Surface* s = IMG_Load(key.c_str());
+    if (!s) {
+        m_log.warning("render", "cannot decode " + key + ": " + IMG_GetError());
+        return std::nullopt;
+    }
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, s);
+    TextureInfo info{0, s->w, s->h};
+    SDL_FreeSurface(s);
+    if (!tex) {
+        m_log.warning("render", "cannot upload " + key + ": " + SDL_GetError());
+        return std::nullopt;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    info.id = keep(tex);
+    m_images[key] = info;
+    return info;
+}
+
+TTF_Font* SdlRenderBackend::font(const std::string& name, int pixelSize) {
+    if (!m_ttfReady) return nullptr;
+    pixelSize = std::clamp(pixelSize, 1, 1000);
+    auto key = std::make_pair(name, pixelSize);
+    if (auto it = m_fonts.find(key); it != m_fonts.end()) return it->second;
+    std::vector<std::string> candidates;
+    if (m_resolveFont) {
+        auto p = m_resolveFont(name);
+        if (!p.empty()) candidates.push_back(p.string());
+    }
+    std::error_code ec;
+    if (!name.empty() && std::filesystem::is_regular_file(name, ec)) candidates.push_back(name);
+    for (auto* f : kFallbackFonts) candidates.push_back(f);
+    TTF_Font* opened = nullptr;
+    for (auto& c : candidates)
+        if ((opened = TTF_OpenFont(c.c_str(), pixelSize))) break;
+    if (!opened) m_log.warning("render", "no font opens for " + name);
+    m_fonts[key] = opened;
+    return opened;
+}
+
+std::vector<std::string> SdlRenderBackend::wrapLines(TTF_Font* f, const std::string& text, int wrapPixels) {
+    std::vector<std::string> out;
+    for (const auto& line : splitLines(text)) {
+        if (wrapPixels <= 0) {
+            out.push_back(line);
+            continue;
+        }
+        std::istringstream words(line);
+        std::string word, current;
+        while (words >> word) {
+            std::string candidate = current.empty() ? word : current + " " + word;
+            int w = 0, h = 0;
+            TTF_SizeUTF8(f, candidate.c_str(), &w, &h);
+            if (w > wrapPixels && !current.empty()) {
+                out.push_back(current);
+                current = word;
+            } else {
+                current = candidate;
+            }
+        }
+        out.push_back(current);
+    }
+    return out;
+}
+
+Size SdlRenderBackend::measureText(const std::string& text, const TextStyle& style) {
+    // Measured at a fixed resolution so sizes do not depend on the output.
+    const double scale = 4;
+    TTF_Font* f = font(style.font, static_cast<int>(std::lround(style.size * scale)));
+    if (!f) return {style.size * 0.55 * static_cast<double>(text.size()), style.size * 1.2};
+    auto lines = wrapLines(f, text, static_cast<int>(style.wrapWidth * scale));
+    int maxW = 0;
+    for (auto& l : lines) {
+        int w = 0, h = 0;
+        if (!l.empty()) TTF_SizeUTF8(f, l.c_str(), &w, &h);
+        maxW = std::max(maxW, w);
+    }
+    double width = style.wrapWidth > 0 ? style.wrapWidth : maxW / scale;
+    return {width, lines.size() * TTF_FontLineSkip(f) / scale};
+}
+
+std::optional<TextureInfo> SdlRenderBackend::renderText(const std::string& text, const TextStyle& style,
+                                                        double pixelScale) {
+    int px = static_cast<int>(std::lround(style.size * pixelScale));
+    TTF_Font* f = font(style.font, px);
+    if (!f || text.empty()) return std::nullopt;
+    auto lines = wrapLines(f, text, static_cast<int>(style.wrapWidth * pixelScale));
+    int skip = TTF_FontLineSkip(f);
+    int width = style.wrapWidth > 0 ? static_cast<int>(std::lround(style.wrapWidth * pixelScale)) : 0;
+    std::vector<SDL_Surface*> rendered;
+    for (auto& l : lines) {
+        SDL_Surface* s = l.empty() ? nullptr : TTF_RenderUTF8_Blended(f, l.c_str(), SDL_Color{255, 255, 255, 255});
+        rendered.push_back(s);
+        if (s && style.wrapWidth <= 0) width = std::max(width, s->w);
+    }
+    width = std::max(width, 1);
+    int height = std::max(1, skip * static_cast<int>(lines.size()));
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!canvas) return std::nullopt;
+    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+    for (size_t i = 0; i < rendered.size(); ++i) {
+        SDL_Surface* s = rendered[i];
+        if (!s) continue;
+        int x = 0;
+        if (style.align == "center") x = (width - s->w) / 2;
+        if (style.align == "right") x = width - s->w;
+        SDL_Rect dst{x, static_cast<int>(i) * skip, s->w, s->h};
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(s, nullptr, canvas, &dst);
+        SDL_FreeSurface(s);
+    }
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, canvas);
+    TextureInfo info{0, canvas->w, canvas->h};
+    SDL_FreeSurface(canvas);
+    if (!tex) return std::nullopt;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    info.id = keep(tex);
+    return info;
+}
+
+std::optional<TextureInfo> SdlRenderBackend::createTexture(int width, int height) {
+    SDL_Texture* tex = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                         std::max(1, width), std::max(1, height));
+    if (!tex) {
+        m_log.warning("render", std::string("cannot make texture: ") + SDL_GetError());
+        return std::nullopt;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return TextureInfo{keep(tex), width, height};
+}
+
+void SdlRenderBackend::updateTexture(TextureId id, int x, int y, int width, int height, const void* pixels,
+                                     int pitch) {
+    auto it = m_textures.find(id);
+    if (it == m_textures.end()) return;
+    SDL_Rect r{x, y, width, height};
+    SDL_UpdateTexture(it->second, &r, pixels, pitch);
+}
+
+void SdlRenderBackend::releaseTexture(TextureId id) {
+    auto it = m_textures.find(id);
+    if (it == m_textures.end()) return;
+    for (auto img = m_images.begin(); img != m_images.end(); ++img)
+        if (img->second.id == id) {
+            m_images.erase(img);
+            break;
+        }
+    SDL_DestroyTexture(it->second);
+    m_textures.erase(it);
+}
+
+void SdlRenderBackend::beginFrame(Color clear) {
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, toByte(clear.r), toByte(clear.g), toByte(clear.b), toByte(clear.a));
+    SDL_RenderClear(m_renderer);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderBackend::drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                     int indexCount, BlendMode blend) {
+    SDL_Texture* tex = nullptr;
+    if (texture) {
+        auto it = m_textures.find(texture);
+        if (it == m_textures.end()) return;
+        tex = it->second;
+        SDL_SetTextureBlendMode(tex, sdlBlend(blend));
+    } else {
+        SDL_SetRenderDrawBlendMode(m_renderer, sdlBlend(blend));
+    }
+    thread_local std::vector<SDL_Vertex> sv;
+    sv.resize(vertexCount);
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        sv[i].position = {v.x, v.y};
+        sv[i].color = {toByte(v.color.r), toByte(v.color.g), toByte(v.color.b), toByte(v.color.a)};
+        sv[i].tex_coord = {v.u, v.v};
+    }
+    SDL_RenderGeometry(m_renderer, tex, sv.data(), vertexCount, indices, indexCount);
+}
+
+void SdlRenderBackend::endFrame() {
+    if (!m_pendingCapture.empty() && m_window) {
+        int w = outputWidth(), h = outputHeight();
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (s && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0)
+            IMG_SavePNG(s, m_pendingCapture.string().c_str());
+        if (s) SDL_FreeSurface(s);
+        m_pendingCapture.clear();
+    }
+    SDL_RenderPresent(m_renderer);
+}
+
+int SdlRenderBackend::outputWidth() const {
+    if (m_surface) return m_logicalWidth ? m_logicalWidth : m_surface->w;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    return w;
+}
+
+int SdlRenderBackend::outputHeight() const {
+    if (m_surface) return m_logicalHeight ? m_logicalHeight : m_surface->h;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    return h;
+}
+
+void SdlRenderBackend::resizeOutput(int width, int height) {
+    if (!m_surface) return;  // a window's renderer follows its window
+    // The software renderer is tied to its surface and owns every texture, so the surface stays;
+    // drawing happens at the new logical size, letterboxed into it.
+    m_logicalWidth = std::max(1, width);
+    m_logicalHeight = std::max(1, height);
+    SDL_RenderSetLogicalSize(m_renderer, m_logicalWidth, m_logicalHeight);
+}
+
+bool SdlRenderBackend::savePng(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (m_surface) {
+        if (IMG_SavePNG(m_surface, file.string().c_str()) != 0) {
+            m_log.warning("render", "cannot write " + file.string() + ": " + IMG_GetError());
+            return false;
+        }
+        return true;
+    }
+    m_pendingCapture = file;
+    return true;
+}
+
+}  // namespace engine

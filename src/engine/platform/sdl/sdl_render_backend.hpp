@@ -1,0 +1,79 @@
+// The SDL renderer behind the display tree: a window's renderer, or SDL's software renderer
+// drawing onto a surface for headless runs (so screenshots have real pixels). Images decode
+// through SDL_image, texts through SDL_ttf. A file that does not load gives no texture; a font
+// that does not open falls back to the first font that does.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/display/render_backend.hpp"
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Surface;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+// Turns a font name into a font file; empty when it knows none.
+using FontResolver = std::function<std::filesystem::path(const std::string& name)>;
+
+class SdlRenderBackend final : public RenderBackend {
+public:
+    // Software renderer onto a surface of the given size.
+    static std::unique_ptr<SdlRenderBackend> createSoftware(int width, int height, const Log& log);
+    // Renderer of a window (accelerated when it can be, else software).
+    static std::unique_ptr<SdlRenderBackend> createForWindow(SDL_Window* window, const Log& log);
+    ~SdlRenderBackend() override;
+
+    void setFontResolver(FontResolver resolver) { m_resolveFont = std::move(resolver); }
+
+    std::optional<TextureInfo> loadImage(const std::filesystem::path& file) override;
+    std::optional<TextureInfo> renderText(const std::string& text, const TextStyle& style,
+                                          double pixelScale) override;
+    Size measureText(const std::string& text, const TextStyle& style) override;
+    std::optional<TextureInfo> createTexture(int width, int height) override;
+    void updateTexture(TextureId id, int x, int y, int width, int height, const void* pixels, int pitch) override;
+    void releaseTexture(TextureId id) override;
+
+    void beginFrame(Color clear) override;
+    void drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount, BlendMode blend) override;
+    void endFrame() override;
+
+    int outputWidth() const override;
+    int outputHeight() const override;
+    void resizeOutput(int width, int height) override;
+    bool savePng(const std::filesystem::path& file) override;
+
+    size_t textureCount() const { return m_textures.size(); }
+
+private:
+    SdlRenderBackend(const Log& log);
+    TTF_Font* font(const std::string& name, int pixelSize);
+    std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int wrapPixels);
+    TextureId keep(SDL_Texture* tex);
+
+    const Log& m_log;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Surface* m_surface = nullptr;  // headless only
+    std::unordered_map<TextureId, SDL_Texture*> m_textures;
+    std::unordered_map<std::string, TextureInfo> m_images;
+    std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
+    FontResolver m_resolveFont;
+    TextureId m_nextId = 1;
+    std::filesystem::path m_pendingCapture;
+    bool m_ttfReady = false;
+    int m_logicalWidth = 0, m_logicalHeight = 0;  // headless after a resize
+};
+
+}  // namespace engine
