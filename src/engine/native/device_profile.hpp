@@ -1,0 +1,64 @@
+// What the device reports about itself: run environment, target store, platform name,
+// architecture, model, ids, display size in inches and pixels, locale. The desktop is the
+// simulator unless a profile poses as a phone or tablet (a built-in name or a JSON file).
+// A profile is a plain value. Loading never throws: on failure it answers nullopt and, when
+// asked, an error text naming the offending field; no half-filled profile escapes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+struct DeviceProfile {
+    struct Inches {
+        double width = 0;
+        double height = 0;
+        bool operator==(const Inches&) const = default;
+    };
+    struct Pixels {
+        int width = 0;
+        int height = 0;
+        bool operator==(const Pixels&) const = default;
+    };
+    struct Locale {
+        std::string language;
+        std::string country;     // may be empty: the device does not say
+        std::string identifier;  // "sv_SE"
+        bool operator==(const Locale&) const = default;
+    };
+
+    std::string environment;   // "simulator" or "device"
+    std::string store;         // "apple", "google", "amazon" or "none"
+    std::string platformName;  // "Android", "iPhone OS", "Mac OS X", "Win", "Linux"
+    std::string architecture;  // "iPhone10,4", "iPad7,5", "arm64-v8a", "x86_64"
+    std::string model;
+    std::string deviceId;
+    std::string appName;
+    std::string appVersion;
+    Inches displayInches;  // upright, like pixels
+    Pixels pixels;         // the upright display: width < height on phones
+    Locale locale;
+    bool highPrecisionShaders = true;
+
+    // "simulator", "iphone", "ipad", "google-phone", "google-tablet", "amazon-tablet".
+    static std::optional<DeviceProfile> builtIn(std::string_view name);
+    static std::vector<std::string_view> builtInNames();
+
+    // Every field is optional; a missing one keeps the simulator's value. A locale that names
+    // a language or country but no identifier gets "language_country".
+    static std::optional<DeviceProfile> fromJson(const nlohmann::json& json, std::string* error);
+
+    // A built-in name, else the path of a JSON file holding a profile.
+    static std::optional<DeviceProfile> load(std::string_view nameOrFile, std::string* error);
+
+    nlohmann::json toJson() const;
+
+    bool operator==(const DeviceProfile&) const = default;
+};
+
+}  // namespace engine

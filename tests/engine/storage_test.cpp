@@ -1,0 +1,226 @@
+#include "engine/storage/storage.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LogLine {
+    LogLevel level;
+    std::string channel;
+    std::string message;
+};
+
+class StorageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string dir = (fs::temp_directory_path() / "storage-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+        m_root = dir;
+        m_log.setHook([this](LogLevel level, std::string_view channel, std::string_view message) {
+            m_lines.push_back({level, std::string(channel), std::string(message)});
+        });
+        fs::create_directories(m_root / "resources");
+        m_storage =
+            std::make_unique<Storage>(StorageDirs::forDataDir(m_root / "resources", m_root / "data"), m_log);
+        ASSERT_TRUE(m_storage->ensureDirs());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(m_root / "locked", fs::perms::owner_all, ec);
+        fs::remove_all(m_root, ec);
+    }
+
+    static void put(const fs::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string get(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path m_root;
+    Log m_log;
+    std::vector<LogLine> m_lines;
+    std::unique_ptr<Storage> m_storage;
+};
+
+TEST(StorageDirsTest, DataDirHoldsTheThreeWritableFolders) {
+    const StorageDirs dirs = StorageDirs::forDataDir("/res", "/d");
+    EXPECT_EQ(dirs.resource, fs::path("/res"));
+    EXPECT_EQ(dirs.documents, fs::path("/d/documents"));
+    EXPECT_EQ(dirs.applicationSupport, fs::path("/d/application-support"));
+    EXPECT_EQ(dirs.temporary, fs::path("/d/temporary"));
+}
+
+TEST(StorageDirsTest, UserDirsFollowXdgAndIgnoreRelativeValues) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char* data;
+        const char* cache;
+    };
+    const std::vector<Case> cases = {
+        {{{"HOME", "/home/kid"}}, "/home/kid/.local/share/App", "/home/kid/.cache/App"},
+        {{{"HOME", "/home/kid"}, {"XDG_DATA_HOME", "/x/data"}, {"XDG_CACHE_HOME", "/x/cache"}},
+         "/x/data/App",
+         "/x/cache/App"},
+        {{{"HOME", "/home/kid"}, {"XDG_DATA_HOME", "rel/data"}, {"XDG_CACHE_HOME", ""}},
+         "/home/kid/.local/share/App",
+         "/home/kid/.cache/App"},
+    };
+    for (const Case& c : cases) {
+        auto env = [&](const char* name) -> std::optional<std::string> {
+            auto it = c.env.find(name);
+            if (it == c.env.end()) return std::nullopt;
+            return it->second;
+        };
+        const StorageDirs dirs = StorageDirs::forUser("/res", "App", env);
+        EXPECT_EQ(dirs.documents, fs::path(c.data) / "documents") << c.data;
+        EXPECT_EQ(dirs.applicationSupport, fs::path(c.data) / "application-support") << c.data;
+        EXPECT_EQ(dirs.temporary, fs::path(c.cache) / "temporary") << c.cache;
+    }
+}
+
+TEST_F(StorageTest, PathForJoinsNamesInsideTheBase) {
+    const fs::path docs = m_root / "data" / "documents";
+    EXPECT_EQ(m_storage->pathFor("", BaseDir::Documents), docs);
+    EXPECT_EQ(m_storage->pathFor("state.json", BaseDir::Documents), docs / "state.json");
+    EXPECT_EQ(m_storage->pathFor("/state.json", BaseDir::Documents), docs / "state.json");
+    EXPECT_EQ(m_storage->pathFor("Classes/Config/settings.json", BaseDir::Resource),
+              m_root / "resources" / "Classes/Config/settings.json");
+    EXPECT_TRUE(fs::is_directory(m_storage->pathFor("", BaseDir::ApplicationSupport)));
+    EXPECT_TRUE(fs::is_directory(m_storage->pathFor("", BaseDir::Temporary)));
+}
+
+TEST_F(StorageTest, AtomicWriteReplacesContentKeepsModeAndLeavesNoTempFiles) {
+    const fs::path docs = m_storage->pathFor("", BaseDir::Documents);
+    const fs::path file = docs / "data.json";
+
+    ASSERT_TRUE(m_storage->writeFileAtomic(file, "first"));
+    EXPECT_EQ(get(file), "first");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    ASSERT_TRUE(m_storage->writeFileAtomic(file, std::string("second\0bytes", 12)));
+    EXPECT_EQ(get(file), std::string("second\0bytes", 12));
+    EXPECT_EQ(fs::status(file).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    ASSERT_TRUE(m_storage->writeFileAtomic(file, ""));
+    EXPECT_EQ(get(file), "");
+    EXPECT_EQ(m_storage->listDir(docs), std::vector<std::string>{"data.json"});
+    EXPECT_TRUE(m_lines.empty());
+}
+
+TEST_F(StorageTest, FailedWriteLeavesOldFilesAndNoTempFiles) {
+    const fs::path docs = m_storage->pathFor("", BaseDir::Documents);
+    put(docs / "old.txt", "old");
+    fs::create_directories(docs / "folder" / "inside");
+
+    // No such folder; a path through a regular file; a target that is a folder (the rename fails
+    // after the temporary file was written).
+    const std::vector<fs::path> targets = {docs / "missing" / "a.txt", docs / "old.txt" / "a.txt",
+                                           docs / "folder"};
+    for (const fs::path& target : targets) {
+        m_lines.clear();
+        EXPECT_FALSE(m_storage->writeFileAtomic(target, "new")) << target;
+        ASSERT_EQ(m_lines.size(), 1u) << target;
+        EXPECT_EQ(m_lines[0].level, LogLevel::Warning);
+        EXPECT_EQ(m_lines[0].channel, "storage");
+        EXPECT_NE(m_lines[0].message.find(target.string()), std::string::npos) << m_lines[0].message;
+    }
+    EXPECT_EQ(get(docs / "old.txt"), "old");
+    EXPECT_EQ(m_storage->listDir(docs), (std::vector<std::string>{"folder", "old.txt"}));
+    EXPECT_EQ(m_storage->listDir(docs / "folder"), std::vector<std::string>{"inside"});
+}
+
+TEST_F(StorageTest, WriteIntoReadOnlyFolderKeepsOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const fs::path locked = m_root / "locked";
+    fs::create_directories(locked);
+    put(locked / "state.json", "old");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+
+    EXPECT_FALSE(m_storage->writeFileAtomic(locked / "state.json", "new"));
+    EXPECT_EQ(get(locked / "state.json"), "old");
+    EXPECT_EQ(m_storage->listDir(locked), std::vector<std::string>{"state.json"});
+    EXPECT_EQ(m_lines.size(), 1u);
+}
+
+TEST_F(StorageTest, ReadJsonOfMissingBrokenAndValidFiles) {
+    const fs::path docs = m_storage->pathFor("", BaseDir::Documents);
+    put(docs / "broken.json", "{\"packs\": [1, 2");
+    put(docs / "empty.json", "");
+    put(docs / "good.json", "{\"packs\": [1, 2], \"music\": false}");
+
+    EXPECT_EQ(m_storage->readJson("missing.json", BaseDir::Documents), std::nullopt);
+    EXPECT_TRUE(m_lines.empty());
+
+    for (const char* name : {"broken.json", "empty.json"}) {
+        m_lines.clear();
+        EXPECT_EQ(m_storage->readJson(name, BaseDir::Documents), std::nullopt) << name;
+        ASSERT_EQ(m_lines.size(), 1u) << name;
+        EXPECT_EQ(m_lines[0].level, LogLevel::Warning);
+        EXPECT_EQ(m_lines[0].channel, "storage");
+        EXPECT_NE(m_lines[0].message.find(name), std::string::npos) << m_lines[0].message;
+        EXPECT_NE(m_lines[0].message.find("parse"), std::string::npos) << m_lines[0].message;
+    }
+
+    m_lines.clear();
+    auto good = m_storage->readJson("good.json", BaseDir::Documents);
+    ASSERT_TRUE(good);
+    EXPECT_EQ(*good, nlohmann::json::parse(R"({"packs": [1, 2], "music": false})"));
+    EXPECT_TRUE(m_lines.empty());
+}
+
+TEST_F(StorageTest, WriteJsonRoundTripsAndRefusesTheResourceTree) {
+    const nlohmann::json value = {{"numLaunch", 2}, {"name", "Ada"}, {"packs", {{"a", true}}}};
+    ASSERT_TRUE(m_storage->writeJson("data.json", value, BaseDir::ApplicationSupport));
+    EXPECT_EQ(m_storage->readJson("data.json", BaseDir::ApplicationSupport), value);
+
+    EXPECT_FALSE(m_storage->writeJson("data.json", value, BaseDir::Resource));
+    ASSERT_EQ(m_lines.size(), 1u);
+    EXPECT_EQ(m_lines[0].level, LogLevel::Error);
+    EXPECT_EQ(m_lines[0].channel, "storage");
+    EXPECT_FALSE(m_storage->exists(m_storage->pathFor("data.json", BaseDir::Resource)));
+
+    // A string that is not UTF-8 must not throw out of the writer.
+    EXPECT_TRUE(m_storage->writeJson("odd.json", {{"name", std::string("\xff\xfe")}}, BaseDir::Temporary));
+    EXPECT_TRUE(m_storage->readJson("odd.json", BaseDir::Temporary));
+}
+
+TEST_F(StorageTest, FileHelpers) {
+    const fs::path tmp = m_storage->pathFor("", BaseDir::Temporary);
+    EXPECT_TRUE(m_storage->makeDirs(tmp / "a" / "b"));
+    EXPECT_TRUE(m_storage->makeDirs(tmp / "a" / "b"));
+    put(tmp / "z.txt", "z");
+    put(tmp / "m.txt", "m");
+    EXPECT_EQ(m_storage->listDir(tmp), (std::vector<std::string>{"a", "m.txt", "z.txt"}));
+    EXPECT_TRUE(m_storage->listDir(tmp / "nowhere").empty());
+
+    EXPECT_TRUE(m_storage->exists(tmp / "m.txt"));
+    EXPECT_TRUE(m_storage->removeFile(tmp / "m.txt"));
+    EXPECT_FALSE(m_storage->exists(tmp / "m.txt"));
+    EXPECT_FALSE(m_storage->removeFile(tmp / "m.txt"));
+    EXPECT_EQ(m_storage->readFile(tmp / "z.txt"), "z");
+    EXPECT_EQ(m_storage->readFile(tmp / "m.txt"), std::nullopt);
+    EXPECT_TRUE(m_lines.empty());
+
+    // A file in the way of a new folder, and a folder read as a file, are logged failures.
+    EXPECT_FALSE(m_storage->makeDirs(tmp / "z.txt" / "c"));
+    EXPECT_EQ(m_storage->readFile(tmp / "a"), std::nullopt);
+    EXPECT_EQ(m_lines.size(), 2u);
+}
+
+}  // namespace
+}  // namespace engine
