@@ -1,0 +1,263 @@
+#include "app/game_app.hpp"
+
+#include <cstdio>
+#include <fstream>
+
+#include "app/tree_dump.hpp"
+#include "engine/platform/sdl/desktop_native_services.hpp"
+#include "engine/platform/sdl/sdl_platform.hpp"
+#include "foundation/config.hpp"
+#include "foundation/settings.hpp"
+#include "foundation/stand_ins.hpp"
+#include "game/scenes/splash_scene.hpp"
+
+namespace app {
+
+namespace {
+
+const char* kAppFolder = "scratch-game";
+
+std::filesystem::path findFont(const std::filesystem::path& resources, const std::string& name) {
+    if (name.empty()) return {};
+    for (const char* dir : {"fonts", "lib/fonts", "Resource/Fonts", ""})
+        for (const char* ext : {".ttf", ".otf"}) {
+            auto p = resources / dir / (name + ext);
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(p, ec)) return p;
+        }
+    return {};
+}
+
+}  // namespace
+
+void GameApp::print(const std::string& line) {
+    if (m_console) {
+        m_console(line);
+        return;
+    }
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string* error,
+                                         foundation::Logger::Sink console) {
+    std::unique_ptr<GameApp> app(new GameApp());
+    GameApp& a = *app;
+    a.m_options = options;
+    a.m_console = std::move(console);
+    a.m_logger = std::make_unique<foundation::Logger>([&a](const std::string& text) { a.print(text); });
+    a.m_logger->printBanner();
+    // The engine's own diagnostics go to the same console, on their channels.
+    a.m_log.setHook([&a](engine::LogLevel level, std::string_view channel, std::string_view message) {
+        std::string ch(channel), msg(message);
+        switch (level) {
+            case engine::LogLevel::Error: a.m_logger->error(ch, msg); break;
+            case engine::LogLevel::Warning: a.m_logger->warning(ch, msg); break;
+            case engine::LogLevel::Info: a.m_logger->log(ch, msg); break;
+            case engine::LogLevel::Debug: a.m_logger->debug(ch, msg); break;
+        }
+    });
+
+    std::string why;
+    auto profile = engine::DeviceProfile::load(options.device, &why);
+    if (!profile) {
+        if (error) *error = "unknown device profile " + options.device + (why.empty() ? "" : ": " + why);
+        return nullptr;
+    }
+    if (options.script) {
+        auto script = loadScript(*options.script, &why);
+        if (!script) {
+            if (error) *error = why;
+            return nullptr;
+        }
+        a.m_script = std::move(*script);
+    }
+
+    auto dirs = options.dataDir ? engine::StorageDirs::forDataDir(options.resources, *options.dataDir)
+                                : engine::StorageDirs::forUser(options.resources, kAppFolder);
+    a.m_storage = std::make_unique<engine::Storage>(dirs, a.m_log);
+    if (!a.m_storage->ensureDirs()) a.m_logger->warning("main", "cannot create the data folders");
+
+    // The content area comes from the device's pixels; settings.json is read now, once.
+    auto settings = std::make_unique<foundation::Settings>(*a.m_storage, *a.m_logger);
+    foundation::ContentArea area = foundation::contentAreaFor(profile->pixels.width, profile->pixels.height);
+    engine::EngineConfig config{.contentWidth = area.landscapeWidth(),
+                                .contentHeight = area.landscapeHeight(),
+                                .fps = area.fps,
+                                .drawEveryFrame = !options.headless};
+
+    engine::RenderBackend* renderer = nullptr;
+    if (options.headless) {
+        auto manual = std::make_unique<engine::ManualClock>();
+        a.m_manualClock = manual.get();
+        a.m_clock = std::move(manual);
+        a.m_headless = engine::HeadlessPlatform::create(config.contentWidth * 2, config.contentHeight * 2, a.m_log);
+        if (!a.m_headless) {
+            if (error) *error = "cannot make the headless renderer";
+            return nullptr;
+        }
+        a.m_headless->sdlRenderer().setFontResolver(
+            [res = options.resources](const std::string& n) { return findFont(res, n); });
+        renderer = &a.m_headless->renderer();
+        a.m_engine = std::make_unique<engine::Engine>(*a.m_clock, *a.m_headless, *a.m_storage, a.m_log, config);
+    } else {
+        a.m_clock = std::make_unique<engine::RealClock>();
+        a.m_window = engine::SdlPlatform::create(profile->appName, config.contentWidth * 2, config.contentHeight * 2,
+                                                 a.m_log);
+        if (!a.m_window) {
+            if (error) *error = "cannot open a window (no display?): run with --headless";
+            return nullptr;
+        }
+        a.m_window->sdlRenderer().setFontResolver(
+            [res = options.resources](const std::string& n) { return findFont(res, n); });
+        renderer = &a.m_window->renderer();
+        a.m_engine = std::make_unique<engine::Engine>(*a.m_clock, *a.m_window, *a.m_storage, a.m_log, config);
+    }
+
+    auto capture = [&a, renderer]() -> std::string {
+        auto file = a.m_storage->pathFor("capture-" + std::to_string(++a.m_captures) + ".png",
+                                         engine::BaseDir::Temporary);
+        return a.takeScreenshot(file) ? file.string() : std::string();
+    };
+    (void)renderer;
+    if (options.headless) {
+        auto rec = std::make_unique<engine::RecordingNativeServices>(a.m_engine->completions(), capture);
+        a.m_recording = rec.get();
+        a.m_native = std::move(rec);
+    } else {
+        a.m_native = std::make_unique<engine::DesktopNativeServices>(a.m_engine->completions(), a.m_log, capture);
+    }
+
+    a.m_ctx = std::make_unique<foundation::AppContext>(*a.m_engine, *a.m_storage, *a.m_native, *profile, *a.m_logger);
+    a.m_ctx->print = [&a](const std::string& line) { a.print(line); };
+    if (options.seed) a.m_ctx->rng.seed(*options.seed);
+    a.m_ctx->aspectRatio = area.aspectRatio;
+    a.m_ctx->settings = std::move(settings);
+    a.m_ctx->analytics = std::make_unique<foundation::StandInAnalytics>(*a.m_logger);
+    a.m_ctx->stathat = std::make_unique<foundation::StandInStatHat>(*a.m_logger);
+    a.m_ctx->translation = std::make_unique<foundation::StandInTranslation>();
+    a.m_ctx->popupManager = std::make_unique<foundation::StandInPopups>();
+    a.m_ctx->makeAdsManager = [](foundation::AppContext&, const nlohmann::json&) {
+        return std::make_unique<foundation::StandInAds>();
+    };
+    a.registerScenes();
+
+    a.m_startup = std::make_unique<foundation::Startup>(*a.m_ctx);
+    a.m_startup->run();
+    return app;
+}
+
+GameApp::~GameApp() {
+    // The app's modules hold listeners on the engine: they go first.
+    m_startup.reset();
+    if (m_engine) m_engine->scenes().removeHidden();
+    m_ctx.reset();
+    m_engine.reset();
+    m_native.reset();
+}
+
+void GameApp::registerScenes() {
+    auto& ctx = *m_ctx;
+    m_engine->scenes().registerScene(foundation::Startup::kSplashScene,
+                                     [&ctx] { return std::make_unique<game::SplashScene>(ctx); });
+}
+
+void GameApp::applyDue(double nowMs) {
+    while (m_nextAction < m_script.actions.size() && m_script.actions[m_nextAction].at <= nowMs)
+        apply(m_script.actions[m_nextAction++]);
+}
+
+void GameApp::apply(const ScriptAction& a) {
+    const auto& j = a.action;
+    if (j.contains("touch")) {
+        const auto& t = j["touch"];
+        m_engine->inject(engine::TouchInput{t["phase"], t["x"], t["y"], t.value("id", int64_t{1}), true});
+    } else if (j.contains("key")) {
+        const auto& k = j["key"];
+        std::string name = k["name"];
+        if (k.contains("phase") && k["phase"].is_string()) {
+            m_engine->inject(engine::KeyEvent{name, k["phase"]});
+        } else {
+            m_engine->inject(engine::KeyEvent{name, "down"});
+            m_engine->inject(engine::KeyEvent{name, "up"});
+        }
+    } else if (j.contains("system")) {
+        std::string s = j["system"];
+        const char* type = s == "suspend" ? "applicationSuspend" : s == "resume" ? "applicationResume" : "applicationExit";
+        m_engine->inject(engine::SystemEvent{type});
+    } else if (j.contains("resize")) {
+        m_engine->inject(engine::ResizeEvent{j["resize"]["width"], j["resize"]["height"]});
+    } else if (j.contains("screenshot")) {
+        takeScreenshot(j["screenshot"].get<std::string>());
+    } else if (j.contains("dumpTree")) {
+        writeTreeDump(j["dumpTree"].get<std::string>());
+    }
+}
+
+bool GameApp::takeScreenshot(const std::filesystem::path& file) {
+    auto& r = m_engine->platform().renderer();
+    if (m_engine->platform().isHeadless()) {
+        m_engine->draw();
+        return r.savePng(file);
+    }
+    // A window's frame is read back while it is drawn.
+    bool ok = r.savePng(file);
+    m_engine->draw();
+    return ok;
+}
+
+bool GameApp::writeTreeDump(const std::filesystem::path& file) {
+    std::string text = dumpTree(*m_engine).dump(2);
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!m_storage->writeFileAtomic(file, text)) {
+        m_logger->warning("main", "cannot write the tree dump to ", file.string());
+        return false;
+    }
+    return true;
+}
+
+void GameApp::advance(double ms) {
+    if (!m_manualClock) return;
+    double end = m_manualClock->nowMs() + ms;
+    while (m_manualClock->nowMs() < end - 1e-9 && !m_engine->exitRequested()) {
+        m_manualClock->advance(std::min(m_engine->frameMs(), end - m_manualClock->nowMs()));
+        applyDue(m_manualClock->nowMs());
+        m_engine->frame();
+    }
+}
+
+void GameApp::exit() {
+    if (m_exited) return;
+    m_exited = true;
+    if (!m_engine->exitRequested()) m_engine->dispatchSystem({"applicationExit"});
+}
+
+int GameApp::run() {
+    double frameMs = m_engine->frameMs();
+    double end = m_options.runMs ? *m_options.runMs
+                 : !m_script.actions.empty() ? m_script.endMs() + frameMs
+                 : m_manualClock ? 3000.0
+                                 : -1;  // the desktop runs until the window closes
+    // Frame 0 runs at time 0, the start-up's scene change with it.
+    applyDue(m_clock->nowMs());
+    m_engine->frame();
+    while (!m_engine->exitRequested() && (end < 0 || m_clock->nowMs() + 1e-9 < end)) {
+        if (m_manualClock) {
+            advance(std::min(frameMs, end - m_manualClock->nowMs()));
+        } else {
+            double due = m_clock->nowMs() + frameMs;
+            applyDue(m_clock->nowMs());
+            m_engine->frame();
+            engine::SdlPlatform::waitUntil(m_clock->nowMs(), due);
+        }
+    }
+    if (m_options.screenshot && takeScreenshot(*m_options.screenshot))
+        m_logger->log("main", "screenshot written to ", m_options.screenshot->string());
+    if (m_options.dumpTree) writeTreeDump(*m_options.dumpTree);
+    exit();
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,79 @@
+// The composition root: builds the logger, storage, device profile, platform (a window or the
+// headless twin), engine, native services and the app context, registers the scenes, runs
+// start-up and then the frame loop. The runner and the acceptance tests both drive the app
+// through this class.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/options.hpp"
+#include "app/script.hpp"
+#include "engine/engine.hpp"
+#include "engine/native/device_profile.hpp"
+#include "engine/platform/headless/headless_platform.hpp"
+#include "engine/platform/headless/recording_native_services.hpp"
+#include "foundation/app_context.hpp"
+#include "foundation/logger.hpp"
+#include "foundation/main.hpp"
+
+namespace engine {
+class SdlPlatform;
+}
+
+namespace app {
+
+class GameApp {
+public:
+    // Null, with a one-line reason, when the options cannot be met (unknown profile, bad
+    // script, no window). console receives every line the app prints; empty prints to stdout.
+    static std::unique_ptr<GameApp> create(const RunOptions& options, std::string* error,
+                                           foundation::Logger::Sink console = {});
+    ~GameApp();
+
+    // Runs the loop as the options say; returns the process exit code.
+    int run();
+
+    // Headless only: runs frames on the manual clock until ms have passed, applying the script.
+    void advance(double ms);
+    // Ends the run: the exit system event, as the runner sends it.
+    void exit();
+    bool takeScreenshot(const std::filesystem::path& file);
+    bool writeTreeDump(const std::filesystem::path& file);
+
+    engine::Engine& engine() { return *m_engine; }
+    foundation::AppContext& ctx() { return *m_ctx; }
+    foundation::Startup& startup() { return *m_startup; }
+    foundation::Logger& logger() { return *m_logger; }
+    engine::Storage& storage() { return *m_storage; }
+    // The headless twin's record of native calls; null on the desktop.
+    engine::RecordingNativeServices* recordedNative() { return m_recording; }
+
+private:
+    GameApp() = default;
+    void applyDue(double nowMs);
+    void apply(const ScriptAction& a);
+    void registerScenes();
+    void print(const std::string& line);
+
+    RunOptions m_options;
+    foundation::Logger::Sink m_console;
+    engine::Log m_log;
+    std::unique_ptr<foundation::Logger> m_logger;
+    std::unique_ptr<engine::Storage> m_storage;
+    std::unique_ptr<engine::Clock> m_clock;
+    engine::ManualClock* m_manualClock = nullptr;
+    std::unique_ptr<engine::HeadlessPlatform> m_headless;
+    std::unique_ptr<engine::SdlPlatform> m_window;
+    std::unique_ptr<engine::Engine> m_engine;
+    std::unique_ptr<engine::NativeServices> m_native;
+    engine::RecordingNativeServices* m_recording = nullptr;
+    std::unique_ptr<foundation::AppContext> m_ctx;
+    std::unique_ptr<foundation::Startup> m_startup;
+    Script m_script;
+    size_t m_nextAction = 0;
+    int m_captures = 0;
+    bool m_exited = false;
+};
+
+}  // namespace app

@@ -1,0 +1,55 @@
+#include "app/options.hpp"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && ptr == s.data() + s.size();
+}
+}  // namespace
+
+std::variant<RunOptions, UsageError> parseOptions(const std::vector<std::string>& args,
+                                                  std::filesystem::path defaultResources) {
+    RunOptions o;
+    o.resources = std::move(defaultResources);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--device" || a == "--resources" || a == "--data-dir" || a == "--script" ||
+                   a == "--screenshot" || a == "--dump-tree" || a == "--run-ms" || a == "--seed") {
+            if (!value(v)) return UsageError{a + " needs a value"};
+            if (a == "--device") o.device = v;
+            if (a == "--resources") o.resources = v;
+            if (a == "--data-dir") o.dataDir = v;
+            if (a == "--script") o.script = v;
+            if (a == "--screenshot") o.screenshot = v;
+            if (a == "--dump-tree") o.dumpTree = v;
+            if (a == "--run-ms") {
+                double ms = 0;
+                if (!parseNumber(v, ms) || ms < 0) return UsageError{"--run-ms takes a number of milliseconds"};
+                o.runMs = ms;
+            }
+            if (a == "--seed") {
+                uint64_t seed = 0;
+                if (!parseNumber(v, seed)) return UsageError{"--seed takes a whole number"};
+                o.seed = seed;
+            }
+        } else {
+            return UsageError{"unknown option " + a};
+        }
+    }
+    return o;
+}
+
+}  // namespace app

@@ -1,0 +1,102 @@
+#include "app/script.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace app {
+
+namespace {
+bool validAction(const nlohmann::json& line, std::string& why) {
+    static const char* kinds[] = {"touch", "key", "system", "resize", "screenshot", "dumpTree"};
+    int found = 0;
+    for (const char* k : kinds) found += line.contains(k) ? 1 : 0;
+    if (found != 1) {
+        why = "needs exactly one of touch, key, system, resize, screenshot, dumpTree";
+        return false;
+    }
+    if (line.contains("touch")) {
+        const auto& t = line["touch"];
+        if (!t.is_object() || !t.value("phase", nlohmann::json()).is_string() || !t.value("x", nlohmann::json()).is_number() ||
+            !t.value("y", nlohmann::json()).is_number()) {
+            why = "touch needs phase, x and y";
+            return false;
+        }
+        static const std::string phases[] = {"began", "moved", "ended", "cancelled"};
+        if (std::find(std::begin(phases), std::end(phases), t["phase"].get<std::string>()) == std::end(phases)) {
+            why = "touch phase must be began, moved, ended or cancelled";
+            return false;
+        }
+    }
+    if (line.contains("key")) {
+        const auto& k = line["key"];
+        if (!k.is_object() || !k.value("name", nlohmann::json()).is_string()) {
+            why = "key needs a name";
+            return false;
+        }
+    }
+    if (line.contains("system")) {
+        const auto& s = line["system"];
+        if (!s.is_string() || (s != "suspend" && s != "resume" && s != "exit")) {
+            why = "system must be suspend, resume or exit";
+            return false;
+        }
+    }
+    if (line.contains("resize")) {
+        const auto& r = line["resize"];
+        if (!r.is_object() || !r.value("width", nlohmann::json()).is_number_integer() ||
+            !r.value("height", nlohmann::json()).is_number_integer() || r["width"].get<int>() <= 0 ||
+            r["height"].get<int>() <= 0) {
+            why = "resize needs whole positive width and height";
+            return false;
+        }
+    }
+    for (const char* k : {"screenshot", "dumpTree"})
+        if (line.contains(k) && (!line[k].is_string() || line[k].get<std::string>().empty())) {
+            why = std::string(k) + " needs a file name";
+            return false;
+        }
+    return true;
+}
+}  // namespace
+
+std::optional<Script> parseScript(const std::string& text, std::string* error) {
+    Script s;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (raw.find_first_not_of(" \t\r") == std::string::npos) continue;
+        nlohmann::json line = nlohmann::json::parse(raw, nullptr, false);
+        std::string why;
+        if (line.is_discarded() || !line.is_object())
+            why = "not a JSON object";
+        else if (!line.value("at", nlohmann::json()).is_number() || line["at"].get<double>() < 0)
+            why = "needs \"at\" in milliseconds";
+        else
+            validAction(line, why);
+        if (!why.empty()) {
+            if (error) *error = "script line " + std::to_string(lineNo) + ": " + why;
+            return std::nullopt;
+        }
+        double at = line["at"];
+        line.erase("at");
+        s.actions.push_back({at, std::move(line), lineNo});
+    }
+    std::stable_sort(s.actions.begin(), s.actions.end(), [](auto& a, auto& b) { return a.at < b.at; });
+    return s;
+}
+
+std::optional<Script> loadScript(const std::filesystem::path& file, std::string* error) {
+    std::ifstream in(file);
+    if (!in) {
+        if (error) *error = "cannot read script " + file.string();
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parseScript(ss.str(), error);
+}
+
+}  // namespace app

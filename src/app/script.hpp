@@ -1,0 +1,34 @@
+// A run's script: JSON lines, each with "at" (ms since start) and one action:
+//   {"at": 100, "touch": {"phase": "began", "x": 10, "y": 20}}   (content units; "id" optional)
+//   {"at": 200, "key": {"name": "back", "phase": "down"}}
+//   {"at": 300, "system": "suspend"}                               (suspend, resume, exit)
+//   {"at": 400, "resize": {"width": 1280, "height": 720}}          (output pixels)
+//   {"at": 500, "screenshot": "shot.png"}
+//   {"at": 600, "dumpTree": "tree.json"}
+// Lines are kept in time order (stable for equal times); a bad line is an error naming its line.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+struct ScriptAction {
+    double at = 0;
+    nlohmann::json action;  // the line less "at"
+    int line = 0;
+};
+
+struct Script {
+    std::vector<ScriptAction> actions;
+    double endMs() const { return actions.empty() ? 0 : actions.back().at; }
+};
+
+std::optional<Script> parseScript(const std::string& text, std::string* error);
+std::optional<Script> loadScript(const std::filesystem::path& file, std::string* error);
+
+}  // namespace app

@@ -1,0 +1,14 @@
+// The display tree as JSON, for tests and the runner: the current and previous scene names
+// and every object with its kind, name, image path, text, position, size, alpha, visibility,
+// hit-testability and children in drawing order.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.hpp"
+
+namespace app {
+
+nlohmann::json dumpTree(engine::Engine& engine);
+
+}  // namespace app

@@ -1,0 +1,46 @@
+// What start-up asks of the layers above the foundation (analytics, counters, translations,
+// ads, popups). The foundation only knows these small interfaces; the composition root plugs
+// in the real modules.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace foundation {
+
+class AnalyticsService {
+public:
+    virtual ~AnalyticsService() = default;
+    virtual void init(const nlohmann::json& section, const std::string& uuid, const std::string& packageName) = 0;
+    virtual void event(const std::string& category, const std::string& action, const nlohmann::json& label) = 0;
+};
+
+class StatHatService {
+public:
+    virtual ~StatHatService() = default;
+    // False when the options are refused.
+    virtual bool init(const nlohmann::json& options) = 0;
+    virtual void count(const std::string& stat, double count) = 0;
+};
+
+class TranslationService {
+public:
+    virtual ~TranslationService() = default;
+    // Chooses the language; may reset the locale of the context.
+    virtual void load() = 0;
+};
+
+class AdsService {
+public:
+    virtual ~AdsService() = default;
+};
+
+class PopupService {
+public:
+    virtual ~PopupService() = default;
+    virtual void registerPopup(const std::string& name, const std::string& folder) = 0;
+};
+
+}  // namespace foundation

@@ -1,0 +1,21 @@
+// scratch-game: the runner. See app/options.hpp for the command line.
+#include <cstdio>
+
+#include "app/game_app.hpp"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = app::parseOptions(args, SCRATCH_RESOURCE_DIR);
+    if (auto* usage = std::get_if<app::UsageError>(&parsed)) {
+        std::fprintf(stderr, "scratch-game: %s\n", usage->message.c_str());
+        return 2;
+    }
+    const auto& options = std::get<app::RunOptions>(parsed);
+    std::string error;
+    auto game = app::GameApp::create(options, &error);
+    if (!game) {
+        std::fprintf(stderr, "scratch-game: %s\n", error.c_str());
+        return 2;
+    }
+    return game->run();
+}
