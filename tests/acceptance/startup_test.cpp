@@ -1,0 +1,261 @@
+// The whole app's start-up, headless: the order of its log lines, the start path per store,
+// the once-only entry into the splash, and what the first and later launches store.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "foundation/app_settings.hpp"
+#include "foundation/main.hpp"
+#include "foundation/stand_ins.hpp"
+#include "foundation/state.hpp"
+#include "game/scenes/splash_scene.hpp"
+#include "support/app_harness.hpp"
+
+namespace {
+
+using testing_support::AppHarness;
+constexpr const char* kSplash = "Classes.Scenes.splash";
+
+int splashEntries(app::GameApp& g) {
+    auto* splash = dynamic_cast<game::SplashScene*>(g.engine().scenes().currentScene());
+    return splash ? splash->timesShown() : 0;
+}
+
+// A resource tree holding only the two configuration files.
+class ConfigTree {
+public:
+    ConfigTree(const std::string& settings, const std::string& appJson) {
+        auto dir = m_dir.path() / "Classes/Config";
+        std::filesystem::create_directories(dir);
+        if (!settings.empty()) std::ofstream(dir / "settings.json") << settings;
+        if (!appJson.empty()) std::ofstream(dir / "app.json") << appJson;
+    }
+    std::filesystem::path path() const { return m_dir.path(); }
+
+private:
+    testing_support::TempDir m_dir;
+};
+
+TEST(Startup, SimulatorLogsItsStepsInOrderAndPosesAsAmazon) {
+    AppHarness h;
+    auto* g = h.launch();
+    ASSERT_TRUE(g);
+    const char* steps[] = {"[main] w:  569",          "[main] h:  320",
+                           "[main] centerX:  284.5",  "[main] centerY:  160",
+                           "[main] _G.packageName: ", "[Init app]",
+                           "package name is a table", "[Initializing fonts]",
+                           "[main] time now ",        "[main] time created ",
+                           "diff time now - time creation ", "[main] Initializing analytics",
+                           "[Init app]",              "[Main] Initializing sound assets",
+                           "[main] numLaunch:  2"};
+    int at = 0;
+    for (const char* step : steps) {
+        int found = h.find(step, at);
+        ASSERT_GE(found, 0) << "missing or out of order: " << step;
+        at = found + 1;
+    }
+    auto& ctx = g->ctx();
+    EXPECT_EQ(ctx.platform, "amazon");
+    EXPECT_TRUE(ctx.onAndroid);
+    EXPECT_TRUE(ctx.onAmazon);
+    EXPECT_FALSE(ctx.onGoogle);
+    EXPECT_FALSE(ctx.oniOS);
+    EXPECT_TRUE(ctx.debugEnabled);
+    EXPECT_EQ(ctx.localeLanguageAndCountry, "sv-SE");
+    EXPECT_EQ(ctx.pkg, "com.Tarnwhistle.Mottlebay");
+    EXPECT_EQ(ctx.state->get("packageName"), "com.Tarnwhistle.Mottlebay");
+    auto* stathat = dynamic_cast<foundation::StandInStatHat*>(ctx.stathat.get());
+    ASSERT_TRUE(stathat);
+    ASSERT_EQ(stathat->counts.size(), 2u);
+    EXPECT_EQ(stathat->counts[0].first, "amazon - Sessions");
+    EXPECT_EQ(stathat->counts[1].first, "amazon - New users");
+    auto* popups = dynamic_cast<foundation::StandInPopups*>(ctx.popupManager.get());
+    ASSERT_TRUE(popups);
+    EXPECT_EQ(popups->registered,
+              (std::vector<std::string>{"lib/popups/RatePopup", "lib/popups/AppSettingsPopup",
+                                        "lib/popups/ParentGatePopup"}));
+    auto& st = g->engine().scenes().state();
+    EXPECT_EQ(st["bgFile"], "Resource/Images/Backgrounds/floor.jpg");
+    EXPECT_EQ(st["font"], "LilitaOne-Regular");
+}
+
+TEST(Startup, SimulatorEntersTheSplashOnceThroughTheAndroidTimer) {
+    AppHarness h;
+    auto* g = h.launch();
+    ASSERT_TRUE(g);
+    g->advance(450);
+    EXPECT_EQ(g->engine().scenes().getSceneName("current"), "");
+    g->advance(150);
+    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplash);
+    EXPECT_GE(h.find("[main] resize event time = "), 0);
+    g->engine().inject(engine::ResizeEvent{1280, 720});
+    g->advance(1000);
+    EXPECT_EQ(splashEntries(*g), 1);
+}
+
+TEST(Startup, AppleEntersTheSplashAtOnceAndResizeOnlyRefreshesTheScreen) {
+    AppHarness h;
+    auto* g = h.launch({.device = "iphone"});
+    ASSERT_TRUE(g);
+    g->advance(34);
+    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplash);
+    EXPECT_FALSE(g->startup().splashPending());
+    // A wider screen than the content area: bars left and right.
+    g->engine().inject(engine::ResizeEvent{1600, 600});
+    g->advance(100);
+    EXPECT_EQ(splashEntries(*g), 1);
+    auto& ctx = g->ctx();
+    EXPECT_DOUBLE_EQ(ctx.h, g->engine().contentHeight());
+    EXPECT_GT(ctx.w, g->engine().contentWidth());
+    EXPECT_DOUBLE_EQ(ctx.centerX, ctx.w / 2);
+    EXPECT_DOUBLE_EQ(g->engine().display().stage().x, g->engine().screenOriginX());
+    EXPECT_LT(g->engine().display().stage().x, 0);
+}
+
+TEST(Startup, AndroidResizeBeforeTheTimerEntersTheSplashOnce) {
+    AppHarness h;
+    auto* g = h.launch({.device = "google-phone"});
+    ASSERT_TRUE(g);
+    g->advance(200);
+    EXPECT_EQ(g->engine().scenes().getSceneName("current"), "");
+    engine::Handle timer = g->startup().startTimer();
+    g->engine().inject(engine::ResizeEvent{1920, 1080});
+    g->advance(34);
+    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplash);
+    EXPECT_FALSE(g->engine().timers().isPending(timer));
+    g->advance(1000);
+    EXPECT_EQ(splashEntries(*g), 1);
+}
+
+TEST(Startup, SecondLaunchCountsNoNewUserAndKeepsStoredValues) {
+    AppHarness h;
+    auto* first = h.launch({.device = "iphone"});
+    ASSERT_TRUE(first);
+    auto created = first->ctx().state->get("creation_time");
+    EXPECT_EQ(first->ctx().state->get("useParentGate"), true);  // a kids' game on an Apple device
+    first->ctx().state->set("useParentGate", false);
+    h.quit();
+
+    auto* second = h.launch({.device = "iphone"});
+    ASSERT_TRUE(second);
+    auto& ctx = second->ctx();
+    EXPECT_EQ(ctx.state->get("creation_time"), created);
+    EXPECT_EQ(ctx.state->get("useParentGate"), false);
+    auto* stathat = dynamic_cast<foundation::StandInStatHat*>(ctx.stathat.get());
+    ASSERT_TRUE(stathat);
+    ASSERT_EQ(stathat->counts.size(), 1u);
+    EXPECT_EQ(stathat->counts[0].first, "apple - Sessions");
+}
+
+TEST(Startup, ParentalGateDefaultFollowsKidsGameAndStore) {
+    ConfigTree withKids(R"({"kids_game": true})", "");
+    ConfigTree withoutKids(R"({})", "");
+    struct Case {
+        const ConfigTree& tree;
+        const char* device;
+        bool expected;
+    } cases[] = {
+        {withKids, "iphone", true},
+        {withKids, "google-phone", false},
+        {withKids, "simulator", false},  // poses as Amazon
+        {withoutKids, "iphone", false},
+        {withoutKids, "amazon-tablet", false},
+    };
+    for (const auto& c : cases) {
+        AppHarness h;
+        auto* g = h.launch({.device = c.device, .resources = c.tree.path()});
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->ctx().state->get("useParentGate"), c.expected) << c.device;
+    }
+}
+
+TEST(Startup, PackageNameOnlyInAppJsonLeavesTheRunOnlyNameEmpty) {
+    ConfigTree tree(R"({"app": {"kids_game": true}})", R"({"packageName": "com.example.only"})");
+    AppHarness h;
+    auto* g = h.launch({.resources = tree.path()});
+    ASSERT_TRUE(g);
+    auto& ctx = g->ctx();
+    EXPECT_TRUE(ctx.pkg.is_null());
+    EXPECT_TRUE(ctx.state->get("packageName").is_null());
+    EXPECT_EQ(ctx.appSettings->get("packageName"), "com.example.only");
+    EXPECT_EQ(ctx.appSettings->get("kids_game"), true);
+}
+
+TEST(Startup, MissingSettingsFileIsOneErrorAndTheAppStillStarts) {
+    ConfigTree tree("", "");
+    AppHarness h;
+    auto* g = h.launch({.device = "iphone", .resources = tree.path()});
+    ASSERT_TRUE(g);
+    auto errors = h.linesWith("Classes/Config/settings.json");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("/ERROR:"), std::string::npos);
+    g->advance(100);
+    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplash);
+    EXPECT_EQ(g->ctx().state->get("useParentGate"), false);
+}
+
+TEST(Startup, KeysOnTheSimulatorAreAlwaysHandled) {
+    AppHarness h;
+    auto* sim = h.launch();
+    ASSERT_TRUE(sim);
+    for (const char* key : {"c", "z", "back", "deleteBack"})
+        EXPECT_TRUE(sim->engine().dispatchKey({key, "down"})) << key;
+    EXPECT_TRUE(sim->engine().dispatchKey({"c", "up"}));
+    ASSERT_FALSE(sim->recordedNative()->record().empty());
+    EXPECT_EQ(sim->recordedNative()->record().back()["op"], "capture");
+
+    AppHarness phone;
+    auto* g = phone.launch({.device = "iphone"});
+    ASSERT_TRUE(g);
+    EXPECT_FALSE(g->engine().dispatchKey({"z", "down"}));
+}
+
+TEST(Startup, SuspendAndExitSaveThePlayersFiles) {
+    AppHarness h;
+    auto* g = h.launch({.device = "iphone"});
+    ASSERT_TRUE(g);
+    std::filesystem::remove(h.dataDir() / "documents/data.json");
+    g->engine().inject(engine::SystemEvent{"applicationSuspend"});
+    g->advance(34);
+    EXPECT_TRUE(std::filesystem::exists(h.dataDir() / "documents/data.json"));
+    EXPECT_TRUE(std::filesystem::exists(h.dataDir() / "application-support/state.json"));
+}
+
+std::pair<int, std::string> runGame(const std::string& args) {
+    std::string cmd = std::string(SCRATCH_GAME_BIN) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {-1, ""};
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(Runner, BadFlagsAndUnknownProfilesExitWithTwoAndOneLine) {
+    for (const char* args : {"--no-such-flag", "--run-ms", "--run-ms soon", "--headless --device no-such-phone"}) {
+        auto [code, out] = runGame(args);
+        EXPECT_EQ(code, 2) << args;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << args << ": " << out;
+        EXPECT_EQ(out.rfind("scratch-game: ", 0), 0u) << out;
+    }
+}
+
+TEST(Runner, HeadlessRunWritesScreenshotAndTreeDump) {
+    testing_support::TempDir dir;
+    auto shot = dir.path() / "shot.png", tree = dir.path() / "tree.json";
+    auto [code, out] = runGame("--headless --device iphone --run-ms 300 --data-dir " + dir.path().string() +
+                               " --screenshot " + shot.string() + " --dump-tree " + tree.string());
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+    std::ifstream in(tree);
+    auto dump = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded());
+    EXPECT_EQ(dump["currentScene"], kSplash);
+    EXPECT_EQ(dump["stage"]["kind"], "group");
+    const auto& sceneLayer = dump["stage"]["children"][0];
+    EXPECT_EQ(sceneLayer["children"][0]["name"], kSplash);
+}
+
+}  // namespace
