@@ -47,7 +47,6 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     a.m_options = options;
     a.m_console = std::move(console);
     a.m_logger = std::make_unique<foundation::Logger>([&a](const std::string& text) { a.print(text); });
-    a.m_logger->printBanner();
     // The engine's own diagnostics go to the same console, on their channels.
     a.m_log.setHook([&a](engine::LogLevel level, std::string_view channel, std::string_view message) {
         std::string ch(channel), msg(message);
@@ -62,7 +61,7 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     std::string why;
     auto profile = engine::DeviceProfile::load(options.device, &why);
     if (!profile) {
-        if (error) *error = "unknown device profile " + options.device + (why.empty() ? "" : ": " + why);
+        if (error) *error = why.empty() ? "unknown device profile " + options.device : why;
         return nullptr;
     }
     if (options.script) {
@@ -73,6 +72,8 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
         }
         a.m_script = std::move(*script);
     }
+    // The options hold: the logger has loaded.
+    a.m_logger->printBanner();
 
     auto dirs = options.dataDir ? engine::StorageDirs::forDataDir(options.resources, *options.dataDir)
                                 : engine::StorageDirs::forUser(options.resources, kAppFolder);
