@@ -39,15 +39,16 @@ protected:
     AppContext& contextFor(const std::string& profile) {
         auto p = engine::DeviceProfile::builtIn(profile);
         EXPECT_TRUE(p.has_value()) << profile;
-        ctx = std::make_unique<AppContext>(fx.engine(), fx.storage(), native, *p, logger);
-        ctx->print = [this](const std::string& line) { printed.push_back(line); };
-        return *ctx;
+        // Contexts live as long as the test: a Startup made on one may still refer to it.
+        contexts.push_back(std::make_unique<AppContext>(fx.engine(), fx.storage(), native, *p, logger));
+        contexts.back()->print = [this](const std::string& line) { printed.push_back(line); };
+        return *contexts.back();
     }
 
     testing_support::EngineFixture fx;
     engine::RecordingNativeServices native{fx.engine().completions()};
     foundation::Logger logger{[](const std::string&) {}};
-    std::unique_ptr<AppContext> ctx;
+    std::vector<std::unique_ptr<AppContext>> contexts;
     std::vector<std::string> printed;
 };
 
