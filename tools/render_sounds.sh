@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Renders the game's sounds, spoken names and background music from assets-src/sounds into
+# resources/ (or into $RESOURCES_DIR when set).
+#
+#   effects  assets-src/sounds/{game,ui}/*.sh  sox recipes -> MP3, normalised to -3 dBFS peak,
+#            with a few milliseconds of fade at both ends so they never click
+#   loops    assets-src/sounds/loops/*.sh      sox recipes -> WAV, normalised, no fades
+#            (the recipes cross-fade their own ends so the loop has no seam)
+#   voices   assets-src/sounds/voices/en.txt   espeak-ng lines -> MP3
+#   music    assets-src/sounds/music/*.score   notes for lib/sequencer.sh -> Ogg Vorbis, no fades
+#            (an exact number of bars that starts and ends in silence, so it loops cleanly)
+#
+# Everything is deterministic: sox runs with -R, lame and espeak-ng have no random parts and
+# no file gets a tag with a date in it, so two renders give byte-identical files.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+src=$root/assets-src/sounds
+res=${RESOURCES_DIR:-$root/resources}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# shellcheck disable=SC1091  # the helpers live with the sound sources
+source "$src/lib/synth.sh"
+# shellcheck disable=SC1091
+source "$src/lib/sequencer.sh"
+
+# recipe                     destination under resources/
+effects=(
+  "game/truck.sh             Resource/Sounds/Game/truck.mp3"
+  "game/motorcycle.sh        Resource/Sounds/Game/motorcycle.mp3"
+  "game/tractor.sh           Resource/Sounds/Game/tractor.mp3"
+  "game/car_horn.sh          Resource/Sounds/Game/car_horn.mp3"
+  "game/tuctuc.sh            Resource/Sounds/Game/tuctuc.mp3"
+  "game/excavator.sh         Resource/Sounds/Game/excavator.mp3"
+  "game/forrest_harvester.sh Resource/Sounds/Game/forrest_harvester.mp3"
+  "game/bus.sh               Resource/Sounds/Game/bus.mp3"
+  "game/helicopter.sh        Resource/Sounds/Game/helicopter.mp3"
+  "game/fishing_boat.sh      Resource/Sounds/Game/fishing_boat.mp3"
+  "game/dumper.sh            Resource/Sounds/Game/dumper.mp3"
+  "game/police_car.sh        Resource/Sounds/Game/police_car.mp3"
+  "game/tank.sh              Resource/Sounds/Game/tank.mp3"
+  "game/jetski.sh            Resource/Sounds/Game/jetski.mp3"
+  "game/bulldozer.sh         Resource/Sounds/Game/bulldozer.mp3"
+  "game/harvester.sh         Resource/Sounds/Game/harvester.mp3"
+  "game/grader.sh            Resource/Sounds/Game/grader.mp3"
+  "game/car2.sh              Resource/Sounds/Game/car2.mp3"
+  "game/ship.sh              Resource/Sounds/Game/ship.mp3"
+  "ui/click.sh               Resource/Sounds/Clicks/click.mp3"
+  "ui/error.sh               Resource/Sounds/Clicks/error.mp3"
+  "ui/pop1.sh                Resource/Images/Particles/pop1.mp3"
+  "ui/pop2.sh                Resource/Images/Particles/pop2.mp3"
+  "ui/pop3.sh                Resource/Images/Particles/pop3.mp3"
+  "ui/chime.sh               Resource/Sounds/scratchCompleted.mp3"
+  "ui/navigation.sh          Resource/Sounds/navigation.mp3"
+  "ui/selected.sh            Resource/Sounds/scratchSelected.mp3"
+  "ui/swish.sh               lib/popups/audio/swish2.mp3"
+  "ui/jingle.sh              lib/sound/jingle.mp3"
+  "ui/ufo.sh                 Resource/Reward/ufo.mp3"
+  "ui/owl.sh                 Resource/Reward/owl.mp3"
+)
+loops=(
+  "loops/Swipe4.sh           Classes/Engine/Swipe4.wav"
+  "loops/spray.sh            Classes/Engine/spray.wav"
+)
+music=(
+  "music/sunny_road.score    Resource/Sounds/Music/sunny_road.ogg"
+  "music/busy_builders.score Resource/Sounds/Music/busy_builders.ogg"
+  "music/harbour_hop.score   Resource/Sounds/Music/harbour_hop.ogg"
+)
+voice_lines=$src/voices/en.txt
+voice_dir=Resource/Sounds/Game
+
+# run_recipe RECIPE RAW: the recipe's sound, mono 44.1 kHz float, in RAW
+run_recipe() {
+  local recipe=$1 raw=$2
+  local dir
+  dir=$(mktemp -d "$work/recipe.XXXXXX")
+  (
+    # shellcheck disable=SC2034  # both are read by the recipe
+    T=$dir
+    # shellcheck disable=SC2034
+    OUT=$raw
+    # shellcheck disable=SC1090
+    source "$src/$recipe"
+  )
+  [[ -s $raw ]] || { echo "render_sounds: $recipe made no sound" >&2; return 1; }
+}
+
+# encode WAV DEST: 16-bit WAV, MP3 or Ogg Vorbis by the destination's extension
+encode() {
+  local wav=$1 dest=$2
+  mkdir -p "$(dirname "$dest")"
+  case $dest in
+    *.wav) cp "$wav" "$dest" ;;
+    *.mp3) lame --quiet --noreplaygain --resample 44.1 -m m -b 96 -q 2 "$wav" "$dest" ;;
+    *.ogg) sox -R "$wav" -C 4 "$dest" ;;
+    *) echo "render_sounds: no encoder for $dest" >&2; return 1 ;;
+  esac
+}
+
+# finish RAW DEST MODE: normalise (and for effects fade the ends), then encode
+finish() {
+  local raw=$1 dest=$2 mode=$3
+  local wav=$work/finished.wav
+  case $mode in
+    # effects and music lose their rumble below what a phone speaker plays (and any DC offset)
+    effect) sox -R "$raw" -r 44100 -c 1 -b 16 "$wav" gain -6 highpass 40 fade q 0.004 -0 0.012 gain -n -3 ;;
+    music) sox -R "$raw" -r 44100 -c 1 -b 16 "$wav" gain -6 highpass 30 gain -n -3 ;;
+    loop) sox -R "$raw" -r 44100 -c 1 -b 16 "$wav" gain -n -3 ;;
+  esac
+  encode "$wav" "$res/$dest"
+  echo "  $dest"
+}
+
+echo "sounds:"
+for entry in "${effects[@]}" "${loops[@]}"; do
+  read -r recipe dest <<<"$entry"
+  mode=effect
+  [[ $recipe == loops/* ]] && mode=loop
+  run_recipe "$recipe" "$work/raw.wav"
+  finish "$work/raw.wav" "$dest" "$mode"
+  rm -f "$work/raw.wav"
+done
+
+echo "voices:"
+while IFS='|' read -r name text; do
+  [[ -z $name || $name == \#* ]] && continue
+  espeak-ng -v en-us -p 60 -s 140 -w "$work/speech.wav" "$text"
+  # the speech engine talks at 22.05 kHz: bring it to 44.1 kHz, trim the silence around it,
+  # even out the loud and soft syllables a little and leave 50 ms of air on both sides
+  sox -R "$work/speech.wav" -e floating-point -b 32 "$work/raw.wav" rate -v 44100 \
+    silence 1 0.01 0.1% reverse silence 1 0.01 0.1% reverse \
+    compand 0.01,0.15 6:-70,-60,-20 -8 -90 0.02 pad 0.05 0.05
+  finish "$work/raw.wav" "$voice_dir/$name.mp3" effect
+done <"$voice_lines"
+
+echo "music:"
+for entry in "${music[@]}"; do
+  read -r score dest <<<"$entry"
+  dir=$(mktemp -d "$work/music.XXXXXX")
+  # shellcheck disable=SC2034  # the sequencer keeps its notes in $T
+  (T=$dir && play_score "$src/$score" "$work/raw.wav")
+  finish "$work/raw.wav" "$dest" music
+  rm -rf "$dir" "$work/raw.wav"
+done
