@@ -56,17 +56,17 @@ Handle Transitions::from(DisplayObject& target, TransitionDef def, double nowMs)
 
 void Transitions::cancel(Handle h) {
     for (auto& a : m_anims)
-        if (a.handle == h) a.done = true;
+        if (a.handle == h) a.done = a.cancelled = true;
 }
 
 void Transitions::cancel(DisplayObject& target) {
     for (auto& a : m_anims)
-        if (a.target == target.handle()) a.done = true;
+        if (a.target == target.handle()) a.done = a.cancelled = true;
 }
 
 void Transitions::cancelTag(const std::string& tag) {
     for (auto& a : m_anims)
-        if (!tag.empty() && a.def.tag == tag) a.done = true;
+        if (!tag.empty() && a.def.tag == tag) a.done = a.cancelled = true;
 }
 
 size_t Transitions::activeCount() const {
@@ -79,7 +79,7 @@ bool Transitions::isActive(Handle h) const {
 
 void Transitions::update(double nowMs) {
     ++m_updating;
-    std::vector<std::function<void()>> completions;
+    std::vector<size_t> finished;
     // Animations added during this walk (by completions) start on a later frame.
     size_t count = m_anims.size();
     for (size_t i = 0; i < count; ++i) {
@@ -104,12 +104,18 @@ void Transitions::update(double nowMs) {
             if (a.active[p]) prop(*obj, p) = a.from[p] + (a.to[p] - a.from[p]) * e;
         if (t >= 1) {
             a.done = true;
-            if (a.def.onComplete) completions.push_back(a.def.onComplete);
+            if (a.def.onComplete) finished.push_back(i);
         }
     }
     --m_updating;
+    // Completions run one after another: one that cancels another finished animation, or
+    // removes its object, keeps that one from completing. The finished stay listed until then.
+    for (size_t i : finished) {
+        if (m_anims[i].cancelled) continue;
+        std::function<void()> fn = m_anims[i].def.onComplete;  // a completion may add animations
+        fn();
+    }
     std::erase_if(m_anims, [](auto& a) { return a.done; });
-    for (auto& fn : completions) fn();
 }
 
 }  // namespace engine

@@ -50,6 +50,7 @@ private:
         double to[PropCount]{};
         bool active[PropCount]{};
         bool done = false;
+        bool cancelled = false;  // cancelled or its object removed: no completion
     };
     static double& prop(DisplayObject& o, int p);
 

@@ -129,6 +129,13 @@ ImageObject* DisplayTree::newImage(Group* parent, const ImageDef& def) {
     img->texture = tex;
     img->naturalWidth = tex.width / (doubled ? 2.0 : 1.0);
     img->naturalHeight = tex.height / (doubled ? 2.0 : 1.0);
+    // The base file gives the size in content units: a sharp version may be a pixel off double.
+    std::error_code ec;
+    if (doubled && m_renderer && std::filesystem::is_regular_file(base, ec))
+        if (auto baseSize = m_renderer->imageSize(base)) {
+            img->naturalWidth = baseSize->width;
+            img->naturalHeight = baseSize->height;
+        }
     img->width = def.width.value_or(img->naturalWidth);
     img->height = def.height.value_or(img->naturalHeight);
     img->x = def.x;

@@ -41,6 +41,11 @@ public:
 
     // Cached by path; the texture lives until the backend goes.
     virtual std::optional<TextureInfo> loadImage(const std::filesystem::path& file) = 0;
+    // Pixel size of an image file without making a texture of it; nullopt when unknown.
+    virtual std::optional<Size> imageSize(const std::filesystem::path& file) {
+        (void)file;
+        return std::nullopt;
+    }
     // White text at pixelScale output pixels per content unit; the caller releases it.
     virtual std::optional<TextureInfo> renderText(const std::string& text, const TextStyle& style,
                                                   double pixelScale) = 0;

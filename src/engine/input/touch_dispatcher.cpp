@@ -65,7 +65,8 @@ void TouchDispatcher::dispatch(const std::string& phase, Point point, int64_t id
 
     auto send = [&ev](DisplayObject& obj) {
         ev.target = &obj;
-        return obj.touchListeners().walk([&ev](TouchListener& fn) { return fn(ev); });
+        // An object removed by one of its own listeners hears nothing more.
+        return obj.touchListeners().walk([&](TouchListener& fn) { return !obj.isRemoved() && fn(ev); });
     };
 
     bool consumed = false;
@@ -100,7 +101,7 @@ void TouchDispatcher::sendTap(Point point, Point local) {
         DisplayObject* obj = m_tree.find(h);
         if (!obj || obj->isRemoved() || !obj->hasTapListeners()) continue;
         ev.target = obj;
-        if (obj->tapListeners().walk([&ev](TapListener& fn) { return fn(ev); })) return;
+        if (obj->tapListeners().walk([&](TapListener& fn) { return !obj->isRemoved() && fn(ev); })) return;
     }
     ev.target = nullptr;
     m_runtimeTap.walk([&ev](TapListener& fn) { return fn(ev); });

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 namespace engine {
@@ -74,6 +75,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createForWindow(SDL_Window* 
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
+    if (m_target) SDL_DestroyTexture(m_target);
     for (auto& [id, tex] : m_textures) SDL_DestroyTexture(tex);
     for (auto& [key, f] : m_fonts)
         if (f) TTF_CloseFont(f);
@@ -106,6 +108,35 @@ std::optional<TextureInfo> SdlRenderBackend::loadImage(const std::filesystem::pa
     info.id = keep(tex);
     m_images[key] = info;
     return info;
+}
+
+std::optional<Size> SdlRenderBackend::imageSize(const std::filesystem::path& file) {
+    auto key = file.string();
+    if (auto it = m_images.find(key); it != m_images.end())
+        return Size{static_cast<double>(it->second.width), static_cast<double>(it->second.height)};
+    if (auto it = m_imageSizes.find(key); it != m_imageSizes.end()) return it->second;
+    // A PNG tells its size in its first chunk; anything else is decoded once.
+    std::optional<Size> size;
+    if (std::ifstream in{file, std::ios::binary}) {
+        unsigned char head[24] = {};
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        auto be32 = [&](int at) {
+            return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) |
+                   (uint32_t{head[at + 2]} << 8) | uint32_t{head[at + 3]};
+        };
+        if (in.gcount() == sizeof head && std::equal(std::begin(kPng), std::end(kPng), head) &&
+            std::equal(head + 12, head + 16, "IHDR"))
+            size = Size{static_cast<double>(be32(16)), static_cast<double>(be32(20))};
+    }
+    if (!size) {
+        SDL_Surface* s = IMG_Load(key.c_str());
+        if (!s) return std::nullopt;
+        size = Size{static_cast<double>(s->w), static_cast<double>(s->h)};
+        SDL_FreeSurface(s);
+    }
+    m_imageSizes[key] = *size;
+    return size;
 }
 
 TTF_Font* SdlRenderBackend::font(const std::string& name, int pixelSize) {
@@ -278,7 +309,11 @@ void SdlRenderBackend::endFrame() {
         if (s) SDL_FreeSurface(s);
         m_pendingCapture.clear();
     }
-    SDL_RenderPresent(m_renderer);
+    // A target texture is not presented; flushing draws the frame into it.
+    if (m_target)
+        SDL_RenderFlush(m_renderer);
+    else
+        SDL_RenderPresent(m_renderer);
 }
 
 int SdlRenderBackend::outputWidth() const {
@@ -298,15 +333,43 @@ int SdlRenderBackend::outputHeight() const {
 void SdlRenderBackend::resizeOutput(int width, int height) {
     if (!m_surface) return;  // a window's renderer follows its window
     // The software renderer is tied to its surface and owns every texture, so the surface stays;
-    // drawing happens at the new logical size, letterboxed into it.
-    m_logicalWidth = std::max(1, width);
-    m_logicalHeight = std::max(1, height);
-    SDL_RenderSetLogicalSize(m_renderer, m_logicalWidth, m_logicalHeight);
+    // frames of another size are drawn into a target texture of that size, pixel for pixel, so
+    // screenshots have the new size and the engine's own letterbox.
+    if (m_target) {
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        SDL_DestroyTexture(m_target);
+        m_target = nullptr;
+    }
+    m_logicalWidth = m_logicalHeight = 0;
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width == m_surface->w && height == m_surface->h) return;
+    m_target =
+        SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!m_target || SDL_SetRenderTarget(m_renderer, m_target) != 0) {
+        m_log.warning("render", std::string("cannot draw at the new size: ") + SDL_GetError());
+        if (m_target) SDL_DestroyTexture(m_target);
+        m_target = nullptr;
+        return;
+    }
+    m_logicalWidth = width;
+    m_logicalHeight = height;
 }
 
 bool SdlRenderBackend::savePng(const std::filesystem::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (m_target) {
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, m_logicalWidth, m_logicalHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        bool ok =
+            s &&
+            SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+            IMG_SavePNG(s, file.string().c_str()) == 0;
+        if (s) SDL_FreeSurface(s);
+        if (!ok) m_log.warning("render", "cannot write " + file.string() + ": " + SDL_GetError());
+        return ok;
+    }
     if (m_surface) {
         if (IMG_SavePNG(m_surface, file.string().c_str()) != 0) {
             m_log.warning("render", "cannot write " + file.string() + ": " + IMG_GetError());

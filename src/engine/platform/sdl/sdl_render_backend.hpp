@@ -37,6 +37,7 @@ public:
     void setFontResolver(FontResolver resolver) { m_resolveFont = std::move(resolver); }
 
     std::optional<TextureInfo> loadImage(const std::filesystem::path& file) override;
+    std::optional<Size> imageSize(const std::filesystem::path& file) override;
     std::optional<TextureInfo> renderText(const std::string& text, const TextStyle& style,
                                           double pixelScale) override;
     Size measureText(const std::string& text, const TextStyle& style) override;
@@ -68,12 +69,14 @@ private:
     SDL_Surface* m_surface = nullptr;  // headless only
     std::unordered_map<TextureId, SDL_Texture*> m_textures;
     std::unordered_map<std::string, TextureInfo> m_images;
+    std::unordered_map<std::string, Size> m_imageSizes;
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
     FontResolver m_resolveFont;
     TextureId m_nextId = 1;
     std::filesystem::path m_pendingCapture;
     bool m_ttfReady = false;
     int m_logicalWidth = 0, m_logicalHeight = 0;  // headless after a resize
+    SDL_Texture* m_target = nullptr;              // headless frames after a resize
 };
 
 }  // namespace engine

@@ -1,0 +1,174 @@
+// One engine frame over a busy screen: 1,000 display objects in nested groups (rectangles,
+// images from the resource folder when it has any, a few texts), a tenth of them animating,
+// a few touches dispatched, and the whole tree drawn by the headless software renderer.
+// The time per iteration is the time per frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/clock.hpp"
+#include "engine/engine.hpp"
+#include "engine/platform/headless/headless_platform.hpp"
+#include "engine/storage/storage.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kObjects = 1000;
+// Each top group holds its sub-groups, a few leaves of its own and one text.
+constexpr int kTopGroups = 10, kSubGroups = 5;
+constexpr int kLeavesPerSubGroup = 18, kLeavesPerTopGroup = 3;
+static_assert(kTopGroups * (1 + kSubGroups + kLeavesPerTopGroup + kSubGroups * kLeavesPerSubGroup + 1) ==
+              kObjects);
+
+// Image files (relative to the resource folder) to sprinkle over the screen; maybe none.
+std::vector<std::string> resourceImages(const fs::path& root, size_t most) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; it != end && found.size() < most;
+         it.increment(ec)) {
+        if (ec) break;
+        auto ext = it->path().extension().string();
+        if (it->is_regular_file(ec) && (ext == ".png" || ext == ".jpg") &&
+            it->path().stem().string().find("@2x") == std::string::npos)
+            found.push_back(fs::relative(it->path(), root, ec).string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+class BusyScreen {
+  public:
+    BusyScreen()
+        : m_dataDir(fs::temp_directory_path() / ("frame-bench-" + std::to_string(std::random_device{}()))) {
+        m_log.setHook([](engine::LogLevel, std::string_view, std::string_view) {});
+        m_storage = std::make_unique<engine::Storage>(
+            engine::StorageDirs::forDataDir(SCRATCH_RESOURCE_DIR, m_dataDir), m_log);
+        m_storage->ensureDirs();
+        m_platform = engine::HeadlessPlatform::create(960, 640, m_log);
+        m_engine = std::make_unique<engine::Engine>(
+            m_clock, *m_platform, *m_storage, m_log,
+            engine::EngineConfig{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = true});
+        build();
+    }
+    ~BusyScreen() {
+        m_engine.reset();
+        m_platform.reset();
+        std::error_code ec;
+        fs::remove_all(m_dataDir, ec);
+    }
+
+    bool ok() const { return m_platform != nullptr; }
+    size_t objects() const { return m_engine->display().liveCount() - 2; }  // not the stage and scene layer
+    size_t images() const { return m_images; }
+
+    // A few fingers at work, then one frame.
+    void frame() {
+        for (int finger = 0; finger < 3; ++finger) {
+            const char* phase = m_step % 6 == 0 ? "began" : m_step % 6 == 5 ? "ended" : "moved";
+            double x = 40 + (m_step * 37 + finger * 150) % 400, y = 30 + (m_step * 23 + finger * 90) % 260;
+            m_engine->inject(engine::TouchInput{phase, x, y, finger + 1, true});
+        }
+        ++m_step;
+        m_clock.advance(m_engine->frameMs());
+        m_engine->frame();
+    }
+
+  private:
+    void build() {
+        auto& tree = m_engine->display();
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> unit(0, 1);
+        auto files = resourceImages(SCRATCH_RESOURCE_DIR, 20);
+        int leaf = 0;
+        auto addLeaf = [&](engine::Group* parent) {
+            ++leaf;
+            engine::DisplayObject* obj = nullptr;
+            if (!files.empty() && leaf % 4 == 0) {
+                auto* img = tree.newImage(parent, {.file = files[leaf % files.size()],
+                                                   .width = 12 + 20 * unit(rng),
+                                                   .height = 12 + 20 * unit(rng)});
+                if (img) ++m_images;
+                obj = img;
+            }
+            if (!obj)
+                obj = tree.newRect(parent,
+                                   {.width = 6 + 24 * unit(rng),
+                                    .height = 6 + 24 * unit(rng),
+                                    .cornerRadius = leaf % 10 == 0 ? 4.0 : 0.0,
+                                    .fill = {static_cast<float>(unit(rng)), static_cast<float>(unit(rng)),
+                                             static_cast<float>(unit(rng)), 1}});
+            obj->x = 10 + 70 * unit(rng);
+            obj->y = 10 + 50 * unit(rng);
+            obj->rotation = leaf % 7 == 0 ? 30 * unit(rng) : 0;
+            if (leaf % 5 == 0)
+                obj->addTouchListener(
+                    [consume = leaf % 10 == 0](const engine::TouchEvent&) { return consume; });
+            if (leaf % 9 == 0) animate(*obj, leaf);
+        };
+        for (int t = 0; t < kTopGroups; ++t) {
+            auto* top = tree.newGroup();
+            top->x = (t % 5) * 96;
+            top->y = (t / 5) * 160;
+            for (int s = 0; s < kSubGroups; ++s) {
+                auto* sub = tree.newGroup(top);
+                sub->x = 10 * s;
+                sub->y = 20 * s;
+                if (s == 2) sub->xScale = sub->yScale = 0.8;
+                for (int k = 0; k < kLeavesPerSubGroup; ++k) addLeaf(sub);
+            }
+            for (int k = 0; k < kLeavesPerTopGroup; ++k) addLeaf(top);
+            auto* text = tree.newText(
+                top, {.text = "Score " + std::to_string(t * 100), .x = 40, .y = 140, .fontSize = 14});
+            text->addTouchListener([](const engine::TouchEvent&) { return true; });
+        }
+    }
+
+    // Back and forth for ever: each leg starts the next one when it completes.
+    void animate(engine::DisplayObject& obj, int seed) {
+        engine::TransitionDef def;
+        def.time = 400 + (seed * 53) % 600;
+        def.easing = seed % 2 ? engine::easing::inOutQuad : engine::easing::linear;
+        def.x = obj.x > 40 ? obj.x - 30 : obj.x + 30;
+        def.alpha = obj.alpha > 0.7 ? 0.5 : 1.0;
+        def.rotation = obj.rotation + 45;
+        engine::Handle h = obj.handle();
+        def.onComplete = [this, h, seed] {
+            if (auto* o = m_engine->display().find(h)) animate(*o, seed + 1);
+        };
+        m_engine->transitionTo(obj, std::move(def));
+    }
+
+    fs::path m_dataDir;
+    engine::ManualClock m_clock;
+    engine::Log m_log;
+    std::unique_ptr<engine::Storage> m_storage;
+    std::unique_ptr<engine::HeadlessPlatform> m_platform;
+    std::unique_ptr<engine::Engine> m_engine;
+    size_t m_images = 0;
+    int m_step = 0;
+};
+
+void BM_Frame(benchmark::State& state) {
+    BusyScreen screen;
+    if (!screen.ok()) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    for (int i = 0; i < 30; ++i) screen.frame();  // warm the caches: text textures, fonts
+    for (auto _ : state) screen.frame();
+    state.counters["objects"] = static_cast<double>(screen.objects());
+    state.counters["images"] = static_cast<double>(screen.images());
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Frame);
+
+}  // namespace
