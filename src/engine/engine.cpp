@@ -126,12 +126,11 @@ void quad(DrawContext& dc, const Affine& t, Rect box, Color c, TextureId tex, Bl
                   {box.x, box.y + box.height}};
     float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     dc.verts.clear();
-    dc.idx = {0, 1, 2, 0, 2, 3};
     for (int i = 0; i < 4; ++i) {
         Point q = t.apply(p[i]);
         dc.verts.push_back({static_cast<float>(q.x), static_cast<float>(q.y), c, uv[i][0], uv[i][1]});
     }
-    dc.r.drawTriangles(tex, dc.verts.data(), 4, dc.idx.data(), 6, blend);
+    dc.r.drawQuad(tex, dc.verts.data(), blend);
 }
 
 void roundedRect(DrawContext& dc, const Affine& t, const RectObject& o, Color c) {

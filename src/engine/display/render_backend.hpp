@@ -60,6 +60,12 @@ public:
     virtual void beginFrame(Color clear) = 0;
     virtual void drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount, const int* indices,
                                int indexCount, BlendMode blend) = 0;
+    // A quad of corners top-left, top-right, bottom-right, bottom-left, in one colour. Backends
+    // may draw rotated rectangles faster than as triangles.
+    virtual void drawQuad(TextureId texture, const Vertex corners[4], BlendMode blend) {
+        static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+        drawTriangles(texture, corners, 4, kIndices, 6, blend);
+    }
     virtual void endFrame() = 0;
 
     // Output size in pixels.

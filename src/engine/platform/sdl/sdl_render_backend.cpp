@@ -300,6 +300,39 @@ void SdlRenderBackend::drawTriangles(TextureId texture, const Vertex* vertices, 
     SDL_RenderGeometry(m_renderer, tex, sv.data(), vertexCount, indices, indexCount);
 }
 
+void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode blend) {
+    // A rectangle that is only moved, scaled and turned goes through SDL's blitters, which are
+    // much faster than its triangle rasteriser in software; anything sheared or mirrored
+    // falls back to triangles.
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    double ux = c[1].x - c[0].x, uy = c[1].y - c[0].y, vx = c[3].x - c[0].x, vy = c[3].y - c[0].y;
+    double w = std::hypot(ux, uy), h = std::hypot(vx, vy);
+    if (w < 1e-6 || h < 1e-6) return;
+    bool rectangular = std::abs(ux * vx + uy * vy) < 1e-3 * w * h && ux * vy - uy * vx > 0;
+    double angle = std::atan2(uy, ux) * 180.0 / M_PI;
+    SDL_FRect dst{static_cast<float>((c[0].x + c[2].x) / 2 - w / 2), static_cast<float>((c[0].y + c[2].y) / 2 - h / 2),
+                  static_cast<float>(w), static_cast<float>(h)};
+    const Color& col = c[0].color;
+    if (!texture) {
+        if (!rectangular || std::abs(angle) > 0.01) return drawTriangles(0, c, 4, kIndices, 6, blend);
+        SDL_SetRenderDrawBlendMode(m_renderer, sdlBlend(blend));
+        SDL_SetRenderDrawColor(m_renderer, toByte(col.r), toByte(col.g), toByte(col.b), toByte(col.a));
+        SDL_RenderFillRectF(m_renderer, &dst);
+        return;
+    }
+    auto it = m_textures.find(texture);
+    if (it == m_textures.end()) return;
+    bool fullTexture = c[0].u == 0 && c[0].v == 0 && c[2].u == 1 && c[2].v == 1 && c[1].v == 0 && c[3].u == 0;
+    if (!rectangular || !fullTexture) return drawTriangles(texture, c, 4, kIndices, 6, blend);
+    SDL_Texture* tex = it->second;
+    SDL_SetTextureBlendMode(tex, sdlBlend(blend));
+    SDL_SetTextureColorMod(tex, toByte(col.r), toByte(col.g), toByte(col.b));
+    SDL_SetTextureAlphaMod(tex, toByte(col.a));
+    SDL_RenderCopyExF(m_renderer, tex, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+}
+
 void SdlRenderBackend::endFrame() {
     if (!m_pendingCapture.empty() && m_window) {
         int w = outputWidth(), h = outputHeight();

@@ -48,6 +48,7 @@ public:
     void beginFrame(Color clear) override;
     void drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount, BlendMode blend) override;
+    void drawQuad(TextureId texture, const Vertex corners[4], BlendMode blend) override;
     void endFrame() override;
 
     int outputWidth() const override;
