@@ -4,12 +4,19 @@
 #include <fstream>
 
 #include "app/tree_dump.hpp"
+#include "engine/platform/headless/recording_audio.hpp"
+#include "engine/platform/headless/recording_text_to_speech.hpp"
 #include "engine/platform/sdl/desktop_native_services.hpp"
+#include "engine/platform/sdl/espeak_text_to_speech.hpp"
+#include "engine/platform/sdl/sdl_audio.hpp"
 #include "engine/platform/sdl/sdl_platform.hpp"
 #include "foundation/config.hpp"
 #include "foundation/settings.hpp"
+#include "foundation/speech.hpp"
 #include "foundation/stand_ins.hpp"
+#include "game/content/scratch_config.hpp"
 #include "game/scenes/splash_scene.hpp"
+#include "ui/translation/translation_module.hpp"
 
 namespace app {
 
@@ -81,7 +88,8 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     if (!a.m_storage->ensureDirs()) a.m_logger->warning("main", "cannot create the data folders");
 
     // The content area comes from the device's pixels; settings.json is read now, once.
-    auto settings = std::make_unique<foundation::Settings>(*a.m_storage, *a.m_logger);
+    auto settings = std::make_unique<foundation::Settings>(*a.m_storage, *a.m_logger,
+                                                           [&a](const std::string& line) { a.print(line); });
     foundation::ContentArea area = foundation::contentAreaFor(profile->pixels.width, profile->pixels.height);
     engine::EngineConfig config{.contentWidth = area.landscapeWidth(),
                                 .contentHeight = area.landscapeHeight(),
@@ -135,27 +143,74 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     if (options.seed) a.m_ctx->rng.seed(*options.seed);
     a.m_ctx->aspectRatio = area.aspectRatio;
     a.m_ctx->settings = std::move(settings);
+    a.m_ctx->loadContentTables = game::ScratchConfig::publish;
     a.m_ctx->analytics = std::make_unique<foundation::StandInAnalytics>(*a.m_logger);
     a.m_ctx->stathat = std::make_unique<foundation::StandInStatHat>(*a.m_logger);
-    a.m_ctx->translation = std::make_unique<foundation::StandInTranslation>();
+    a.m_ctx->translation = std::make_unique<ui::TranslationModule>(*a.m_ctx);
     a.m_ctx->popupManager = std::make_unique<foundation::StandInPopups>();
     a.m_ctx->makeAdsManager = [](foundation::AppContext&, const nlohmann::json&) {
         return std::make_unique<foundation::StandInAds>();
     };
+    a.buildAudio();
     a.registerScenes();
 
     a.m_startup = std::make_unique<foundation::Startup>(*a.m_ctx);
     a.m_startup->run();
+    if (options.say) a.sayWhenReady(*options.say);
     return app;
 }
 
 GameApp::~GameApp() {
     // The app's modules hold listeners on the engine: they go first.
     m_startup.reset();
+    if (m_sayStep) m_engine->removeFrameStep(m_sayStep);
+    m_say.reset();
     if (m_engine) m_engine->scenes().removeHidden();
     m_ctx.reset();
     m_engine.reset();
     m_native.reset();
+}
+
+void GameApp::buildAudio() {
+    auto& ctx = *m_ctx;
+    if (m_options.headless) {
+        ctx.audio = std::make_unique<engine::RecordingAudio>(*m_engine);
+        ctx.textToSpeech = std::make_unique<engine::RecordingTextToSpeech>(*m_engine);
+        return;
+    }
+    std::string why;
+    ctx.audio = engine::SdlAudio::create(*m_engine, &why);
+    if (!ctx.audio) {
+        // The game runs on without sound; the recorder keeps the channels' rules and timing.
+        m_logger->warning("audio", "no sound: " + why);
+        ctx.audio = std::make_unique<engine::RecordingAudio>(*m_engine);
+    }
+    ctx.textToSpeech = std::make_unique<engine::EspeakTextToSpeech>(m_engine->completions(), m_log, *ctx.audio);
+}
+
+void GameApp::sayWhenReady(const std::string& text) {
+    m_say = std::make_unique<foundation::Speech>(*m_ctx);
+    m_say->init();
+    m_sayStep = m_engine->addFrameStep([this, text](double) {
+        if (!m_say || m_sayDone) return;
+        if (m_say->ready()) {
+            m_say->speak(text);
+            m_sayDone = true;
+        } else if (m_say->failed()) {
+            m_sayDone = true;  // the speech module has said why
+        }
+    });
+}
+
+bool GameApp::writeAudioLog(const std::filesystem::path& file) {
+    std::string lines = m_ctx->audio ? m_ctx->audio->eventsAsJsonLines() : std::string();
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!m_storage->writeFileAtomic(file, lines)) {
+        m_logger->warning("main", "cannot write the audio log to ", file.string());
+        return false;
+    }
+    return true;
 }
 
 void GameApp::registerScenes() {
@@ -233,6 +288,7 @@ void GameApp::exit() {
     if (m_exited) return;
     m_exited = true;
     if (!m_engine->exitRequested()) m_engine->dispatchSystem({"applicationExit"});
+    if (m_options.audioLog) writeAudioLog(*m_options.audioLog);
 }
 
 int GameApp::run() {

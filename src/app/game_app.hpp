@@ -20,6 +20,9 @@
 namespace engine {
 class SdlPlatform;
 }
+namespace foundation {
+class Speech;
+}
 
 namespace app {
 
@@ -40,6 +43,8 @@ public:
     void exit();
     bool takeScreenshot(const std::filesystem::path& file);
     bool writeTreeDump(const std::filesystem::path& file);
+    // The audio record as JSON lines (the runner's --audio-log).
+    bool writeAudioLog(const std::filesystem::path& file);
 
     engine::Engine& engine() { return *m_engine; }
     foundation::AppContext& ctx() { return *m_ctx; }
@@ -54,6 +59,10 @@ private:
     void applyDue(double nowMs);
     void apply(const ScriptAction& a);
     void registerScenes();
+    // Headless: the recorder and the speech twin; desktop: SDL_mixer (the recorder when no
+    // device opens) and espeak-ng.
+    void buildAudio();
+    void sayWhenReady(const std::string& text);
     void print(const std::string& line);
 
     RunOptions m_options;
@@ -74,6 +83,9 @@ private:
     size_t m_nextAction = 0;
     int m_captures = 0;
     bool m_exited = false;
+    std::unique_ptr<foundation::Speech> m_say;
+    engine::ListenerId m_sayStep = 0;
+    bool m_sayDone = false;
 };
 
 }  // namespace app

@@ -27,7 +27,8 @@ std::variant<RunOptions, UsageError> parseOptions(const std::vector<std::string>
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--device" || a == "--resources" || a == "--data-dir" || a == "--script" ||
-                   a == "--screenshot" || a == "--dump-tree" || a == "--run-ms" || a == "--seed") {
+                   a == "--screenshot" || a == "--dump-tree" || a == "--run-ms" || a == "--seed" ||
+                   a == "--audio-log" || a == "--say") {
             if (!value(v)) return UsageError{a + " needs a value"};
             if (a == "--device") o.device = v;
             if (a == "--resources") o.resources = v;
@@ -35,6 +36,8 @@ std::variant<RunOptions, UsageError> parseOptions(const std::vector<std::string>
             if (a == "--script") o.script = v;
             if (a == "--screenshot") o.screenshot = v;
             if (a == "--dump-tree") o.dumpTree = v;
+            if (a == "--audio-log") o.audioLog = v;
+            if (a == "--say") o.say = v;
             if (a == "--run-ms") {
                 double ms = 0;
                 if (!parseNumber(v, ms) || ms < 0) return UsageError{"--run-ms takes a number of milliseconds"};

@@ -1,6 +1,7 @@
 // The runner's command line:
 //   scratch-game [--headless] [--device NAME|FILE] [--resources DIR] [--data-dir DIR] [--run-ms MS]
 //                [--script FILE] [--screenshot FILE] [--dump-tree FILE] [--seed N]
+//                [--audio-log FILE] [--say TEXT]
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,10 @@ struct RunOptions {
     std::optional<std::filesystem::path> screenshot;
     std::optional<std::filesystem::path> dumpTree;
     std::optional<uint64_t> seed;
+    // Every audio call of the run, one JSON object a line, written when the run ends.
+    std::optional<std::filesystem::path> audioLog;
+    // Spoken through the speech engine once it is ready.
+    std::optional<std::string> say;
 };
 
 struct UsageError {

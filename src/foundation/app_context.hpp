@@ -11,10 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/engine.hpp"
 #include "engine/native/device_profile.hpp"
 #include "engine/native/native_services.hpp"
+#include "engine/native/text_to_speech.hpp"
 #include "engine/storage/storage.hpp"
 #include "foundation/logger.hpp"
 #include "foundation/services.hpp"
@@ -28,6 +30,14 @@ class StateStore;
 class Fonts;
 class Sound;
 
+// A picture descriptor of the content tables: file name and size in content units.
+struct ContentImage {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ContentImage&) const = default;
+};
+
 struct AppContext {
     AppContext(engine::Engine& engine, engine::Storage& storage, engine::NativeServices& native,
                engine::DeviceProfile device, Logger& logger);
@@ -39,6 +49,10 @@ struct AppContext {
     engine::DeviceProfile device;
     Logger& logger;
     engine::Rng rng;
+    // The audio backend and the speech engine, built by the composition root; declared before
+    // the modules that play through them, so they go last. Null in contexts made without them.
+    std::unique_ptr<engine::Audio> audio;
+    std::unique_ptr<engine::TextToSpeech> textToSpeech;
     // The console, for the few lines the app prints without the logger.
     std::function<void(const std::string&)> print;
 
@@ -66,6 +80,10 @@ struct AppContext {
     double scrollPositionX = 0, scrollPositionY = 0;
     std::string uuid;
     std::string packageName;               // chosen by the content tables
+    // Set by the content tables with packs and packageName.
+    ContentImage colorImage, iconImage;
+    int buttonWidth = 0, buttonHeight = 0;
+    std::string googlePackageName, amazonPackageName, applePackageName;
     nlohmann::json pkg;                    // package name for this store, or null
     int scratchId = 1;
     bool hasShowRatePopup = false;
@@ -90,6 +108,9 @@ struct AppContext {
     std::unique_ptr<AdsService> adsManager;
     std::unique_ptr<PopupService> popupManager;
     std::function<std::unique_ptr<AdsService>(AppContext&, const nlohmann::json& adConfiguration)> makeAdsManager;
+    // Publishes the content tables (packs, packageName, colorImage, ...); UserData::init runs it,
+    // since loading the player's data loads the content tables. Empty: no packs are published.
+    std::function<void(AppContext&)> loadContentTables;
 };
 
 }  // namespace foundation

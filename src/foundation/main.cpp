@@ -43,7 +43,7 @@ void Startup::run() {
     AppContext& ctx = m_ctx;
     Logger& log = ctx.logger;
     auto& engine = ctx.engine;
-    if (!ctx.settings) ctx.settings = std::make_unique<Settings>(ctx.storage, log);
+    if (!ctx.settings) ctx.settings = std::make_unique<Settings>(ctx.storage, log, ctx.print);
     const Settings& settings = *ctx.settings;
 
     // 2. The environment.
@@ -97,7 +97,7 @@ void Startup::run() {
 
     // 9. Fonts.
     log.debug("Initializing fonts");
-    ctx.fonts = std::make_unique<Fonts>();
+    ctx.fonts = std::make_unique<Fonts>(ctx);
     ctx.fonts->init(settings.get("fonts"));
 
     // 10. First-run time.
@@ -120,7 +120,7 @@ void Startup::run() {
     log.debug("Main", "Initializing sound assets");
     nlohmann::json music = ctx.state->get("music");
     bool musicOn = music.is_null() ? true : music == true;
-    ctx.sound = std::make_unique<Sound>();
+    ctx.sound = std::make_unique<Sound>(ctx);
     if (settings.getSoundSettings()) ctx.sound->init(settings.soundSection(), musicOn);
 
     // 14. Parental-gate default, only when nothing is stored.
@@ -167,7 +167,8 @@ void Startup::fillSceneState() {
     const Settings& settings = *m_ctx.settings;
     auto& st = m_ctx.engine.scenes().state();
     st = nlohmann::json::object();
-    std::string imageType = settings.getImageType();
+    // Nothing when settings.json has no imageType: the floor in JPEG form.
+    nlohmann::json imageType = settings.getImageType();
     st["imageType"] = imageType;
     st["bgFile"] = imageType == "png" ? "Resource/Images/Backgrounds/floor.png" : "Resource/Images/Backgrounds/floor.jpg";
     st["backgroundSplash"] = settings.showSplashImage();

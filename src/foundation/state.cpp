@@ -1,47 +1,146 @@
 #include "foundation/state.hpp"
 
+#include <cmath>
+
 #include "foundation/app_context.hpp"
+#include "foundation/user_data.hpp"
 
 namespace foundation {
 
+namespace {
+
+std::string show(const nlohmann::json& v) {
+    return textOf(v);
+}
+
+// A file's object, quietly: nullopt when it is missing or does not decode to an object.
+std::optional<nlohmann::json> readObject(const engine::Storage& storage, const char* name,
+                                         engine::BaseDir base) {
+    auto text = storage.readFile(storage.pathFor(name, base));
+    if (!text) return std::nullopt;
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (!j.is_object()) return std::nullopt;
+    return j;
+}
+
+}  // namespace
+
 StateStore::StateStore(AppContext& ctx) : m_ctx(ctx) {
-    if (auto data = ctx.storage.readJson(kFile, engine::BaseDir::ApplicationSupport); data && data->is_object())
-        m_stored = *data;
+    initializeState();
     m_systemListener = ctx.engine.systemListeners().add([this](const engine::SystemEvent& e) {
         if (e.type == "applicationSuspend" || e.type == "applicationExit") save();
     });
 }
 
-StateStore::~StateStore() { m_ctx.engine.systemListeners().remove(m_systemListener); }
+StateStore::~StateStore() {
+    m_ctx.engine.systemListeners().remove(m_systemListener);
+}
+
+std::optional<nlohmann::json> StateStore::readSaved(engine::BaseDir baseDir) {
+    const auto path = m_ctx.storage.pathFor(kFile, baseDir);
+    auto text = m_ctx.storage.readFile(path);
+    if (!text) return std::nullopt;
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (!j.is_object()) {
+        keepBadFile(m_ctx, kChannel, kFile, path.string(), *text);
+        return std::nullopt;
+    }
+    return j;
+}
+
+void StateStore::initializeState() {
+    Logger& log = m_ctx.logger;
+    log.log(kChannel, "initialize state");
+    std::optional<nlohmann::json> saved = readSaved(engine::BaseDir::ApplicationSupport);
+    if (!saved) saved = readSaved(engine::BaseDir::Documents);
+    if (!saved || saved->empty()) {
+        log.log(kChannel, "Couldn't find saved state. Using default");
+        saved = readObject(m_ctx.storage, kDefaults, engine::BaseDir::Resource)
+                    .value_or(nlohmann::json::object());
+        (*saved)["uuid"] = UserData::newUuid(m_ctx.rng);
+    }
+    m_stored = std::move(*saved);
+
+    // The store's own launch count; anything but a whole number starts it again.
+    const auto& n = m_stored.contains("numLaunch") ? m_stored["numLaunch"] : nlohmann::json();
+    if (n.is_number_integer()) {
+        m_stored["numLaunch"] = n.get<int64_t>() + 1;
+    } else if (n.is_number_float() && std::isfinite(n.get<double>()) &&
+               std::floor(n.get<double>()) == n.get<double>()) {
+        m_stored["numLaunch"] = static_cast<int64_t>(n.get<double>()) + 1;
+    } else {
+        if (!n.is_null()) log.warning(kChannel, "numLaunch is not a whole number; counting from 1");
+        m_stored["numLaunch"] = 1;
+    }
+
+    takeOverLegacyRating();
+    migrateLegacyKeys();
+}
+
+void StateStore::takeOverLegacyRating() {
+    auto data = readObject(m_ctx.storage, UserData::kFile, engine::BaseDir::ApplicationSupport);
+    if (!data) data = readObject(m_ctx.storage, UserData::kFile, engine::BaseDir::Documents);
+    if (data && data->value("rateApp", nlohmann::json()) == true) {
+        m_ctx.logger.log(kChannel, "Legacy rateapp");
+        set("hasRatedGame", true);
+    }
+}
+
+void StateStore::migrateLegacyKeys() {
+    // An older value replaces a newer key already present.
+    for (const auto& [legacy, key] :
+         {std::pair{"music_active", "music"}, std::pair{"sound_enabled", "sound"}}) {
+        auto it = m_stored.find(legacy);
+        if (it == m_stored.end()) continue;
+        if (!it->is_null()) m_stored[key] = *it;
+        m_stored.erase(legacy);
+    }
+}
 
 nlohmann::json StateStore::get(const std::string& key) const {
-    if (auto it = m_runOnly.find(key); it != m_runOnly.end()) return *it;
-    if (auto it = m_stored.find(key); it != m_stored.end()) return *it;
-    return nullptr;
+    Logger& log = m_ctx.logger;
+    if (auto it = m_runOnly.find(key); it != m_runOnly.end() && !it->is_null()) {
+        log.dump(kChannel, "state (non-persistant)", "[" + key + "] " + show(*it));
+        return *it;
+    }
+    auto it = m_stored.find(key);
+    nlohmann::json value = it == m_stored.end() ? nlohmann::json() : *it;
+    log.dump(kChannel, "[" + key + "] " + show(value));
+    return value;
 }
 
 void StateStore::set(const std::string& key, nlohmann::json value, bool persist) {
-    if (!persist) {
-        if (value.is_null())
-            m_runOnly.erase(key);
-        else
-            m_runOnly[key] = std::move(value);
-        return;
-    }
+    Logger& log = m_ctx.logger;
+    nlohmann::json& table = persist ? m_stored : m_runOnly;
+    log.dump(kChannel, "State: set key " + key + (persist ? "" : " (nonpersistant)") + " to " + show(value));
     if (value.is_null())
-        m_stored.erase(key);
+        table.erase(key);
     else
-        m_stored[key] = std::move(value);
+        table[key] = std::move(value);
 }
 
-bool StateStore::has(const std::string& key) const { return !get(key).is_null(); }
+bool StateStore::has(const std::string& key) const {
+    auto present = [&key](const nlohmann::json& t) {
+        auto it = t.find(key);
+        return it != t.end() && !it->is_null();
+    };
+    bool answer = present(m_runOnly) || present(m_stored);
+    m_ctx.logger.dump(kChannel, "[" + key + "] exists = " + (answer ? "true" : "false"));
+    return answer;
+}
 
 bool StateStore::save() {
     if (!m_ctx.storage.writeJson(kFile, m_stored, engine::BaseDir::ApplicationSupport)) {
-        m_ctx.logger.warning("state", "could not write state.json");
+        m_ctx.logger.warning(kChannel,
+                             std::string("could not write ") + kFile + "; the state stays in memory");
         return false;
     }
     return true;
+}
+
+void StateStore::enableSound(bool flag) {
+    m_ctx.logger.log(kChannel, std::string("state: set sound enabled = ") + (flag ? "true" : "false"));
+    set("sound_enabled", flag);
 }
 
 }  // namespace foundation

@@ -1,34 +1,63 @@
-// The key-value state store: stored keys live in state.json in the application-support
-// directory; run-only keys (set with persist false) shadow stored ones for this run. The
-// store saves itself on suspend and exit.
+// The key-value state store `state`. Two tables: the stored table, written whole
+// to state.json in the application-support directory and read back at the next launch, and
+// the run-only table (set with persist false), which lives for this run and shadows stored
+// values of the same key. The store sets itself up when it is made (start-up step 8): it reads
+// state.json (application support, else documents), falls back to
+// lib/configuration/default_state.json with a new uuid, counts the launch, takes over the
+// player's rated flag as hasRatedGame and renames the legacy keys music_active and
+// sound_enabled. It saves itself on application suspend and exit.
+//
+// Values are shared json copies: "nothing" is null, and setting null removes the key from
+// that table. How it fails (channel "state"): a state.json that exists but does not decode to
+// an object is kept as state.json.bad, with a warning, and the defaults are used; a failed
+// save logs a warning, returns false and keeps the tables in memory. Nothing here stops the app.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/listener_list.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace foundation {
 
 struct AppContext;
 
 class StateStore {
-public:
+  public:
     static constexpr const char* kFile = "state.json";
+    static constexpr const char* kDefaults = "lib/configuration/default_state.json";
+    static constexpr const char* kChannel = "state";
 
+    // Loads (initializeState) and subscribes to suspend and exit.
     explicit StateStore(AppContext& ctx);
     ~StateStore();
+    StateStore(const StateStore&) = delete;
+    StateStore& operator=(const StateStore&) = delete;
 
-    // Null when the key holds nothing.
+    // The run-only value when there is one, else the stored one; null when neither.
     nlohmann::json get(const std::string& key) const;
+    // persist false: the run-only table; otherwise the stored table. Null removes the key.
     void set(const std::string& key, nlohmann::json value, bool persist = true);
+    // True when either table holds a value for the key.
     bool has(const std::string& key) const;
+    // Writes the stored table to state.json in application support; false when it failed.
     bool save();
+    // Stores the flag under the legacy key sound_enabled (the next load turns it into sound).
+    void enableSound(bool flag);
 
     const nlohmann::json& stored() const { return m_stored; }
+    const nlohmann::json& runOnly() const { return m_runOnly; }
 
-private:
+  private:
+    void initializeState();
+    // state.json of one directory as an object, or nullopt (a bad file is kept as .bad).
+    std::optional<nlohmann::json> readSaved(engine::BaseDir baseDir);
+    void takeOverLegacyRating();
+    void migrateLegacyKeys();
+
     AppContext& m_ctx;
     nlohmann::json m_stored = nlohmann::json::object();
     nlohmann::json m_runOnly = nlohmann::json::object();

@@ -62,7 +62,9 @@ TEST(Startup, SimulatorLogsItsStepsInOrderAndPosesAsAmazon) {
     EXPECT_FALSE(ctx.onGoogle);
     EXPECT_FALSE(ctx.oniOS);
     EXPECT_TRUE(ctx.debugEnabled);
-    EXPECT_EQ(ctx.localeLanguageAndCountry, "sv-SE");
+    // The simulator speaks Swedish, but voices are recorded in English only: the sound module
+    // turns the app to English.
+    EXPECT_EQ(ctx.localeLanguageAndCountry, "en-US");
     EXPECT_EQ(ctx.pkg, "com.Tarnwhistle.Mottlebay");
     EXPECT_EQ(ctx.state->get("packageName"), "com.Tarnwhistle.Mottlebay");
     auto* stathat = dynamic_cast<foundation::StandInStatHat*>(ctx.stathat.get());

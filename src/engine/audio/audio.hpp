@@ -1,0 +1,146 @@
+// The audio interface the game plays through: sounds (decoded whole when loaded) and streams
+// (decoded while they play; one stream plays at a time), on numbered channels 1..N. The first
+// channels can be reserved, so the automatic choice ("the first free channel after the reserved
+// ones") never takes them. A play runs once or loops (forever with loops -1) and ends with one
+// completion: completed true when it played to its end, false when it was stopped, faded out,
+// replaced or could not start. Completions are delivered on the frame loop through the engine's
+// completion queue, never inside the call that started or stopped the sound.
+//
+// The backend owns every loaded sound until it is disposed or the backend goes; handles of
+// disposed sounds are ignored. Every call is kept in a record (load, play, stop, fade, volume,
+// complete, ...) that the runner can write as JSON lines. Nothing here throws: a sound that
+// cannot be loaded gives an empty handle and the reason, and playing an empty handle or on a
+// channel that does not exist plays nothing and completes with false.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/clock.hpp"
+#include "engine/core/task_queue.hpp"
+#include "engine/storage/storage.hpp"
+
+namespace engine {
+
+struct SoundHandle {
+    uint32_t id = 0;  // 0: no sound
+    explicit operator bool() const { return id != 0; }
+    bool operator==(const SoundHandle&) const = default;
+};
+
+struct AudioCompletion {
+    int channel = 0;
+    bool completed = false;  // true: played to its end; false: stopped or never started
+    SoundHandle sound;
+};
+using AudioCallback = std::function<void(const AudioCompletion&)>;
+
+struct PlayOptions {
+    int channel = 0;  // 0: the first free channel after the reserved ones
+    int loops = 0;    // plays after the first one; -1 loops until stopped
+    AudioCallback onComplete;
+};
+
+// One entry of the record. Fields that do not apply to an operation stay empty.
+struct AudioEvent {
+    double t = 0;    // frame clock, ms
+    std::string op;  // "load", "play", "stop", "fade", "volume", "complete", "pause", "resume", "dispose"
+    std::string path;
+    std::optional<int> channel;
+    std::optional<int> loops;
+    std::optional<double> volume;
+    std::optional<bool> completed;
+    std::optional<double> time;  // fade time, ms
+    std::string error;           // why a load failed
+
+    nlohmann::json toJson() const;
+};
+
+class Audio {
+  public:
+    static constexpr int kDefaultChannels = 32;
+
+    virtual ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    // name is resolved in the base directory; the record keeps it as given.
+    virtual SoundHandle loadSound(std::string_view name, BaseDir base = BaseDir::Resource,
+                                  std::string* why = nullptr) = 0;
+    virtual SoundHandle loadStream(std::string_view name, BaseDir base = BaseDir::Resource,
+                                   std::string* why = nullptr) = 0;
+    // A sound from 16-bit samples in memory (channels interleaved), such as synthesised speech;
+    // the record names it by name.
+    virtual SoundHandle loadSamples(std::string_view name, const std::vector<int16_t>& samples, int rate,
+                                    int channels, std::string* why = nullptr) = 0;
+    // Stops the channels playing it (completed false), then frees it.
+    virtual void dispose(SoundHandle sound) = 0;
+    // Milliseconds of one play; 0 for an unknown handle.
+    virtual double duration(SoundHandle sound) const = 0;
+    // The name the sound was loaded by, empty for an unknown handle.
+    virtual std::string pathOf(SoundHandle sound) const = 0;
+
+    // The channel used, or 0 when nothing plays (the completion still comes, completed false).
+    // A channel that is busy is stopped first.
+    virtual int play(SoundHandle sound, PlayOptions options = {}) = 0;
+    // channel 0: every channel.
+    virtual void stop(int channel = 0) = 0;
+    virtual void pause(int channel = 0) = 0;
+    virtual void resume(int channel = 0) = 0;
+    // The channel's sound fades to silence over ms and then stops (completed false).
+    virtual void fadeOut(int channel, double ms) = 0;
+    virtual bool isChannelPlaying(int channel) const = 0;
+    // Playing or paused.
+    virtual bool isChannelActive(int channel) const = 0;
+
+    int numChannels() const { return m_numChannels; }
+    // Channels 1..count are left out of the automatic choice.
+    void reserveChannels(int count);
+    int reservedChannels() const { return m_reserved; }
+    // The first channel at or after from that is neither playing nor paused; 0 when none is.
+    int findFreeChannel(int from = 1) const;
+    bool isChannelPaused(int channel) const { return isChannelActive(channel) && !isChannelPlaying(channel); }
+
+    // 0..1; channel 0 sets every channel.
+    void setVolume(double volume, int channel = 0);
+    // 1 for a channel that does not exist.
+    double volume(int channel) const;
+
+    const std::vector<AudioEvent>& events() const { return m_events; }
+    // One JSON object a line, in the order of the calls.
+    std::string eventsAsJsonLines() const;
+
+    // The bytes of a 16-bit PCM WAV file holding the samples.
+    static std::string wavBytes(const std::vector<int16_t>& samples, int rate, int channels);
+
+  protected:
+    Audio(TaskQueue& completions, const Clock& clock, int numChannels);
+
+    bool validChannel(int channel) const { return channel >= 1 && channel <= m_numChannels; }
+    double nowMs() const { return m_clock.nowMs(); }
+    void record(AudioEvent event);
+    // Runs fn on the frame loop, unless the backend is gone by then. Any thread may call it.
+    void defer(std::function<void()> fn);
+    // The completion, on the frame loop.
+    void complete(const AudioCallback& callback, AudioCompletion completion);
+    // The backend applies a channel's volume (from volume(channel)).
+    virtual void applyVolume(int channel) = 0;
+
+  private:
+    TaskQueue& m_completions;
+    const Clock& m_clock;
+    int m_numChannels;
+    int m_reserved = 0;
+    std::vector<double> m_volumes;
+    std::vector<AudioEvent> m_events;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+}  // namespace engine

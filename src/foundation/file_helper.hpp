@@ -1,0 +1,63 @@
+// File and folder functions for the caches in the app's writable directories: the house-ad
+// creatives and the daily free picture keep their files with them. Log channel "FileHelper".
+//
+// FileHelper refers to the AppContext that made it (storage, logger, console) and owns nothing.
+// Names reach it from downloaded catalogues, so it takes only plain names: a file name is one
+// path element (no "/", "\", NUL, "." or ".."), a folder is plain names joined by "/" (empty
+// elements from a doubled or trailing "/" are fine), never absolute. Every resolved path must
+// stay inside its base directory, symbolic links followed. A refused name is skipped with one
+// warning and the call answers false / nothing. The resource tree is read-only and an empty
+// folder would mean the whole base directory, so neither is created in nor cleared.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/storage/storage.hpp"
+
+namespace foundation {
+
+struct AppContext;
+
+class FileHelper {
+  public:
+    static constexpr const char* kChannel = "FileHelper";
+
+    explicit FileHelper(AppContext& ctx);
+
+    // One path element that is not "." or "..": no "/", "\" or NUL.
+    static bool isPlainName(std::string_view name);
+    // Plain names joined by "/"; not absolute, no "\" or NUL, no "." or ".." element.
+    static bool isPlainFolder(std::string_view folder);
+
+    // True when folder/name (or name alone, for a missing or empty folder) opens for reading.
+    bool fileExist(std::optional<std::string_view> folder, std::string_view name, engine::BaseDir base) const;
+    // Prints "Found file: " + name for every entry of the folder and removes each one whose name
+    // the keep list lacks (no list: every one). Failed removals (a folder that is not empty) are
+    // skipped; a folder that cannot be entered changes nothing.
+    void removeFilesFromDir(std::string_view folder, engine::BaseDir base,
+                            const std::optional<std::vector<std::string>>& keep = std::nullopt) const;
+    // Creates the folder unless it exists; one level only, so its parent must exist. True when
+    // the folder exists afterwards.
+    bool createDirectoryIfNeeded(std::string_view folder, engine::BaseDir base) const;
+    // Creates root, then root/subFolder/, and gives root + "/" + subFolder + "/"; nothing when
+    // either name is refused or either folder cannot be made.
+    std::optional<std::string> setupTargetDir(std::string_view root, std::string_view subFolder,
+                                              engine::BaseDir base) const;
+
+  private:
+    // The path of relative in the base directory, or nothing (with a warning naming what) when
+    // it would lie outside it.
+    std::optional<std::filesystem::path> resolve(const std::string& relative, engine::BaseDir base,
+                                                 const char* what) const;
+
+    AppContext& m_ctx;
+};
+
+// "resource", "documents", "application support" or "temporary", for log lines.
+const char* baseDirName(engine::BaseDir base);
+
+}  // namespace foundation
