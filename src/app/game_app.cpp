@@ -156,6 +156,8 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
 
     a.m_startup = std::make_unique<foundation::Startup>(*a.m_ctx);
     a.m_startup->run();
+    // The app has started: listeners hear it in the first frame.
+    a.m_engine->inject(engine::SystemEvent{"applicationStart"});
     if (options.say) a.sayWhenReady(*options.say);
     return app;
 }
