@@ -167,7 +167,8 @@ GameApp::~GameApp() {
     m_startup.reset();
     if (m_sayStep) m_engine->removeFrameStep(m_sayStep);
     m_say.reset();
-    if (m_engine) m_engine->scenes().removeHidden();
+    // Every scene, the current one too, is destroyed while the context it uses is there.
+    if (m_engine) m_engine->scenes().removeAll();
     m_ctx.reset();
     m_engine.reset();
     m_native.reset();

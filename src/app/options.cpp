@@ -1,6 +1,7 @@
 #include "app/options.hpp"
 
 #include <charconv>
+#include <cmath>
 
 namespace app {
 
@@ -40,7 +41,9 @@ std::variant<RunOptions, UsageError> parseOptions(const std::vector<std::string>
             if (a == "--say") o.say = v;
             if (a == "--run-ms") {
                 double ms = 0;
-                if (!parseNumber(v, ms) || ms < 0) return UsageError{"--run-ms takes a number of milliseconds"};
+                // from_chars takes "inf" and "nan" too: neither is a length of run.
+                if (!parseNumber(v, ms) || !std::isfinite(ms) || ms < 0)
+                    return UsageError{"--run-ms takes a number of milliseconds"};
                 o.runMs = ms;
             }
             if (a == "--seed") {

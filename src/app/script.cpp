@@ -1,12 +1,16 @@
 #include "app/script.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
 namespace app {
 
 namespace {
+// Larger outputs than this are no screen the game runs on, and would only exhaust memory.
+constexpr int64_t kMaxResize = 16384;
+
 bool validAction(const nlohmann::json& line, std::string& why) {
     static const char* kinds[] = {"touch", "key", "system", "resize", "screenshot", "dumpTree"};
     int found = 0;
@@ -20,6 +24,10 @@ bool validAction(const nlohmann::json& line, std::string& why) {
         if (!t.is_object() || !t.value("phase", nlohmann::json()).is_string() || !t.value("x", nlohmann::json()).is_number() ||
             !t.value("y", nlohmann::json()).is_number()) {
             why = "touch needs phase, x and y";
+            return false;
+        }
+        if (t.contains("id") && !t["id"].is_number_integer()) {
+            why = "touch id must be a whole number";
             return false;
         }
         static const std::string phases[] = {"began", "moved", "ended", "cancelled"};
@@ -44,10 +52,13 @@ bool validAction(const nlohmann::json& line, std::string& why) {
     }
     if (line.contains("resize")) {
         const auto& r = line["resize"];
-        if (!r.is_object() || !r.value("width", nlohmann::json()).is_number_integer() ||
-            !r.value("height", nlohmann::json()).is_number_integer() || r["width"].get<int>() <= 0 ||
-            r["height"].get<int>() <= 0) {
-            why = "resize needs whole positive width and height";
+        // Read as 64 bits: a huge number must not wrap into a small one on its way to int.
+        auto inRange = [&](const char* key) {
+            const auto v = r.value(key, nlohmann::json());
+            return v.is_number_integer() && v.get<int64_t>() > 0 && v.get<int64_t>() <= kMaxResize;
+        };
+        if (!r.is_object() || !inRange("width") || !inRange("height")) {
+            why = "resize needs whole width and height from 1 to " + std::to_string(kMaxResize);
             return false;
         }
     }

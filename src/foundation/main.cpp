@@ -106,7 +106,9 @@ void Startup::run() {
     nlohmann::json created = ctx.state->get("creation_time");
     log.debug("main", "time now ", now);
     log.debug("main", "time created ", created);
-    if (created.is_number()) log.debug("main", "diff time now - time creation ", now - created.get<int64_t>());
+    // In doubles: a stored time of any size (the file may be damaged) must not overflow here.
+    if (created.is_number())
+        log.debug("main", "diff time now - time creation ", static_cast<double>(now) - created.get<double>());
 
     // 11. Analytics.
     ctx.state->set("packageName", ctx.pkg, false);

@@ -1,6 +1,7 @@
 #include "foundation/state.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "foundation/app_context.hpp"
 #include "foundation/user_data.hpp"
@@ -21,6 +22,27 @@ std::optional<nlohmann::json> readObject(const engine::Storage& storage, const c
     nlohmann::json j = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (!j.is_object()) return std::nullopt;
     return j;
+}
+
+// The count plus one, or nullopt when it is no whole number or one too large to raise.
+std::optional<int64_t> raisedCount(const nlohmann::json& n) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    if (n.is_number_unsigned()) {
+        if (n.get<uint64_t>() >= static_cast<uint64_t>(kMax)) return std::nullopt;
+        return static_cast<int64_t>(n.get<uint64_t>()) + 1;
+    }
+    if (n.is_number_integer()) {
+        if (n.get<int64_t>() == kMax) return std::nullopt;
+        return n.get<int64_t>() + 1;
+    }
+    if (n.is_number_float()) {
+        // Doubles in (-2^63, 2^63) convert exactly; beyond that the conversion is undefined.
+        constexpr double kLimit = 9223372036854775808.0;
+        const double d = n.get<double>();
+        if (!std::isfinite(d) || std::floor(d) != d || d <= -kLimit || d >= kLimit) return std::nullopt;
+        return static_cast<int64_t>(d) + 1;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -61,13 +83,11 @@ void StateStore::initializeState() {
     }
     m_stored = std::move(*saved);
 
-    // The store's own launch count; anything but a whole number starts it again.
+    // The store's own launch count; anything but a whole number that can still be raised by 1
+    // starts it again.
     const auto& n = m_stored.contains("numLaunch") ? m_stored["numLaunch"] : nlohmann::json();
-    if (n.is_number_integer()) {
-        m_stored["numLaunch"] = n.get<int64_t>() + 1;
-    } else if (n.is_number_float() && std::isfinite(n.get<double>()) &&
-               std::floor(n.get<double>()) == n.get<double>()) {
-        m_stored["numLaunch"] = static_cast<int64_t>(n.get<double>()) + 1;
+    if (auto raised = raisedCount(n)) {
+        m_stored["numLaunch"] = *raised;
     } else {
         if (!n.is_null()) log.warning(kChannel, "numLaunch is not a whole number; counting from 1");
         m_stored["numLaunch"] = 1;

@@ -213,6 +213,28 @@ TEST(Startup, KeysOnTheSimulatorAreAlwaysHandled) {
     EXPECT_FALSE(g->engine().dispatchKey({"z", "down"}));
 }
 
+TEST(Startup, StoredCreationTimeOfAnySizeIsLoggedAndKept) {
+    // The difference of two whole seconds must not overflow whatever state.json holds.
+    struct Case {
+        const char* stored;
+        const char* diff;
+    } cases[] = {
+        {"-9223372036854775808", "creation  9.2"},
+        {"18446744073709551615", "creation  -1.8"},
+        {"1e300", "creation  -1e+300"},
+    };
+    for (const auto& c : cases) {
+        AppHarness h;
+        std::filesystem::create_directories(h.dataDir() / "application-support");
+        std::ofstream(h.dataDir() / "application-support/state.json")
+            << R"({"numLaunch": 1, "creation_time": )" << c.stored << "}";
+        auto* g = h.launch();  // the simulator logs at DEBUG
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->ctx().state->get("creation_time"), nlohmann::json::parse(c.stored)) << c.stored;
+        EXPECT_EQ(h.linesWith(c.diff).size(), 1u) << c.stored;
+    }
+}
+
 TEST(Startup, SuspendAndExitSaveThePlayersFiles) {
     AppHarness h;
     auto* g = h.launch({.device = "iphone"});

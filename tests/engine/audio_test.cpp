@@ -3,8 +3,10 @@
 // backend runs on SDL's dummy driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -227,6 +229,12 @@ TEST_F(RecorderTest, RecordsEveryCallAsJsonLines) {
     EXPECT_EQ(lines[4]["completed"], false);
     EXPECT_EQ(lines[4]["channel"], 2);
     EXPECT_EQ(lines[5], (nlohmann::json{{"t", lines[5]["t"]}, {"op", "stop"}, {"channel", 0}}));
+
+    // A name that is not UTF-8 still gives a line.
+    audio->loadSound("caf\xe9.wav");
+    std::string all;
+    EXPECT_NO_THROW(all = audio->eventsAsJsonLines());
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 7);
 }
 
 TEST_F(RecorderTest, MeasuresMp3AndSamplesInMemory) {
@@ -246,6 +254,48 @@ TEST_F(RecorderTest, MeasuresMp3AndSamplesInMemory) {
 
     SoundHandle pcm = rec.loadSamples("speech: hi", std::vector<int16_t>(22050, 0), 22050, 1);
     EXPECT_NEAR(rec.duration(pcm), 1000, 1e-6);
+}
+
+// Numbers no caller should pass, as both backends must take them: nothing overflows, no NaN
+// reaches the mixer's integers, and each call has a plain outcome.
+void takesHostileNumbers(engine::Audio& audio, testing_support::EngineFixture& fx) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int most = std::numeric_limits<int>::max();
+    SoundHandle a = audio.loadSound("a500.wav");
+    SoundHandle m = audio.loadStream("music/m1000.wav");
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(m);
+
+    audio.setVolume(0.5, 3);
+    audio.setVolume(nan, 3);
+    audio.setVolume(nan);
+    EXPECT_DOUBLE_EQ(audio.volume(3), 0.5) << "NaN changes nothing";
+    EXPECT_DOUBLE_EQ(audio.volume(4), 1.0);
+
+    std::vector<std::pair<int, bool>> done;
+    auto track = [&done](int n) {
+        return [&done, n](const AudioCompletion& c) { done.push_back({n, c.completed}); };
+    };
+    EXPECT_EQ(audio.play(a, {.channel = 3, .loops = most, .onComplete = track(1)}), 3);
+    EXPECT_EQ(audio.play(m, {.channel = 4, .loops = most, .onComplete = track(2)}), 4);
+    audio.fadeOut(3, nan);  // no fade that never ends: stopped
+    audio.fadeOut(4, 1e300);
+    fx.frame();
+    EXPECT_FALSE(audio.isChannelActive(3));
+    EXPECT_TRUE(audio.isChannelActive(4)) << "a very long fade";
+    EXPECT_EQ(done, (std::vector<std::pair<int, bool>>{{1, false}}));
+    audio.stop();
+
+    for (auto [rate, channels] : {std::pair{0, 1}, {-44100, 1}, {22050, 0}, {22050, -2}}) {
+        std::string why;
+        EXPECT_FALSE(audio.loadSamples("speech", std::vector<int16_t>(100, 0), rate, channels, &why))
+            << rate << " Hz, " << channels << " channels";
+        EXPECT_FALSE(why.empty());
+    }
+}
+
+TEST_F(RecorderTest, TakesHostileNumbers) {
+    takesHostileNumbers(*audio, fx);
 }
 
 // The desktop backend, on the dummy driver: same rules, same record; completions still come
@@ -288,6 +338,16 @@ TEST(SdlAudioTest, FollowsTheSameChannelRulesOnTheDummyDriver) {
     int completes = 0;
     for (const auto& e : audio->events()) completes += e.op == "complete";
     EXPECT_EQ(completes, 2);
+}
+
+TEST(SdlAudioTest, TakesHostileNumbersOnTheDummyDriver) {
+    Resources res;
+    testing_support::EngineFixture fx{{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = false},
+                                      res.path()};
+    std::string why;
+    auto audio = engine::SdlAudio::create(fx.engine(), &why, {.driver = "dummy"});
+    if (!audio) GTEST_SKIP() << "no SDL audio at all: " << why;
+    takesHostileNumbers(*audio, fx);
 }
 
 }  // namespace

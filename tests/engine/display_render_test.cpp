@@ -1,6 +1,7 @@
 // Drawing through the headless software renderer, checked on the pixels of a screenshot:
 // placement, letterboxing, alpha; and what images and texts measure.
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+
 #include <gtest/gtest.h>
 
 #include "support/engine_fixture.hpp"
@@ -398,6 +400,51 @@ TEST(TextTest, NaturalSizeIsMeasuredByTheRenderer) {
         }
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
+}
+
+// Values that no layout should produce (NaN, infinity, sizes beyond any texture) draw as
+// nothing or as the largest texture there can be, and never cost a frame.
+TEST(DisplayRenderTest, HostileNumbersDrawNothingAndLeakNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    Rig rig(960, 640);
+    auto& tree = rig.display();
+    cornerRect(tree, 0, 0, 480, 320, {1, 0, 0, 1});
+    struct Case {
+        const char* what;
+        void (*spoil)(engine::RectObject&, double nan, double inf);
+    };
+    const Case cases[] = {
+        {"x NaN", [](engine::RectObject& r, double n, double) { r.x = n; }},
+        {"alpha NaN", [](engine::RectObject& r, double n, double) { r.alpha = n; }},
+        {"fill NaN", [](engine::RectObject& r, double n, double) { r.fill.a = static_cast<float>(n); }},
+        {"xScale infinite", [](engine::RectObject& r, double, double i) { r.xScale = i; }},
+        {"rotation NaN", [](engine::RectObject& r, double n, double) { r.rotation = n; }},
+        {"width infinite", [](engine::RectObject& r, double, double i) { r.width = i; }},
+        {"rounded, height NaN", [](engine::RectObject& r, double n, double) { r.height = n; }},
+    };
+    for (const Case& c : cases) {
+        auto* r =
+            tree.newRect(nullptr, {.x = 240,
+                                   .y = 160,
+                                   .width = 100,
+                                   .height = 100,
+                                   .cornerRadius = std::string(c.what).starts_with("rounded") ? 10.0 : 0.0,
+                                   .fill = {0, 0, 1, 1}});
+        c.spoil(*r, nan, inf);
+    }
+    auto pic = rig.shoot();
+    ASSERT_TRUE(pic && pic->ok());
+    for (int y = 0; y < pic->height(); y += 7)
+        for (int x = 0; x < pic->width(); x += 7) ASSERT_TRUE(looksLike(*pic, x, y, kRedPixel));
+
+    // A wrap width beyond any texture still gives one, as wide as a texture may be.
+    auto* text = tree.newText(nullptr, {.text = "Hi there", .fontSize = 20, .width = 1e9});
+    engine::TextureInfo tex = text->texture(2.0);
+    EXPECT_NE(tex.id, 0u);
+    EXPECT_LE(tex.width, 32768);
+    auto* odd = tree.newText(nullptr, {.text = "Hi", .fontSize = nan, .width = nan});
+    EXPECT_NE(odd->texture(nan).id, 0u) << "the smallest font size";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Scene changes: applied at the frame's fixed point in a fixed phase order, current and
 // previous names, hidden views, removeHidden and the shared state table.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,71 @@ TEST_F(SceneManagerTest, GoingToTheCurrentOrAnUnknownSceneChangesNothing) {
     EXPECT_EQ(scenes().getSceneName("previous"), "");
     ASSERT_FALSE(fx.logLines().empty());
     EXPECT_EQ(fx.logLines().back().level, engine::LogLevel::Error);
+}
+
+// A scene that removes scenes in one of its phases (some screens clear the hidden ones as
+// soon as they are made or shown): the two scenes of the change still hear every later phase,
+// and whatever is not current once the change is done is destroyed after it.
+TEST(SceneManagerRemovals, AskedForDuringAChangeWaitForItsEnd) {
+    struct HookScene : RecordingScene {
+        HookScene(std::string name, Phases& log, std::function<void(const std::string&)> hook)
+            : RecordingScene(name, log), m_name(std::move(name)), m_hook(std::move(hook)) {}
+        void create(const nlohmann::json& p) override {
+            RecordingScene::create(p);
+            m_hook(m_name + ":create");
+        }
+        void show(ScenePhase ph, const nlohmann::json& p) override {
+            RecordingScene::show(ph, p);
+            m_hook(m_name + (ph == ScenePhase::Will ? ":show will" : ":show did"));
+        }
+        void hide(ScenePhase ph) override {
+            RecordingScene::hide(ph);
+            m_hook(m_name + (ph == ScenePhase::Will ? ":hide will" : ":hide did"));
+        }
+        std::string m_name;
+        std::function<void(const std::string&)> m_hook;
+    };
+    for (const char* at :
+         {"game:create", "menu:hide will", "game:show will", "menu:hide did", "game:show did"}) {
+        SCOPED_TRACE(at);
+        Phases phases;
+        testing_support::EngineFixture fx;
+        auto& scenes = fx.engine().scenes();
+        bool armed = false;
+        auto hook = [&](const std::string& phase) {
+            if (!armed || phase != at) return;
+            scenes.removeHidden();
+            scenes.removeScene("game");
+            scenes.removeScene("menu");
+        };
+        for (const char* name : {"menu", "game"})
+            scenes.registerScene(name, [&, name] { return std::make_unique<HookScene>(name, phases, hook); });
+        scenes.gotoScene("menu");
+        fx.frame();
+        phases.clear();
+        armed = true;
+        scenes.gotoScene("game");
+        fx.frame();
+        EXPECT_EQ(phases, (Phases{"game:create", "menu:hide will", "game:show will", "menu:hide did",
+                                  "game:show did", "menu:destroy"}));
+        EXPECT_EQ(scenes.getSceneName("current"), "game");
+        EXPECT_TRUE(scenes.isLoaded("game"));
+        EXPECT_FALSE(scenes.isLoaded("menu"));
+    }
+}
+
+TEST_F(SceneManagerTest, RemoveAllDestroysTheCurrentSceneToo) {
+    scenes().gotoScene("menu");
+    fx.frame();
+    scenes().gotoScene("game");
+    fx.frame();
+    scenes().gotoScene("prizes");  // pending, never applied
+    phases.clear();
+    scenes().removeAll();
+    EXPECT_EQ(phases, (Phases{"game:destroy", "menu:destroy"}));
+    EXPECT_EQ(scenes().currentScene(), nullptr);
+    EXPECT_FALSE(scenes().hasPending());
+    EXPECT_EQ(fx.engine().display().sceneLayer().numChildren(), 0u);
 }
 
 TEST_F(SceneManagerTest, StateTableIsSharedBetweenScenes) {

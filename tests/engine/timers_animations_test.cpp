@@ -1,5 +1,6 @@
 // Timers and value animations on the manual clock: when they fire and start, what they
 // change, cancelling, and what happens when their object leaves the tree.
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -195,6 +196,20 @@ TEST_F(AnimationTest, DefaultsToHalfASecondFromItsStart) {
     fx.advance(2000);
     EXPECT_GE(completed - started, 500 - 1e-6);
     EXPECT_LE(completed - started, 500 + eng().frameMs() + 1e-6);
+}
+
+// No time at all (0, less, NaN) lands on the target at its start, and completes.
+TEST_F(AnimationTest, WithoutATimeItLandsAtOnce) {
+    for (double time : {0.0, -50.0, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(time);
+        auto* obj = box();
+        int completed = 0;
+        eng().transitionTo(*obj, {.time = time, .x = 100, .onComplete = [&] { ++completed; }});
+        fx.advance(2 * eng().frameMs());
+        EXPECT_EQ(obj->x, 100);
+        EXPECT_EQ(completed, 1);
+        EXPECT_EQ(eng().transitions().activeCount(), 0u);
+    }
 }
 
 TEST_F(AnimationTest, StartValuesAreTakenWhenItStarts) {

@@ -152,6 +152,18 @@ TEST_F(StateTest, LaunchCountThatIsNotAWholeNumberStartsAgain) {
     EXPECT_EQ(load().get("numLaunch"), 4);
 }
 
+TEST_F(StateTest, LaunchCountTooLargeToRaiseStartsAgain) {
+    // A damaged or hostile file must not wrap the count round to zero or below.
+    for (const char* text : {R"({"numLaunch": 9223372036854775807})",
+                             R"({"numLaunch": 18446744073709551615})", R"({"numLaunch": 1e300})",
+                             R"({"numLaunch": -1e300})", R"({"numLaunch": 9.3e18})"}) {
+        put(support() / "state.json", text);
+        EXPECT_EQ(load().get("numLaunch"), 1) << text;
+    }
+    put(support() / "state.json", R"({"numLaunch": 9223372036854775806})");
+    EXPECT_EQ(load().get("numLaunch"), json(9223372036854775807LL)) << "the largest count that can be raised";
+}
+
 TEST_F(StateTest, EmptySavedStateUsesTheDefaults) {
     put(support() / "state.json", "{}");
     auto& s = load();

@@ -98,7 +98,8 @@ void Transitions::update(double nowMs) {
             for (int p = 0; p < PropCount; ++p)
                 if (a.active[p]) a.from[p] = prop(*obj, p);
         }
-        double t = a.def.time <= 0 ? 1 : std::clamp((nowMs - a.startMs) / a.def.time, 0.0, 1.0);
+        // No time (0, less, or NaN) puts the object at its end values at once.
+        double t = !(a.def.time > 0) ? 1 : std::clamp((nowMs - a.startMs) / a.def.time, 0.0, 1.0);
         double e = t >= 1 ? 1 : a.def.easing(t);
         for (int p = 0; p < PropCount; ++p)
             if (a.active[p]) prop(*obj, p) = a.from[p] + (a.to[p] - a.from[p]) * e;

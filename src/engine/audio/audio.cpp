@@ -1,6 +1,7 @@
 #include "engine/audio/audio.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -35,7 +36,8 @@ int Audio::findFreeChannel(int from) const {
 }
 
 void Audio::setVolume(double volume, int channel) {
-    if (channel != 0 && !validChannel(channel)) return;
+    // NaN passes a clamp untouched and would reach the mixer's integer volume: ignored.
+    if ((channel != 0 && !validChannel(channel)) || std::isnan(volume)) return;
     volume = std::clamp(volume, 0.0, 1.0);
     AudioEvent e{.op = "volume", .volume = volume};
     e.channel = channel;
@@ -54,7 +56,8 @@ double Audio::volume(int channel) const {
 std::string Audio::eventsAsJsonLines() const {
     std::string out;
     for (const auto& e : m_events) {
-        out += e.toJson().dump();
+        // A file name that is not UTF-8 must not make the whole record throw.
+        out += e.toJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         out += '\n';
     }
     return out;
@@ -91,6 +94,15 @@ void Audio::defer(std::function<void()> fn) {
     m_completions.post([alive = std::weak_ptr<int>(m_alive), fn = std::move(fn)] {
         if (alive.lock()) fn();
     });
+}
+
+void Audio::failPlay(int channel, const std::string& path, SoundHandle sound, const AudioCallback& callback,
+                     std::string error) {
+    AudioEvent e{.op = "complete", .path = path, .completed = false};
+    e.channel = channel;
+    e.error = std::move(error);
+    record(std::move(e));
+    complete(callback, {channel, false, sound});
 }
 
 void Audio::complete(const AudioCallback& callback, AudioCompletion completion) {

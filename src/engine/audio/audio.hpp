@@ -108,7 +108,7 @@ class Audio {
     int findFreeChannel(int from = 1) const;
     bool isChannelPaused(int channel) const { return isChannelActive(channel) && !isChannelPlaying(channel); }
 
-    // 0..1; channel 0 sets every channel.
+    // 0..1; channel 0 sets every channel. NaN changes nothing.
     void setVolume(double volume, int channel = 0);
     // 1 for a channel that does not exist.
     double volume(int channel) const;
@@ -130,6 +130,9 @@ class Audio {
     void defer(std::function<void()> fn);
     // The completion, on the frame loop.
     void complete(const AudioCallback& callback, AudioCompletion completion);
+    // A play that could not start: recorded as completed false with the reason, and completed.
+    void failPlay(int channel, const std::string& path, SoundHandle sound, const AudioCallback& callback,
+                  std::string error);
     // The backend applies a channel's volume (from volume(channel)).
     virtual void applyVolume(int channel) = 0;
 

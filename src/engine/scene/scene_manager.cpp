@@ -1,12 +1,14 @@
 #include "engine/scene/scene_manager.hpp"
 
+#include <utility>
+
 namespace engine {
 
 SceneManager::SceneManager(DisplayTree& tree, const Log& log) : m_tree(tree), m_log(log) {}
 
 SceneManager::~SceneManager() {
     // Scenes may touch the tree in destroy(); the tree outlives the manager.
-    while (!m_loaded.empty()) destroyScene(m_loaded.begin()->first);
+    removeAll();
 }
 
 void SceneManager::registerScene(const std::string& name, Factory factory) {
@@ -41,7 +43,19 @@ void SceneManager::applyPending() {
     Pending next = std::move(*m_pending);
     m_pending.reset();
     if (next.name == m_current && isLoaded(next.name)) return;
+    // Removals asked for by a phase of this change are recorded: both scenes still hear their
+    // later phases. They are applied once the change is done, against the new current scene.
+    m_changing = true;
+    change(next);
+    m_changing = false;
+    auto doomed = std::move(m_doomed);
+    m_doomed.clear();
+    bool hidden = std::exchange(m_removeHiddenAfter, false);
+    for (auto& name : doomed) removeScene(name);
+    if (hidden) removeHidden();
+}
 
+void SceneManager::change(const Pending& next) {
     auto it = m_loaded.find(next.name);
     if (it == m_loaded.end()) {
         std::unique_ptr<Scene> scene = m_factories[next.name]();
@@ -87,6 +101,10 @@ void SceneManager::destroyScene(const std::string& name) {
 }
 
 void SceneManager::removeHidden() {
+    if (m_changing) {
+        m_removeHiddenAfter = true;
+        return;
+    }
     std::vector<std::string> hidden;
     for (auto& [name, scene] : m_loaded)
         if (name != m_current) hidden.push_back(name);
@@ -94,7 +112,17 @@ void SceneManager::removeHidden() {
 }
 
 void SceneManager::removeScene(const std::string& name) {
+    if (m_changing) {
+        m_doomed.push_back(name);
+        return;
+    }
     if (name != m_current) destroyScene(name);
+}
+
+void SceneManager::removeAll() {
+    m_pending.reset();
+    while (!m_loaded.empty()) destroyScene(m_loaded.begin()->first);
+    m_current.clear();
 }
 
 }  // namespace engine

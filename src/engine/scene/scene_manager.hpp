@@ -53,10 +53,14 @@ public:
     // "current" or "previous"; empty when there is none.
     std::string getSceneName(std::string_view which) const;
     Scene* currentScene() const;
-    // Destroys every scene that is not the current one.
+    // Destroys every scene that is not the current one. Asked for by a scene's phase during a
+    // change, it waits until the change is done (and then spares the new current scene).
     void removeHidden();
-    // Destroys the named scene unless it is current.
+    // Destroys the named scene unless it is current; during a change, as removeHidden.
     void removeScene(const std::string& name);
+    // Destroys every scene, the current one too, and drops a pending change: for shutdown,
+    // while what the scenes use is still there. Not from inside a scene's phase.
+    void removeAll();
     bool isLoaded(const std::string& name) const;
 
     // Applies a pending scene change; the frame calls it at its fixed point.
@@ -70,6 +74,7 @@ private:
         std::string name;
         nlohmann::json params;
     };
+    void change(const Pending& next);
     void destroyScene(const std::string& name);
 
     DisplayTree& m_tree;
@@ -78,6 +83,9 @@ private:
     std::map<std::string, std::unique_ptr<Scene>> m_loaded;
     std::string m_current, m_previous;
     std::optional<Pending> m_pending;
+    bool m_changing = false;  // inside applyPending's phases
+    std::vector<std::string> m_doomed;
+    bool m_removeHiddenAfter = false;
     nlohmann::json m_state = nlohmann::json::object();
 };
 

@@ -102,11 +102,10 @@ int RecordingAudio::play(SoundHandle sound, PlayOptions options) {
     e.channel = ch;
     record(std::move(e));
     if (!s || !validChannel(ch)) {
-        AudioEvent done{.op = "complete", .path = s ? s->path : std::string(), .completed = false};
-        done.channel = ch;
-        done.error = !s ? "no such sound" : ch == 0 ? "no free channel" : "no such channel";
-        record(std::move(done));
-        complete(options.onComplete, {ch, false, sound});
+        failPlay(ch, s ? s->path : std::string(), sound, options.onComplete,
+                 !s        ? "no such sound"
+                 : ch == 0 ? "no free channel"
+                           : "no such channel");
         return 0;
     }
     if (at(ch).active) finish(ch, false);
@@ -121,7 +120,7 @@ int RecordingAudio::play(SoundHandle sound, PlayOptions options) {
     c.sound = sound;
     c.path = s->path;
     c.stream = s->stream;
-    c.endMs = loops < 0 ? kNever : now + s->durationMs * (loops + 1);
+    c.endMs = loops < 0 ? kNever : now + s->durationMs * (loops + 1.0);
     c.fadeEndMs = kNever;
     c.callback = std::move(options.onComplete);
     return ch;
@@ -185,7 +184,7 @@ void RecordingAudio::fadeOut(int channel, double ms) {
     for (int ch = 1; ch <= numChannels(); ++ch) {
         Channel& c = at(ch);
         if ((channel != 0 && ch != channel) || !c.active) continue;
-        if (ms <= 0) {
+        if (!(ms > 0)) {  // NaN too: no fade that never ends
             finish(ch, false);
         } else {
             c.fadeEndMs = std::min(c.fadeEndMs, nowMs() + ms);

@@ -18,8 +18,10 @@ int onSynth(short* samples, int count, espeak_EVENT* events) {
     return self->feed(samples, count) ? 0 : 1;
 }
 
+// Clamped before the conversion: a huge factor must not wrap, and NaN speaks at the normal value.
 int scaled(double factor, int normal, int lo, int hi) {
-    return std::clamp(static_cast<int>(std::lround(factor * normal)), lo, hi);
+    double v = std::isnan(factor) ? normal : std::clamp(factor * normal, double(lo), double(hi));
+    return static_cast<int>(std::lround(v));
 }
 
 std::string lower(std::string s) {

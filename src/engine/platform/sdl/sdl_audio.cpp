@@ -1,7 +1,9 @@
 #include "engine/platform/sdl/sdl_audio.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -110,6 +112,12 @@ SoundHandle SdlAudio::loadStream(std::string_view name, BaseDir base, std::strin
 SoundHandle SdlAudio::loadSamples(std::string_view name, const std::vector<int16_t>& samples, int rate,
                                   int channels, std::string* why) {
     AudioEvent e{.op = "load", .path = std::string(name)};
+    if (rate <= 0 || channels <= 0) {
+        e.error = "no sample rate or channel count";
+        if (why) *why = e.error;
+        record(std::move(e));
+        return {};
+    }
     // Through a WAV in memory, so SDL_mixer converts the samples to its device's format.
     std::string wav = wavBytes(samples, rate, channels);
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
@@ -153,15 +161,6 @@ std::string SdlAudio::pathOf(SoundHandle sound) const {
     return it == m_sounds.end() ? std::string() : it->second.path;
 }
 
-void SdlAudio::fail(int channel, const Loaded* sound, SoundHandle handle, const AudioCallback& callback,
-                    const std::string& error) {
-    AudioEvent e{.op = "complete", .path = sound ? sound->path : std::string(), .completed = false};
-    e.channel = channel;
-    e.error = error;
-    record(std::move(e));
-    complete(callback, {channel, false, handle});
-}
-
 int SdlAudio::play(SoundHandle sound, PlayOptions options) {
     auto it = m_sounds.find(sound.id);
     const Loaded* s = it == m_sounds.end() ? nullptr : &it->second;
@@ -171,11 +170,11 @@ int SdlAudio::play(SoundHandle sound, PlayOptions options) {
     e.channel = ch;
     record(std::move(e));
     if (!s) {
-        fail(ch, s, sound, options.onComplete, "no such sound");
+        failPlay(ch, std::string(), sound, options.onComplete, "no such sound");
         return 0;
     }
     if (!validChannel(ch)) {
-        fail(ch, s, sound, options.onComplete, ch == 0 ? "no free channel" : "no such channel");
+        failPlay(ch, s->path, sound, options.onComplete, ch == 0 ? "no free channel" : "no such channel");
         return 0;
     }
     if (isChannelActive(ch)) halt(ch);
@@ -186,11 +185,12 @@ int SdlAudio::play(SoundHandle sound, PlayOptions options) {
         m_streamPlays.push_back(std::move(p));
         m_streamChannel = ch;
         Mix_VolumeMusic(mixVolume(volume(ch)));
-        if (Mix_PlayMusic(musicOf(s->music), loops < 0 ? -1 : loops + 1) != 0) {
+        int plays = loops < 0 ? -1 : std::min(loops, std::numeric_limits<int>::max() - 1) + 1;
+        if (Mix_PlayMusic(musicOf(s->music), plays) != 0) {
             AudioCallback cb = std::move(m_streamPlays.back().callback);
             m_streamPlays.pop_back();
             m_streamChannel = 0;
-            fail(ch, s, sound, cb, Mix_GetError());
+            failPlay(ch, s->path, sound, cb, Mix_GetError());
             return 0;
         }
         return ch;
@@ -201,7 +201,7 @@ int SdlAudio::play(SoundHandle sound, PlayOptions options) {
     if (Mix_PlayChannel(ch - 1, chunkOf(s->chunk), loops) < 0) {
         AudioCallback cb = std::move(plays.back().callback);
         plays.pop_back();
-        fail(ch, s, sound, cb, Mix_GetError());
+        failPlay(ch, s->path, sound, cb, Mix_GetError());
         return 0;
     }
     return ch;
@@ -257,7 +257,8 @@ void SdlAudio::fadeOut(int channel, double ms) {
     AudioEvent e{.op = "fade", .time = ms};
     e.channel = channel;
     record(std::move(e));
-    int fadeMs = static_cast<int>(std::lround(ms));
+    // Whole milliseconds for SDL_mixer; NaN stops at once, as the recorder does.
+    int fadeMs = ms > 0 ? static_cast<int>(std::lround(std::min(ms, 1e9))) : 0;
     for (int ch = 1; ch <= numChannels(); ++ch) {
         if (channel != 0 && ch != channel) continue;
         if (fadeMs <= 0) {

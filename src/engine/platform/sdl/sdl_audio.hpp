@@ -78,8 +78,6 @@ class SdlAudio final : public Audio {
     bool ownsStream(int channel) const { return m_streamChannel != 0 && channel == m_streamChannel; }
     // Stops what plays on the channel, marking it stopped; records nothing.
     void halt(int channel);
-    void fail(int channel, const Loaded* sound, SoundHandle handle, const AudioCallback& callback,
-              const std::string& error);
     void deliver(std::deque<Play>& plays);
 
     const Storage& m_storage;

@@ -18,7 +18,23 @@ const char* kFallbackFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
 };
 
-Uint8 toByte(float f) { return static_cast<Uint8>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
+// NaN passes a clamp untouched; it draws as 0.
+Uint8 toByte(float f) {
+    return f > 0 ? static_cast<Uint8>(std::min(f, 1.0f) * 255.0f + 0.5f) : 0;
+}
+
+// Sizes in pixels from what the game asked for, which may be NaN or huge: never beyond what a
+// texture can be, and never a float that does not fit an int.
+constexpr double kMaxPixels = 32768;
+int toPixels(double v) {
+    return v > 0 ? static_cast<int>(std::lround(std::min(v, kMaxPixels))) : 0;
+}
+
+bool finite(const Vertex* v, int count) {
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) return false;
+    return true;
+}
 
 SDL_BlendMode sdlBlend(BlendMode b) {
     switch (b) {
@@ -188,9 +204,9 @@ std::vector<std::string> SdlRenderBackend::wrapLines(TTF_Font* f, const std::str
 Size SdlRenderBackend::measureText(const std::string& text, const TextStyle& style) {
     // Measured at a fixed resolution so sizes do not depend on the output.
     const double scale = 4;
-    TTF_Font* f = font(style.font, static_cast<int>(std::lround(style.size * scale)));
+    TTF_Font* f = font(style.font, toPixels(style.size * scale));
     if (!f) return {style.size * 0.55 * static_cast<double>(text.size()), style.size * 1.2};
-    auto lines = wrapLines(f, text, static_cast<int>(style.wrapWidth * scale));
+    auto lines = wrapLines(f, text, toPixels(style.wrapWidth * scale));
     int maxW = 0;
     for (auto& l : lines) {
         int w = 0, h = 0;
@@ -203,12 +219,12 @@ Size SdlRenderBackend::measureText(const std::string& text, const TextStyle& sty
 
 std::optional<TextureInfo> SdlRenderBackend::renderText(const std::string& text, const TextStyle& style,
                                                         double pixelScale) {
-    int px = static_cast<int>(std::lround(style.size * pixelScale));
-    TTF_Font* f = font(style.font, px);
+    TTF_Font* f = font(style.font, toPixels(style.size * pixelScale));
     if (!f || text.empty()) return std::nullopt;
-    auto lines = wrapLines(f, text, static_cast<int>(style.wrapWidth * pixelScale));
+    int wrap = toPixels(style.wrapWidth * pixelScale);
+    auto lines = wrapLines(f, text, wrap);
     int skip = TTF_FontLineSkip(f);
-    int width = style.wrapWidth > 0 ? static_cast<int>(std::lround(style.wrapWidth * pixelScale)) : 0;
+    int width = style.wrapWidth > 0 ? wrap : 0;
     std::vector<SDL_Surface*> rendered;
     for (auto& l : lines) {
         SDL_Surface* s = l.empty() ? nullptr : TTF_RenderUTF8_Blended(f, l.c_str(), SDL_Color{255, 255, 255, 255});
@@ -218,7 +234,12 @@ std::optional<TextureInfo> SdlRenderBackend::renderText(const std::string& text,
     width = std::max(width, 1);
     int height = std::max(1, skip * static_cast<int>(lines.size()));
     SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!canvas) return std::nullopt;
+    if (!canvas) {
+        m_log.warning("render", std::string("cannot lay out text: ") + SDL_GetError());
+        for (SDL_Surface* s : rendered)
+            if (s) SDL_FreeSurface(s);
+        return std::nullopt;
+    }
     SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
     for (size_t i = 0; i < rendered.size(); ++i) {
         SDL_Surface* s = rendered[i];
@@ -280,6 +301,8 @@ void SdlRenderBackend::beginFrame(Color clear) {
 
 void SdlRenderBackend::drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount, const int* indices,
                                      int indexCount, BlendMode blend) {
+    // An object moved or scaled to NaN or infinity draws as nothing.
+    if (!finite(vertices, vertexCount)) return;
     SDL_Texture* tex = nullptr;
     if (texture) {
         auto it = m_textures.find(texture);
@@ -305,6 +328,7 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
     // much faster than its triangle rasteriser in software; anything sheared or mirrored
     // falls back to triangles.
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    if (!finite(c, 4)) return;
     double ux = c[1].x - c[0].x, uy = c[1].y - c[0].y, vx = c[3].x - c[0].x, vy = c[3].y - c[0].y;
     double w = std::hypot(ux, uy), h = std::hypot(vx, vy);
     if (w < 1e-6 || h < 1e-6) return;

@@ -1,0 +1,23 @@
+// The runner's command line: numbers that are not what a flag takes are one usage error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/options.hpp"
+
+namespace {
+
+TEST(Options, RunLengthMustBeAFiniteNumberOfMilliseconds) {
+    for (const char* ms : {"nan", "inf", "-inf", "-5", "1e400", "soon", "12ms"}) {
+        auto parsed = app::parseOptions({"--headless", "--run-ms", ms}, "res");
+        ASSERT_TRUE(std::holds_alternative<app::UsageError>(parsed)) << ms;
+        EXPECT_NE(std::get<app::UsageError>(parsed).message.find("--run-ms"), std::string::npos);
+    }
+    auto parsed = app::parseOptions({"--run-ms", "1500.5"}, "res");
+    ASSERT_TRUE(std::holds_alternative<app::RunOptions>(parsed));
+    EXPECT_EQ(std::get<app::RunOptions>(parsed).runMs, 1500.5);
+}
+
+}  // namespace
