@@ -1,6 +1,7 @@
 // Minimal modules for the services of the layers above the foundation that the app does not
-// have yet: they accept start-up's calls, log them on their channel and remember what they
-// were asked, so runs and tests can see start-up's traffic.
+// have yet (analytics, the counter client, ads, popups): they accept start-up's calls, log
+// them on their channel and remember what they were asked, so runs and tests can see
+// start-up's traffic.
 #pragma once
 
 #include <string>
@@ -32,12 +33,6 @@ public:
 
 private:
     Logger& m_logger;
-};
-
-class StandInTranslation final : public TranslationService {
-public:
-    void load() override { loaded = true; }
-    bool loaded = false;
 };
 
 class StandInAds final : public AdsService {};
