@@ -16,36 +16,16 @@
 #include "engine/platform/headless/recording_audio.hpp"
 #include "engine/platform/sdl/sdl_audio.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/wav_fixture.hpp"
 
 namespace {
+
+using testing_support::writeWav;
 
 using engine::AudioCompletion;
 using engine::PlayOptions;
 using engine::RecordingAudio;
 using engine::SoundHandle;
-
-// A 16-bit mono WAV of the given length at 44.1 kHz, header written by hand.
-void writeWav(const std::filesystem::path& file, int ms) {
-    const uint32_t rate = 44100, frames = rate * static_cast<uint32_t>(ms) / 1000, data = frames * 2;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out << "RIFF";
-    u32(36 + data);
-    out << "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out << "data";
-    u32(data);
-    std::vector<char> silence(data, 0);
-    out.write(silence.data(), static_cast<std::streamsize>(silence.size()));
-}
 
 class Resources {
   public:
