@@ -282,4 +282,37 @@ TEST(Runner, HeadlessRunWritesScreenshotAndTreeDump) {
     EXPECT_EQ(sceneLayer["children"][0]["name"], kSplash);
 }
 
+TEST(Runner, ScriptDrivesSystemEventsAndDumpsTheTreeOnTime) {
+    testing_support::TempDir dir;
+    auto script = dir.path() / "script.jsonl", early = dir.path() / "early.json", late = dir.path() / "late.json";
+    std::ofstream(script) << "{\"at\": 100, \"dumpTree\": \"" << early.string() << "\"}\n"
+                          << "{\"at\": 700, \"touch\": {\"phase\": \"began\", \"x\": 40, \"y\": 40}}\n"
+                          << "{\"at\": 740, \"touch\": {\"phase\": \"ended\", \"x\": 40, \"y\": 40}}\n"
+                          << "{\"at\": 800, \"system\": \"suspend\"}\n"
+                          << "{\"at\": 900, \"system\": \"resume\"}\n"
+                          << "{\"at\": 1000, \"dumpTree\": \"" << late.string() << "\"}\n";
+    auto data = dir.path() / "data";
+    auto [code, out] = runGame("--headless --script " + script.string() + " --data-dir " + data.string());
+    ASSERT_EQ(code, 0) << out;
+    auto read = [](const std::filesystem::path& f) {
+        std::ifstream in(f);
+        return nlohmann::json::parse(in, nullptr, false);
+    };
+    // The simulator takes the Android start path: no scene at 100 ms, the splash by 1000 ms.
+    EXPECT_EQ(read(early)["currentScene"], "");
+    EXPECT_EQ(read(late)["currentScene"], kSplash);
+    // Suspending saved the player's files.
+    EXPECT_TRUE(std::filesystem::exists(data / "documents/data.json"));
+    EXPECT_TRUE(std::filesystem::exists(data / "application-support/state.json"));
+}
+
+TEST(Runner, BadScriptLineIsOneErrorNamingTheLine) {
+    testing_support::TempDir dir;
+    auto script = dir.path() / "script.jsonl";
+    std::ofstream(script) << "{\"at\": 100, \"system\": \"suspend\"}\n{\"at\": 200, \"touch\": {\"x\": 1}}\n";
+    auto [code, out] = runGame("--headless --script " + script.string());
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(out.find("script line 2"), std::string::npos) << out;
+}
+
 }  // namespace
