@@ -13,9 +13,9 @@
 #include "engine/native/device_profile.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/recording_native_services.hpp"
-#include "foundation/app_context.hpp"
-#include "foundation/logger.hpp"
-#include "foundation/main.hpp"
+#include "foundation/startup/app_context.hpp"
+#include "foundation/log/logger.hpp"
+#include "foundation/startup/main.hpp"
 
 namespace engine {
 class SdlPlatform;

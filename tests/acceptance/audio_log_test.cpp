@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/platform/headless/recording_text_to_speech.hpp"
-#include "foundation/sound.hpp"
+#include "foundation/audio/sound.hpp"
 #include "support/app_harness.hpp"
 
 namespace {

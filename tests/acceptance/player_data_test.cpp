@@ -7,7 +7,7 @@
 #include <regex>
 #include <sstream>
 
-#include "foundation/state.hpp"
+#include "foundation/persistence/state.hpp"
 #include "support/app_harness.hpp"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "foundation/app_settings.hpp"
-#include "foundation/main.hpp"
-#include "foundation/stand_ins.hpp"
-#include "foundation/state.hpp"
+#include "foundation/config/app_settings.hpp"
+#include "foundation/startup/main.hpp"
+#include "foundation/startup/stand_ins.hpp"
+#include "foundation/persistence/state.hpp"
 #include "game/scenes/splash_scene.hpp"
 #include "support/app_harness.hpp"
 

@@ -2,7 +2,7 @@
 // and the modules it reaches through are still there.
 #include <gtest/gtest.h>
 
-#include "foundation/app_context.hpp"
+#include "foundation/startup/app_context.hpp"
 #include "support/app_harness.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/platform/headless/recording_native_services.hpp"
-#include "foundation/app_context.hpp"
+#include "foundation/startup/app_context.hpp"
 #include "support/engine_fixture.hpp"
 #include "ui/translation/category_translation.hpp"
 

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/app_context.hpp"
+#include "foundation/startup/app_context.hpp"
 
 namespace game {
 

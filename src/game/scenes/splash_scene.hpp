@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/scene/scene_manager.hpp"
-#include "foundation/app_context.hpp"
+#include "foundation/startup/app_context.hpp"
 
 namespace game {
 

@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/storage.hpp"
-#include "foundation/logger.hpp"
+#include "foundation/log/logger.hpp"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
 #include "ui/translation/translation_module.hpp"
 
-#include "foundation/fonts.hpp"
+#include "foundation/text/fonts.hpp"
 
 namespace ui {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/app_context.hpp"
-#include "foundation/services.hpp"
+#include "foundation/startup/app_context.hpp"
+#include "foundation/startup/services.hpp"
 #include "ui/translation/category_translation.hpp"
 #include "ui/translation/translation.hpp"
 

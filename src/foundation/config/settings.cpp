@@ -1,0 +1,115 @@
+#include "foundation/config/settings.hpp"
+
+#include <cstdio>
+
+namespace foundation {
+
+namespace {
+const nlohmann::json kNull;
+
+void printToStdout(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+}  // namespace
+
+Settings::Settings(const engine::Storage& storage, Logger& logger, Print print) {
+    if (!print) print = printToStdout;
+    auto text = storage.readFile(storage.pathFor(kFile, engine::BaseDir::Resource));
+    if (!text) {  // missing: the empty table
+        logger.error("Settings", std::string("cannot read ") + kFile + ": the file is missing");
+        return;
+    }
+    nlohmann::json decoded = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    // Only an object is a settings table; anything else cannot be read by key.
+    if (!decoded.is_object()) {
+        print("Couldn't parse settings.json");
+        m_table = nullptr;
+        m_tableState = TableState::Absent;
+        return;
+    }
+    m_table = std::move(decoded);
+    m_tableState = TableState::Decoded;
+}
+
+const nlohmann::json& Settings::get(const std::string& key) const {
+    if (!m_table.is_object()) return kNull;
+    auto it = m_table.find(key);
+    return it == m_table.end() ? kNull : *it;
+}
+
+nlohmann::json Settings::keyOr(const char* key, const nlohmann::json& whenAbsent) const {
+    return isAbsent() ? whenAbsent : get(key);
+}
+
+std::optional<nlohmann::json> Settings::getSoundSettings() const {
+    const auto& s = get("sound");
+    if (s.is_null() || s == false) return std::nullopt;
+    return s;
+}
+
+nlohmann::json Settings::getMusicArray() const {
+    return get("musicArray");
+}
+nlohmann::json Settings::showSplashImage() const {
+    return get("showSplashImage");
+}
+nlohmann::json Settings::getAdConfiguration() const {
+    return get("adConfiguration");
+}
+nlohmann::json Settings::getAnalyticsSettings() const {
+    return get("analytics");
+}
+nlohmann::json Settings::getImageType() const {
+    return keyOr("imageType", "jpg");
+}
+nlohmann::json Settings::getButtonSettings() const {
+    return get("buttons");
+}
+nlohmann::json Settings::getFlurryKey() const {
+    return keyOr("flurryKey", "");
+}
+nlohmann::json Settings::getPackageName() const {
+    return keyOr("packageName", "");
+}
+nlohmann::json Settings::getObjectsDir() const {
+    return keyOr("objectsDir", "");
+}
+nlohmann::json Settings::getLevels() const {
+    return keyOr("levels", "");
+}
+nlohmann::json Settings::getFrontTiles() const {
+    return keyOr("frontTiles", "");
+}
+
+nlohmann::json Settings::getItunesAppLink() const {
+    const auto& link = get("appLinkItunes");
+    return link.is_null() ? nlohmann::json("") : link;
+}
+
+nlohmann::json Settings::getGoogleAnalyticsIdentifier(const std::string& kind) const {
+    if (isAbsent()) return "";
+    const char* key = kind == "test"         ? "googleAnalyticsTest"
+                      : kind == "production" ? "googleAnalyticsProduction"
+                                             : nullptr;
+    if (!key) return nullptr;
+    const auto& id = get(key);
+    return id.is_null() ? nlohmann::json("") : id;
+}
+
+nlohmann::json Settings::getAdNetwork(const std::string& country, Logger& logger) const {
+    if (isAbsent()) return nullptr;
+    logger.log("getAdNetwork for country " + country);
+    const auto& networks = get("adNetwork");
+    if (!networks.is_object()) return nullptr;
+    if (auto it = networks.find(country); it != networks.end() && !it->is_null()) {
+        logger.log("Ad network for " + country + " found (" + textOf(*it) + ")");
+        return *it;
+    }
+    nlohmann::json fallback = networks.value("default", nlohmann::json());
+    logger.log("Ad network for " + country + " NOT found. Defaulting to " + textOf(fallback));
+    return fallback;
+}
+
+}  // namespace foundation

@@ -1,0 +1,139 @@
+#include "foundation/persistence/user_data.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+#include "foundation/startup/app_context.hpp"
+
+namespace foundation {
+
+namespace {
+
+// A whole number of at least 1 that start-up can still add 1 to; 3.0 counts, 2.5 does not.
+std::optional<int> positiveWhole(const nlohmann::json& v) {
+    constexpr double kMax = std::numeric_limits<int>::max() - 1;
+    if (v.is_number_integer() || v.is_number_unsigned()) {
+        if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(kMax)
+                                   : v.get<int64_t>() > kMax)
+            return std::nullopt;
+        int64_t n = v.get<int64_t>();
+        return n >= 1 ? std::optional<int>(static_cast<int>(n)) : std::nullopt;
+    }
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (std::isfinite(d) && d >= 1 && d <= kMax && std::floor(d) == d) return static_cast<int>(d);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string UserData::newUuid(engine::Rng& rng) {
+    uint64_t a = rng.next(), b = rng.next();
+    a = (a & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;  // version 4
+    b = (b & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // variant 10xx
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(a >> 32),
+                  static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFFF),
+                  static_cast<unsigned>(b >> 48), static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
+    return buf;
+}
+
+void keepBadFile(AppContext& ctx, const std::string& channel, const std::string& fileName,
+                 const std::string& path, const std::string& bytes) {
+    const std::string bad = path + ".bad";
+    if (ctx.storage.writeFileAtomic(bad, bytes))
+        ctx.logger.warning(channel,
+                           fileName + " does not decode; kept as " + fileName + ".bad, using the defaults");
+    else
+        ctx.logger.warning(channel, fileName + " does not decode and could not be kept; using the defaults");
+}
+
+void UserData::init() {
+    // Loading the player's data loads the content tables, which publish packs and packageName.
+    if (m_ctx.loadContentTables) m_ctx.loadContentTables(m_ctx);
+    m_ctx.scratchMode = 1;
+    m_ctx.numLaunch = 1;
+    m_ctx.scrollPositionX = 0;
+    m_ctx.scrollPositionY = 0;
+    if (m_ctx.uuid.empty()) m_ctx.uuid = newUuid(m_ctx.rng);
+    load();
+}
+
+void UserData::load() {
+    const auto path = m_ctx.storage.pathFor(kFile, engine::BaseDir::Documents);
+    auto text = m_ctx.storage.readFile(path);
+    if (!text) {
+        if (!m_ctx.storage.exists(path)) {
+            save();  // the first launch writes the defaults at once
+            return;
+        }
+        // It is there but cannot be read: leave it for the next save to replace.
+        m_ctx.logger.warning(kChannel, std::string("cannot read ") + kFile + "; using the defaults");
+        return;
+    }
+    nlohmann::json data = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (!data.is_object()) {
+        keepBadFile(m_ctx, kChannel, kFile, path.string(), *text);
+        return;
+    }
+    apply(data);
+}
+
+// A key that is missing or null takes its default quietly; a key of another type warns.
+void UserData::apply(const nlohmann::json& d) {
+    auto wrongType = [this](const char* key, const char* expected) {
+        m_ctx.logger.warning(kChannel,
+                             std::string(kFile) + ": " + key + " is not " + expected + "; using the default");
+    };
+    m_ctx.rateApp = false;
+    if (auto it = d.find("rateApp"); it != d.end() && !it->is_null()) {
+        if (it->is_boolean())
+            m_ctx.rateApp = it->get<bool>();
+        else
+            wrongType("rateApp", "a flag");
+    }
+    m_ctx.scratchMode = 1;
+    if (auto it = d.find("scratchMode"); it != d.end() && !it->is_null()) {
+        if (auto n = positiveWhole(*it))
+            m_ctx.scratchMode = *n;
+        else
+            wrongType("scratchMode", "a whole number of at least 1");
+    }
+    m_ctx.numLaunch = 1;
+    if (auto it = d.find("numLaunch"); it != d.end() && !it->is_null()) {
+        if (auto n = positiveWhole(*it))
+            m_ctx.numLaunch = *n;
+        else
+            wrongType("numLaunch", "a whole number of at least 1");
+    }
+    // A missing uuid keeps the one init drew, which the next save stores.
+    if (auto it = d.find("uuid"); it != d.end() && !it->is_null()) {
+        if (it->is_string() && !it->get<std::string>().empty())
+            m_ctx.uuid = it->get<std::string>();
+        else
+            wrongType("uuid", "a non-empty text");
+    }
+}
+
+bool UserData::save() {
+    nlohmann::json d = {{"rateApp", m_ctx.rateApp},
+                        {"scratchMode", m_ctx.scratchMode},
+                        {"numLaunch", m_ctx.numLaunch},
+                        {"uuid", m_ctx.uuid}};
+    if (!m_ctx.storage.writeJson(kFile, d, engine::BaseDir::Documents)) {
+        m_ctx.logger.warning(kChannel,
+                             std::string("could not write ") + kFile + "; the values stay in memory");
+        return false;
+    }
+    return true;
+}
+
+void UserData::reset() {
+    if (m_ctx.storage.removeFile(m_ctx.storage.pathFor(kFile, engine::BaseDir::Documents)))
+        m_ctx.print("file remove");
+}
+
+}  // namespace foundation

@@ -1,0 +1,212 @@
+// UserData: data.json with exactly its four keys, the defaults, type checks, a
+// corrupt file kept as data.json.bad, write failures, and the installation UUID.
+#include "foundation/persistence/user_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "engine/platform/headless/recording_native_services.hpp"
+#include "foundation/startup/app_context.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace foundation {
+namespace {
+
+using nlohmann::json;
+
+class UserDataTest : public ::testing::Test {
+  protected:
+    UserDataTest() {
+        ctx.print = [this](const std::string& line) { printed.push_back(line); };
+        ctx.rng.seed(42);
+    }
+    std::filesystem::path docs() const { return fx.dataDir() / "documents"; }
+    std::filesystem::path file() const { return docs() / "data.json"; }
+    void put(const std::string& text) { std::ofstream(file()) << text; }
+    static std::string read(const std::filesystem::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    json stored() const { return json::parse(read(file())); }
+    int warnings() const {
+        int n = 0;
+        for (const auto& l : logged)
+            n += l.find("/WARNING:") != std::string::npos && l.find("[UserData]") != std::string::npos;
+        return n;
+    }
+
+    testing_support::EngineFixture fx;
+    engine::RecordingNativeServices native{fx.engine().completions()};
+    std::vector<std::string> logged, printed;
+    Logger logger{[this](const std::string& text) { logged.push_back(text); }};
+    AppContext ctx{fx.engine(), fx.storage(), native, *engine::DeviceProfile::builtIn("simulator"), logger};
+    UserData userData{ctx};
+};
+
+const std::regex kUuid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+
+TEST_F(UserDataTest, FirstLaunchWritesTheFourDefaultsAtOnce) {
+    ctx.scratchMode = 4;
+    ctx.numLaunch = 9;
+    ctx.scrollPositionX = 100;
+    ctx.scrollPositionY = 5;
+    userData.init();
+    EXPECT_EQ(ctx.scratchMode, 1);
+    EXPECT_EQ(ctx.numLaunch, 1);
+    EXPECT_EQ(ctx.scrollPositionX, 0);
+    EXPECT_EQ(ctx.scrollPositionY, 0);
+    EXPECT_FALSE(ctx.rateApp);
+    EXPECT_TRUE(std::regex_match(ctx.uuid, kUuid)) << ctx.uuid;
+    ASSERT_TRUE(std::filesystem::exists(file()));
+    json d = stored();
+    EXPECT_EQ(d, (json{{"rateApp", false}, {"scratchMode", 1}, {"numLaunch", 1}, {"uuid", ctx.uuid}}));
+    EXPECT_EQ(d.size(), 4u);
+    EXPECT_EQ(warnings(), 0);
+}
+
+TEST_F(UserDataTest, InitRunsTheContentTablesHookBeforeLoading) {
+    int calls = 0;
+    ctx.loadContentTables = [&calls](AppContext& c) {
+        ++calls;
+        c.packs = json::array({{{"name", "Scratch4"}}});
+        c.packageName = "com.example";
+    };
+    userData.init();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ctx.packs.size(), 1u);
+    EXPECT_EQ(ctx.packageName, "com.example");
+    EXPECT_FALSE(stored().contains("packs")) << "the packs are published, never stored";
+}
+
+TEST_F(UserDataTest, StoredValuesAreReadBackAndAStoredFalseStaysFalse) {
+    put(R"({"rateApp": true, "scratchMode": 3, "numLaunch": 7, "uuid": "abc"})");
+    userData.init();
+    EXPECT_TRUE(ctx.rateApp);
+    EXPECT_EQ(ctx.scratchMode, 3);
+    EXPECT_EQ(ctx.numLaunch, 7);
+    EXPECT_EQ(ctx.uuid, "abc");
+    put(R"({"rateApp": false, "scratchMode": 2, "numLaunch": 2, "uuid": "abc"})");
+    ctx.rateApp = true;
+    userData.load();
+    EXPECT_FALSE(ctx.rateApp);
+    EXPECT_EQ(warnings(), 0);
+}
+
+TEST_F(UserDataTest, MissingKeysTakeTheirDefaultsAndTheNewUuidIsStoredAtTheNextSave) {
+    put(R"({"scratchMode": 2})");
+    userData.init();
+    std::string drawn = ctx.uuid;
+    EXPECT_TRUE(std::regex_match(drawn, kUuid));
+    EXPECT_FALSE(ctx.rateApp);
+    EXPECT_EQ(ctx.scratchMode, 2);
+    EXPECT_EQ(ctx.numLaunch, 1);
+    EXPECT_EQ(stored(), json::parse(R"({"scratchMode": 2})")) << "an existing file is not rewritten by load";
+    EXPECT_TRUE(userData.save());
+    EXPECT_EQ(stored()["uuid"], drawn);
+    EXPECT_EQ(warnings(), 0);
+}
+
+TEST_F(UserDataTest, WrongTypesTakeTheDefaultForThoseKeysOnly) {
+    struct Case {
+        const char* text;
+        bool rateApp;
+        int scratchMode, numLaunch;
+        const char* uuid;  // null: the drawn one
+        int warnings;
+    } cases[] = {
+        {R"({"rateApp": "yes", "scratchMode": 3, "numLaunch": 4, "uuid": "u"})", false, 3, 4, "u", 1},
+        {R"({"rateApp": 1, "scratchMode": 0, "numLaunch": 4, "uuid": "u"})", false, 1, 4, "u", 2},
+        {R"({"rateApp": true, "scratchMode": 2.5, "numLaunch": -3, "uuid": "u"})", true, 1, 1, "u", 2},
+        {R"({"rateApp": true, "scratchMode": "2", "numLaunch": true, "uuid": ""})", true, 1, 1, nullptr, 3},
+        {R"({"rateApp": null, "scratchMode": [2], "numLaunch": 3.0, "uuid": 12})", false, 1, 3, nullptr, 2},
+        {R"({"rateApp": false, "scratchMode": 2, "numLaunch": 1e30, "uuid": {"a": 1}})", false, 2, 1, nullptr,
+         2},
+        {R"({"rateApp": false, "scratchMode": 18446744073709551615, "numLaunch": 5, "uuid": "u"})", false, 1,
+         5, "u", 1},
+    };
+    for (const auto& c : cases) {
+        logged.clear();
+        ctx.uuid.clear();
+        put(c.text);
+        userData.init();
+        EXPECT_EQ(ctx.rateApp, c.rateApp) << c.text;
+        EXPECT_EQ(ctx.scratchMode, c.scratchMode) << c.text;
+        EXPECT_EQ(ctx.numLaunch, c.numLaunch) << c.text;
+        if (c.uuid)
+            EXPECT_EQ(ctx.uuid, c.uuid) << c.text;
+        else
+            EXPECT_TRUE(std::regex_match(ctx.uuid, kUuid)) << c.text << " " << ctx.uuid;
+        EXPECT_EQ(warnings(), c.warnings) << c.text;
+    }
+}
+
+TEST_F(UserDataTest, CorruptFileIsKeptAsBadAndTheRunGoesOnWithTheDefaults) {
+    for (const char* text : {"{\"numLaunch\": 5", "", "[1, 2]", "\"text\""}) {
+        logged.clear();
+        ctx.uuid.clear();
+        ctx.rateApp = false;
+        std::filesystem::remove(docs() / "data.json.bad");
+        put(text);
+        userData.init();
+        EXPECT_EQ(ctx.numLaunch, 1) << text;
+        EXPECT_EQ(ctx.scratchMode, 1) << text;
+        EXPECT_FALSE(ctx.rateApp) << text;
+        EXPECT_TRUE(std::regex_match(ctx.uuid, kUuid)) << text;
+        ASSERT_TRUE(std::filesystem::exists(docs() / "data.json.bad")) << text;
+        EXPECT_EQ(read(docs() / "data.json.bad"), text);
+        EXPECT_EQ(read(file()), text) << "the next save replaces it, not the load";
+        EXPECT_EQ(warnings(), 1) << text;
+        ASSERT_TRUE(userData.save());
+        EXPECT_EQ(stored()["uuid"], ctx.uuid);
+        EXPECT_EQ(read(docs() / "data.json.bad"), text);
+    }
+}
+
+TEST_F(UserDataTest, FailedWriteWarnsAndKeepsTheValues) {
+    userData.init();
+    ctx.numLaunch = 5;
+    // The documents folder turns into a file: nothing can be written below it.
+    std::filesystem::remove_all(docs());
+    std::ofstream(docs()) << "x";
+    logged.clear();
+    EXPECT_FALSE(userData.save());
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_EQ(ctx.numLaunch, 5);
+}
+
+TEST_F(UserDataTest, AnInstallationIdAlreadySetIsKept) {
+    ctx.uuid = "set-before";
+    userData.init();
+    EXPECT_EQ(ctx.uuid, "set-before");
+    EXPECT_EQ(stored()["uuid"], "set-before");
+}
+
+TEST_F(UserDataTest, ResetRemovesTheFileAndSaysSo) {
+    userData.init();
+    userData.reset();
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    EXPECT_EQ(printed, std::vector<std::string>{"file remove"});
+    userData.reset();
+    EXPECT_EQ(printed.size(), 1u) << "nothing removed, nothing printed";
+}
+
+TEST(Uuid, VersionFourFromTheSeededRandomSource) {
+    engine::Rng a(7), b(7);
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        std::string u = UserData::newUuid(a);
+        EXPECT_TRUE(std::regex_match(u, kUuid)) << u;
+        EXPECT_EQ(u, UserData::newUuid(b)) << "same seed, same ids";
+        seen.insert(u);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+}
+
+}  // namespace
+}  // namespace foundation
