@@ -11,7 +11,8 @@ void writeWav(const std::filesystem::path& file, int ms) {
 }
 
 void writeWav(const std::filesystem::path& file, const WavSpec& spec) {
-    const uint16_t block = spec.blockAlign.value_or(static_cast<uint16_t>(spec.channels * spec.bitsPerSample / 8));
+    const uint16_t block =
+        spec.blockAlign.value_or(static_cast<uint16_t>(spec.channels * spec.bitsPerSample / 8));
     const uint32_t claimed = spec.claimedDataBytes.value_or(spec.dataBytes);
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);

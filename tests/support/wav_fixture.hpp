@@ -17,8 +17,8 @@ struct WavSpec {
     uint16_t channels = 1;
     uint32_t rate = 44100;
     uint16_t bitsPerSample = 16;
-    std::optional<uint16_t> blockAlign;       // default: channels * bits / 8
-    uint32_t dataBytes = 88200;               // half a second
+    std::optional<uint16_t> blockAlign;        // default: channels * bits / 8
+    uint32_t dataBytes = 88200;                // half a second
     std::optional<uint32_t> claimedDataBytes;  // default: dataBytes
     bool dataChunk = true;
 };

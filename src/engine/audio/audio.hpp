@@ -36,12 +36,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/wav_header.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/task_queue.hpp"
 #include "engine/storage/storage.hpp"
-#include "engine/audio/wav_header.hpp"
 
 namespace engine {
 

@@ -17,8 +17,8 @@ constexpr uint32_t kMaxRate = 384000;
 constexpr int kMaxChunks = 4096;
 
 uint32_t le32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 uint16_t le16(const unsigned char* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -36,15 +36,12 @@ SoundFileCheck refuse(std::string why) {
 
 // Whether the sample size fits the encoding; false for an encoding the decoder does not know.
 bool bitsFit(uint16_t format, int bits) {
-    switch (format) {
-        case 1: return bits == 8 || bits == 16 || bits == 24 || bits == 32;  // PCM
-        case 3: return bits == 32 || bits == 64;                             // float
-        case 2:                                                              // MS ADPCM
-        case 0x11: return bits == 4;                                         // IMA ADPCM
-        case 6:                                                              // A-law
-        case 7: return bits == 8;                                            // mu-law
-        default: return false;
-    }
+    constexpr uint16_t kPcm = 1, kMsAdpcm = 2, kFloat = 3, kALaw = 6, kMuLaw = 7, kImaAdpcm = 0x11;
+    if (format == kPcm) return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if (format == kFloat) return bits == 32 || bits == 64;
+    if (format == kMsAdpcm || format == kImaAdpcm) return bits == 4;
+    if (format == kALaw || format == kMuLaw) return bits == 8;
+    return false;
 }
 
 }  // namespace
@@ -100,7 +97,8 @@ SoundFileCheck checkSoundFile(const std::filesystem::path& file) {
     if (!haveFormat) return refuse("it has no format chunk");
     if (h.channels < 1 || h.channels > kMaxChannels)
         return refuse("it claims " + std::to_string(h.channels) + " channels");
-    if (rate < kMinRate || rate > kMaxRate) return refuse("it claims a rate of " + std::to_string(rate) + " Hz");
+    if (rate < kMinRate || rate > kMaxRate)
+        return refuse("it claims a rate of " + std::to_string(rate) + " Hz");
     h.rate = static_cast<int>(rate);
     if (!bitsFit(h.format, h.bitsPerSample))
         return refuse("it claims " + std::to_string(h.bitsPerSample) + "-bit samples in encoding " +

@@ -32,7 +32,7 @@ struct WavHeader {
 
 struct SoundFileCheck {
     bool ok = true;
-    std::string why;                // why it is refused
+    std::string why;               // why it is refused
     std::optional<WavHeader> wav;  // set for a WAV that passes
 };
 

@@ -221,8 +221,8 @@ void Sound::loadAndPlayMusic() {
     m_musicPlaying = true;
     a->play(h, {.channel = kMusicChannel,
                 .loops = -1,
-                .onComplete = m_lifetime.token().guard(
-                    [this, h](const engine::AudioCompletion&) { musicEnded(h); })});
+                .onComplete =
+                    m_lifetime.token().guard([this, h](const engine::AudioCompletion&) { musicEnded(h); })});
 }
 
 void Sound::musicEnded(engine::SoundHandle stream) {

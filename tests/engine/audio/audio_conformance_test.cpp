@@ -180,9 +180,10 @@ TYPED_TEST(AudioConformance, AShortStreamPlaysAsASoundAndLeavesTheMusicOnChannel
     ASSERT_TRUE(nav);
     EXPECT_NEAR(audio.duration(music), 12000, 0.5);
     EXPECT_NEAR(audio.duration(nav), 250, 0.5);
-    EXPECT_EQ(audio.play(music, {.channel = engine::Audio::kMusicChannel, .loops = -1,
-                                 .onComplete = this->track(1)}),
-              1);
+    EXPECT_EQ(
+        audio.play(music,
+                   {.channel = engine::Audio::kMusicChannel, .loops = -1, .onComplete = this->track(1)}),
+        1);
     EXPECT_EQ(audio.play(nav, {.channel = 2, .onComplete = this->track(2)}), 2);
     EXPECT_EQ(audio.play(nav, {.onComplete = this->track(3)}), 3);
     EXPECT_TRUE(audio.isChannelPlaying(1));
@@ -250,7 +251,8 @@ TYPED_TEST(AudioConformance, HostileWavHeadersAreRefusedOrMeasuredByWhatTheFileH
     for (const Row& row : rows) {
         auto file = this->res.path() / "hostile" / row.name;
         writeWav(file, row.spec);
-        if (std::string(row.name) == "not_riff.wav") std::ofstream(file, std::ios::binary) << "RIFX1234WAVEfmt ";
+        if (std::string(row.name) == "not_riff.wav")
+            std::ofstream(file, std::ios::binary) << "RIFX1234WAVEfmt ";
         for (bool stream : {false, true}) {
             SCOPED_TRACE(std::string(row.name) + (stream ? " as a stream" : " as a sound"));
             std::string path = std::string("hostile/") + row.name, why;

@@ -26,8 +26,10 @@ TEST(TextToSpeechOwner, TheTwinThatGoesWithAnswersPendingCallsNone) {
         fx.frame();
         ASSERT_EQ(heard, 1);
         twin.start([&](const engine::TtsStartEvent&) { ++heard; });  // answered on the next frame
-        twin.speak({.text = "Truck", .id = "a", .onComplete = [&](const engine::SpeechCompletion&) { ++heard; }});
-        twin.speak({.text = "Taxi", .id = "b", .onComplete = [&](const engine::SpeechCompletion&) { ++heard; }});
+        twin.speak(
+            {.text = "Truck", .id = "a", .onComplete = [&](const engine::SpeechCompletion&) { ++heard; }});
+        twin.speak(
+            {.text = "Taxi", .id = "b", .onComplete = [&](const engine::SpeechCompletion&) { ++heard; }});
         twin.stop();  // both completions queued
     }
     fx.advance(5000);
@@ -50,8 +52,9 @@ TEST(TextToSpeechOwner, TheDesktopEngineThatGoesWhileATextIsInFlightCallsNothing
         ASSERT_TRUE(started);
         // Ready: synthesised on the worker and played; not ready: completed false. Either way
         // the answer is still on its way when the engine goes.
-        tts.speak({.text = "A fire truck", .id = "a",
-                   .onComplete = [&](const engine::SpeechCompletion&) { ++heard; }});
+        tts.speak({.text = "A fire truck", .id = "a", .onComplete = [&](const engine::SpeechCompletion&) {
+                       ++heard;
+                   }});
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     fx.advance(10000);

@@ -160,9 +160,11 @@ TEST_F(SoundTest, TheMusicFlagFollowsWhatReallyPlays) {
         bool musicPlays;
     } cases[] = {
         {"a short stream on channel 3",
-         [](Rig& r) { r.ctx.audio->play(r.ctx.audio->loadStream("Sounds/click.wav"), {.channel = 3}); }, true},
+         [](Rig& r) { r.ctx.audio->play(r.ctx.audio->loadStream("Sounds/click.wav"), {.channel = 3}); },
+         true},
         {"a short stream on channel 2",
-         [](Rig& r) { r.ctx.audio->play(r.ctx.audio->loadStream("Sounds/truck.wav"), {.channel = 2}); }, true},
+         [](Rig& r) { r.ctx.audio->play(r.ctx.audio->loadStream("Sounds/truck.wav"), {.channel = 2}); },
+         true},
         {"a longer stream on channel 4",
          [](Rig& r) {
              writeWav(r.tree.path() / "Music/long.wav", 11000);
@@ -170,7 +172,8 @@ TEST_F(SoundTest, TheMusicFlagFollowsWhatReallyPlays) {
          },
          false},
         {"a sound played on channel 1",
-         [](Rig& r) { r.ctx.audio->play(r.ctx.audio->loadSound("Sounds/click.wav"), {.channel = 1}); }, false},
+         [](Rig& r) { r.ctx.audio->play(r.ctx.audio->loadSound("Sounds/click.wav"), {.channel = 1}); },
+         false},
         {"every channel stopped", [](Rig& r) { r.ctx.audio->stop(); }, false},
     };
     for (const auto& c : cases) {
