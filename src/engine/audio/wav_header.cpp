@@ -87,6 +87,7 @@ SoundFileCheck checkSoundFile(const std::filesystem::path& file) {
             if (h.format == 0xfffe && claimed >= 26 && in.gcount() >= 26) h.format = le16(f.data() + 24);
             haveFormat = true;
         } else if (std::equal(head.begin(), head.begin() + 4, "data")) {
+            h.dataChunkAt = at;
             h.claimedDataBytes = claimed;
             h.dataBytes = std::min(claimed, size - body);
             haveData = true;

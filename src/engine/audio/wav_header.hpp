@@ -24,6 +24,7 @@ struct WavHeader {
     int rate = 0;
     int bitsPerSample = 0;
     int blockAlign = 0;
+    uint64_t dataChunkAt = 0;       // file offset of the data chunk's "data" tag
     uint64_t claimedDataBytes = 0;  // as the header says
     uint64_t dataBytes = 0;         // as the file holds
     // One play's length from the samples really there; nullopt for a compressed encoding.
