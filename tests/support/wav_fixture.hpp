@@ -12,7 +12,7 @@ namespace testing_support {
 void writeWav(const std::filesystem::path& file, int ms);
 
 // Every header field as written; the data chunk holds dataBytes of silence whatever it claims.
-struct WavSpec {
+struct WavFields {
     uint16_t format = 1;  // PCM
     uint16_t channels = 1;
     uint32_t rate = 44100;
@@ -22,6 +22,6 @@ struct WavSpec {
     std::optional<uint32_t> claimedDataBytes;  // default: dataBytes
     bool dataChunk = true;
 };
-void writeWav(const std::filesystem::path& file, const WavSpec& spec);
+void writeWav(const std::filesystem::path& file, const WavFields& fields);
 
 }  // namespace testing_support

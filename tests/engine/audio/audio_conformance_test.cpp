@@ -24,7 +24,7 @@ namespace {
 using engine::AudioCompletion;
 using engine::SoundHandle;
 using testing_support::EngineFixture;
-using testing_support::WavSpec;
+using testing_support::WavFields;
 using testing_support::writeWav;
 
 struct RecorderBackend {
@@ -228,7 +228,7 @@ TYPED_TEST(AudioConformance, FilesThatDoNotLoadGiveAnEmptyHandleAndTheReason) {
 TYPED_TEST(AudioConformance, HostileWavHeadersAreRefusedOrMeasuredByWhatTheFileHolds) {
     struct Row {
         const char* name;
-        WavSpec spec;
+        WavFields fields;
         const char* refusal;  // null: loads
         double ms;            // the length it then has
     } rows[] = {
@@ -250,7 +250,7 @@ TYPED_TEST(AudioConformance, HostileWavHeadersAreRefusedOrMeasuredByWhatTheFileH
     auto& audio = *this->audio;
     for (const Row& row : rows) {
         auto file = this->res.path() / "hostile" / row.name;
-        writeWav(file, row.spec);
+        writeWav(file, row.fields);
         if (std::string(row.name) == "not_riff.wav")
             std::ofstream(file, std::ios::binary) << "RIFX1234WAVEfmt ";
         for (bool stream : {false, true}) {
@@ -276,7 +276,7 @@ TYPED_TEST(AudioConformance, HostileWavHeadersAreRefusedOrMeasuredByWhatTheFileH
     }
     // A long stream whose header claims hours plays as a stream and lasts what it holds.
     auto longFile = this->res.path() / "hostile/long_claims_more.wav";
-    writeWav(longFile, WavSpec{.dataBytes = 44100 * 2 * 12, .claimedDataBytes = 0xfffffff0u});
+    writeWav(longFile, WavFields{.dataBytes = 44100 * 2 * 12, .claimedDataBytes = 0xfffffff0u});
     SoundHandle h = audio.loadStream("hostile/long_claims_more.wav");
     ASSERT_TRUE(h);
     EXPECT_NEAR(audio.duration(h), 12000, 0.5);
