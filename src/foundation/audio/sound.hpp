@@ -28,6 +28,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/listener_list.hpp"
+#include "engine/scene/scope.hpp"
 
 namespace foundation {
 
@@ -98,7 +99,7 @@ class Sound {
               const Completion& completion);
     engine::AudioCallback relay(const Completion& completion) const;
     void suspendMusic();
-    void onSystemEvent(const std::string& type);
+    void onSystemEvent(engine::SystemEventType type);
 
     AppContext& m_ctx;
     bool m_initialised = false;
@@ -112,8 +113,8 @@ class Sound {
     engine::SoundHandle m_stream;
     bool m_musicPlaying = false;
     bool m_resumeMark = false;
-    engine::ListenerId m_systemListener = 0;
-    std::vector<engine::Handle> m_volumeTimers;
+    // The system listener and the volume-restoring timers; cleared with the module.
+    engine::Scope m_scope;
 };
 
 }  // namespace foundation
