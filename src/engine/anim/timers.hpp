@@ -25,7 +25,7 @@ namespace engine {
 class DisplayTree;
 
 class Timers {
-public:
+  public:
     using Fn = std::function<void()>;
 
     explicit Timers(DisplayTree& tree);
@@ -39,7 +39,7 @@ public:
     void update(double nowMs);
     size_t pendingCount() const { return m_timers.size(); }
 
-private:
+  private:
     struct Timer {
         double dueMs;
         double delayMs;

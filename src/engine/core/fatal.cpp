@@ -19,9 +19,13 @@ FatalHandler& stopHandler() {
 
 }  // namespace
 
-FatalShow setFatalShow(FatalShow show) { return std::exchange(showHook(), std::move(show)); }
+FatalShow setFatalShow(FatalShow show) {
+    return std::exchange(showHook(), std::move(show));
+}
 
-FatalHandler setFatalHandler(FatalHandler handler) { return std::exchange(stopHandler(), std::move(handler)); }
+FatalHandler setFatalHandler(FatalHandler handler) {
+    return std::exchange(stopHandler(), std::move(handler));
+}
 
 void fatal(const Log& log, std::string_view channel, std::string_view message) {
     std::string text(message);

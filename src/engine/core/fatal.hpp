@@ -28,13 +28,13 @@ FatalHandler setFatalHandler(FatalHandler handler);
 
 // Puts a stop handler in place for its own lifetime (tests).
 class FatalHandlerScope {
-public:
+  public:
     explicit FatalHandlerScope(FatalHandler handler) : m_previous(setFatalHandler(std::move(handler))) {}
     ~FatalHandlerScope() { setFatalHandler(std::move(m_previous)); }
     FatalHandlerScope(const FatalHandlerScope&) = delete;
     FatalHandlerScope& operator=(const FatalHandlerScope&) = delete;
 
-private:
+  private:
     FatalHandler m_previous;
 };
 

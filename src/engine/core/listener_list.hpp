@@ -21,20 +21,21 @@ namespace engine {
 using ListenerId = uint64_t;
 
 class ListenerRemover {
-public:
+  public:
     virtual void remove(ListenerId id) = 0;
 
-protected:
+  protected:
     ~ListenerRemover() = default;
 };
 
 class [[nodiscard]] Subscription {
-public:
+  public:
     Subscription() = default;
     Subscription(ListenerRemover& list, LifetimeToken listAlive, ListenerId id)
         : m_list(&list), m_listAlive(std::move(listAlive)), m_id(id) {}
     Subscription(Subscription&& other) noexcept
-        : m_list(std::exchange(other.m_list, nullptr)), m_listAlive(std::move(other.m_listAlive)),
+        : m_list(std::exchange(other.m_list, nullptr)),
+          m_listAlive(std::move(other.m_listAlive)),
           m_id(std::exchange(other.m_id, 0)) {}
     Subscription& operator=(Subscription&& other) noexcept {
         if (this != &other) {
@@ -58,7 +59,7 @@ public:
     // Holds a listener whose list is still there.
     bool active() const { return m_list && m_listAlive.alive(); }
 
-private:
+  private:
     ListenerRemover* m_list = nullptr;
     LifetimeToken m_listAlive;
     ListenerId m_id = 0;
@@ -66,7 +67,7 @@ private:
 
 template <class Fn>
 class ListenerList final : public ListenerRemover {
-public:
+  public:
     ListenerList() = default;
     ListenerList(const ListenerList&) = delete;
     ListenerList& operator=(const ListenerList&) = delete;
@@ -110,7 +111,7 @@ public:
         return stopped;
     }
 
-private:
+  private:
     struct Entry {
         ListenerId id;
         Fn fn;

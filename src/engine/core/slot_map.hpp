@@ -12,7 +12,7 @@ namespace engine {
 
 template <class Tag, class T>
 class SlotMap {
-public:
+  public:
     using Key = Id<Tag>;
 
     Key insert(T value) {
@@ -49,7 +49,7 @@ public:
 
     size_t size() const { return m_size; }
 
-private:
+  private:
     struct Slot {
         std::optional<T> value;
         uint32_t generation = 1;

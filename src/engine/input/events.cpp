@@ -20,12 +20,22 @@ std::optional<E> parse(const std::array<std::string, N>& names, std::string_view
 
 }  // namespace
 
-const std::string& toString(TouchPhase phase) { return kTouchPhases.at(static_cast<size_t>(phase)); }
-const std::string& toString(KeyPhase phase) { return kKeyPhases.at(static_cast<size_t>(phase)); }
-const std::string& toString(SystemEventType type) { return kSystemTypes.at(static_cast<size_t>(type)); }
+const std::string& toString(TouchPhase phase) {
+    return kTouchPhases.at(static_cast<size_t>(phase));
+}
+const std::string& toString(KeyPhase phase) {
+    return kKeyPhases.at(static_cast<size_t>(phase));
+}
+const std::string& toString(SystemEventType type) {
+    return kSystemTypes.at(static_cast<size_t>(type));
+}
 
-std::optional<TouchPhase> touchPhaseFromString(std::string_view text) { return parse<TouchPhase>(kTouchPhases, text); }
-std::optional<KeyPhase> keyPhaseFromString(std::string_view text) { return parse<KeyPhase>(kKeyPhases, text); }
+std::optional<TouchPhase> touchPhaseFromString(std::string_view text) {
+    return parse<TouchPhase>(kTouchPhases, text);
+}
+std::optional<KeyPhase> keyPhaseFromString(std::string_view text) {
+    return parse<KeyPhase>(kKeyPhases, text);
+}
 std::optional<SystemEventType> systemEventTypeFromString(std::string_view text) {
     return parse<SystemEventType>(kSystemTypes, text);
 }

@@ -30,7 +30,7 @@ struct TouchEvent {
     double x = 0, y = 0;            // content coordinates
     double xStart = 0, yStart = 0;  // where this touch began
     int64_t id = 0;
-    double time = 0;  // ms since start
+    double time = 0;                  // ms since start
     DisplayObject* target = nullptr;  // the object whose listener is called
 };
 
@@ -54,7 +54,7 @@ struct ResizeEvent {
 };
 
 struct FrameEvent {
-    double time = 0;   // ms since start
+    double time = 0;  // ms since start
     int frame = 0;
 };
 

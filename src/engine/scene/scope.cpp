@@ -6,11 +6,14 @@ namespace engine {
 
 Scope::Scope(Engine& engine) : m_engine(engine), m_engineAlive(engine.lifetime()) {}
 
-Scope::~Scope() { clear(); }
+Scope::~Scope() {
+    clear();
+}
 
 TimerId Scope::performWithDelay(double delayMs, Timers::Fn fn, int iterations) {
     prune();
-    TimerId id = m_engine.timers().performWithDelay(m_engine.clock().nowMs(), delayMs, std::move(fn), iterations);
+    TimerId id =
+        m_engine.timers().performWithDelay(m_engine.clock().nowMs(), delayMs, std::move(fn), iterations);
     m_timers.push_back(id);
     return id;
 }

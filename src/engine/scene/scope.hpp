@@ -20,7 +20,7 @@ namespace engine {
 class Engine;
 
 class Scope {
-public:
+  public:
     explicit Scope(Engine& engine);
     ~Scope();
     Scope(const Scope&) = delete;
@@ -46,7 +46,7 @@ public:
     // Cancels everything above; the scope may be used again afterwards.
     void clear();
 
-private:
+  private:
     void prune();
 
     Engine& m_engine;

@@ -88,6 +88,26 @@ TEST_F(TimersTest, RepeatingTimerFiresItsIterationsAtItsPace) {
     }
 }
 
+// Timers due in one frame fire by due time, ties in the order they were made, whatever was
+// made and cancelled around them; a timer owned by an object goes with the object.
+TEST_F(TimersTest, DueOrderIsStableThroughCancelsAndOwnersGoing) {
+    std::vector<std::string> fired;
+    auto* owner = eng().display().newRect(nullptr, {.width = 1, .height = 1});
+    std::vector<engine::TimerId> noise;
+    for (int i = 0; i < 200; ++i) noise.push_back(scope.performWithDelay(5 + i % 7, [&] { fired.push_back("noise"); }));
+    scope.performWithDelay(20, [&] { fired.push_back("20a"); });
+    eng().performWithDelay(*owner, 10, [&] { fired.push_back("owned"); });
+    scope.performWithDelay(10, [&] { fired.push_back("10a"); });
+    scope.performWithDelay(20, [&] { fired.push_back("20b"); });
+    scope.performWithDelay(10, [&] { fired.push_back("10b"); });
+    for (auto id : noise) EXPECT_TRUE(eng().timers().cancel(id));
+    scope.performWithDelay(10, [&] { fired.push_back("10c"); });
+    owner->removeSelf();
+    fx.advance(100);  // all fall due in the first frame
+    EXPECT_EQ(fired, (std::vector<std::string>{"10a", "10b", "10c", "20a", "20b"}));
+    EXPECT_EQ(eng().timers().pendingCount(), 0u);
+}
+
 class AnimationTest : public ::testing::Test {
   protected:
     engine::Engine& eng() { return fx.engine(); }

@@ -9,9 +9,13 @@
 namespace {
 
 template <class Id>
-concept FindableInTree = requires(engine::DisplayTree& t, Id id) { t.find(id); };
+concept FindableInTree = requires(engine::DisplayTree& t, Id id) {
+    t.find(id);
+};
 template <class Id>
-concept CancellableTimer = requires(engine::Timers& t, Id id) { t.cancel(id); };
+concept CancellableTimer = requires(engine::Timers& t, Id id) {
+    t.cancel(id);
+};
 
 static_assert(FindableInTree<engine::ObjectId>);
 static_assert(!FindableInTree<engine::TimerId>);
@@ -30,7 +34,7 @@ TEST(Ids, AStaleIdFindsNothingAfterItsSlotIsReused) {
     fx.frame();
     auto* second = e.display().newRect(nullptr, {.width = 1, .height = 1});
     EXPECT_EQ(second->handle().index, oldObject.index);  // the slot is reused...
-    EXPECT_EQ(e.display().find(oldObject), nullptr);      // ...but the old id is stale
+    EXPECT_EQ(e.display().find(oldObject), nullptr);     // ...but the old id is stale
     EXPECT_EQ(e.display().find(second->handle()), second);
 
     engine::TimerId oldTimer = scope.performWithDelay(100, [] {});

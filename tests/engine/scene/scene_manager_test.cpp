@@ -149,6 +149,8 @@ TEST_F(SceneManagerTest, NamesViewsAndRemoveHidden) {
     size_t live = fx.engine().display().liveCount();
     phases.clear();
     scenes().removeHidden();
+    EXPECT_TRUE(phases.empty());  // at the frame's fixed point
+    fx.frame();
     EXPECT_EQ(phases, (Phases{"game:destroy", "menu:destroy"}));
     EXPECT_FALSE(scenes().isLoaded("menu"));
     EXPECT_FALSE(scenes().isLoaded("game"));
@@ -156,7 +158,6 @@ TEST_F(SceneManagerTest, NamesViewsAndRemoveHidden) {
     EXPECT_EQ(fx.engine().display().find(menuView), nullptr);
     EXPECT_EQ(fx.engine().display().find(menuRect), nullptr);
     EXPECT_EQ(layer.numChildren(), 1u);
-    fx.frame();
     EXPECT_EQ(fx.engine().display().liveCount(), live - 4);
 
     // A destroyed scene is made afresh when it comes back.

@@ -20,7 +20,8 @@ using testing_support::EngineFixture;
 
 // A screen's worth of ownership: a scope, and a group in the tree.
 struct Owner {
-    explicit Owner(engine::Engine& e) : scope(std::make_unique<engine::Scope>(e)), view(e.display().newGroup()) {}
+    explicit Owner(engine::Engine& e)
+        : scope(std::make_unique<engine::Scope>(e)), view(e.display().newGroup()) {}
     void go() {
         scope.reset();
         view->removeSelf();
@@ -49,7 +50,8 @@ TEST(OwnerGoes, NothingPendingFiresOrStays) {
     std::optional<engine::RecordingAudio> audio;
     std::optional<engine::RecordingTextToSpeech> speech;
     const std::vector<PendingCase> cases = {
-        {"a timer of a scope", [&](EngineFixture&, Owner& o, int& fired) { o.scope->performWithDelay(100, bump(fired)); },
+        {"a timer of a scope",
+         [&](EngineFixture&, Owner& o, int& fired) { o.scope->performWithDelay(100, bump(fired)); },
          [](EngineFixture& fx) { fx.advance(300); }},
         {"a repeating timer of an object",
          [&](EngineFixture& fx, Owner& o, int& fired) {
@@ -71,12 +73,14 @@ TEST(OwnerGoes, NothingPendingFiresOrStays) {
          [](EngineFixture& fx) { fx.advance(300); }},
         {"a frame listener",
          [&](EngineFixture& fx, Owner& o, int& fired) {
-             o.scope->hold(fx.engine().frameListeners().add([&fired](const engine::FrameEvent&) { ++fired; }));
+             o.scope->hold(
+                 fx.engine().frameListeners().add([&fired](const engine::FrameEvent&) { ++fired; }));
          },
          [](EngineFixture& fx) { fx.frame(); }},
         {"a key listener",
          [&](EngineFixture& fx, Owner& o, int& fired) {
-             o.scope->hold(fx.engine().keyListeners().add([&fired](const engine::KeyEvent&) { return ++fired > 0; }));
+             o.scope->hold(
+                 fx.engine().keyListeners().add([&fired](const engine::KeyEvent&) { return ++fired > 0; }));
          },
          [](EngineFixture& fx) {
              fx.engine().inject(engine::KeyEvent{"c", engine::KeyPhase::Up});
@@ -84,12 +88,16 @@ TEST(OwnerGoes, NothingPendingFiresOrStays) {
          }},
         {"a system listener",
          [&](EngineFixture& fx, Owner& o, int& fired) {
-             o.scope->hold(fx.engine().systemListeners().add([&fired](const engine::SystemEvent&) { ++fired; }));
+             o.scope->hold(
+                 fx.engine().systemListeners().add([&fired](const engine::SystemEvent&) { ++fired; }));
          },
-         [](EngineFixture& fx) { fx.engine().dispatchSystem({engine::SystemEventType::ApplicationSuspend}); }},
+         [](EngineFixture& fx) {
+             fx.engine().dispatchSystem({engine::SystemEventType::ApplicationSuspend});
+         }},
         {"a resize listener",
          [&](EngineFixture& fx, Owner& o, int& fired) {
-             o.scope->hold(fx.engine().resizeListeners().add([&fired](const engine::ResizeEvent&) { ++fired; }));
+             o.scope->hold(
+                 fx.engine().resizeListeners().add([&fired](const engine::ResizeEvent&) { ++fired; }));
          },
          [](EngineFixture& fx) {
              fx.engine().inject(engine::ResizeEvent{1200, 500});
@@ -100,15 +108,19 @@ TEST(OwnerGoes, NothingPendingFiresOrStays) {
              audio.emplace(fx.engine());
              auto sound = audio->loadSamples("beep", std::vector<int16_t>(2205, 0), 22050, 1);
              ASSERT_TRUE(sound);
-             audio->play(sound, {.onComplete = o.scope->guard([&fired](const engine::AudioCompletion&) { ++fired; })});
+             audio->play(sound, {.onComplete =
+                                     o.scope->guard([&fired](const engine::AudioCompletion&) { ++fired; })});
          },
          [](EngineFixture& fx) { fx.advance(1000); }},
         {"a speech's completion",
          [&](EngineFixture& fx, Owner& o, int& fired) {
              speech.emplace(fx.engine());
              speech->start([](const engine::TtsStartEvent&) {});
-             speech->speak({.text = "Tractor",
-                            .onComplete = o.scope->guard([&fired](const engine::SpeechCompletion&) { ++fired; })});
+             fx.frame();  // ready
+             ASSERT_TRUE(speech->isReady());
+             speech->speak(
+                 {.text = "Tractor",
+                  .onComplete = o.scope->guard([&fired](const engine::SpeechCompletion&) { ++fired; })});
          },
          [](EngineFixture& fx) { fx.advance(5000); }},
     };
@@ -119,7 +131,8 @@ TEST(OwnerGoes, NothingPendingFiresOrStays) {
         {
             Owner owner(fx.engine());
             c.start(fx, owner, fired);
-            fx.frame();  // the work is under way
+            fx.frame();  // the work is under way (a listener may hear this frame)
+            fired = 0;
             owner.go();
         }
         c.provoke(fx);
@@ -195,11 +208,14 @@ TEST(SceneRemovals, FromAnyHandlerWaitForTheFixedPoint) {
     };
     const std::vector<Case> cases = {
         {"a timer",
-         [](EngineFixture& fx, std::function<void()> remove) { fx.engine().performWithDelay(fx.engine().display().stage(), 10, remove); },
+         [](EngineFixture& fx, std::function<void()> remove) {
+             fx.engine().performWithDelay(fx.engine().display().stage(), 10, remove);
+         },
          [](EngineFixture& fx) { fx.advance(50); }},
         {"a touch",
          [](EngineFixture& fx, std::function<void()> remove) {
-             auto* pad = fx.engine().display().newRect(nullptr, {.x = 240, .y = 160, .width = 100, .height = 100});
+             auto* pad =
+                 fx.engine().display().newRect(nullptr, {.x = 240, .y = 160, .width = 100, .height = 100});
              pad->addTouchListener([remove](const engine::TouchEvent&) {
                  remove();
                  return true;
