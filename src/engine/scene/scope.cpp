@@ -11,6 +11,7 @@ Scope::~Scope() {
 }
 
 TimerId Scope::performWithDelay(double delayMs, Timers::Fn fn, int iterations) {
+    if (!m_engineAlive.alive()) return {};
     prune();
     TimerId id =
         m_engine.timers().performWithDelay(m_engine.clock().nowMs(), delayMs, std::move(fn), iterations);
@@ -19,6 +20,7 @@ TimerId Scope::performWithDelay(double delayMs, Timers::Fn fn, int iterations) {
 }
 
 TweenId Scope::transitionTo(DisplayObject& target, TransitionDef def) {
+    if (!m_engineAlive.alive()) return {};
     prune();
     TweenId id = m_engine.transitions().to(target, std::move(def), m_engine.clock().nowMs());
     m_tweens.push_back(id);
@@ -26,6 +28,7 @@ TweenId Scope::transitionTo(DisplayObject& target, TransitionDef def) {
 }
 
 TweenId Scope::transitionFrom(DisplayObject& target, TransitionDef def) {
+    if (!m_engineAlive.alive()) return {};
     prune();
     TweenId id = m_engine.transitions().from(target, std::move(def), m_engine.clock().nowMs());
     m_tweens.push_back(id);

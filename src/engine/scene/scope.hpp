@@ -5,7 +5,7 @@
 // Each Scene has one, cleared when the scene is destroyed; a module makes its own.
 //
 // The scope refers to the engine only while the engine lives: one that outlives the engine
-// (a module torn down after it) has nothing left to cancel and does nothing.
+// (a module torn down after it) has nothing left to cancel, and schedules nothing (empty ids).
 #pragma once
 
 #include <vector>

@@ -161,6 +161,17 @@ TEST(OwnerGoes, WhileTheOwnerStaysTheWorkFires) {
     EXPECT_EQ(fired, 3);
 }
 
+// A module torn down after the engine: its scope finds the engine gone and touches nothing.
+TEST(OwnerGoes, AScopeThatOutlivesTheEngineTouchesNothing) {
+    auto fx = std::make_unique<EngineFixture>();
+    engine::Scope scope(fx->engine());
+    scope.performWithDelay(100, [] {});
+    scope.hold(fx->engine().frameListeners().add([](const engine::FrameEvent&) {}));
+    fx.reset();
+    EXPECT_FALSE(scope.performWithDelay(10, [] {}));
+    scope.clear();  // under ASan, any touch of the engine would show here
+}
+
 // A scene that schedules work capturing itself, then is removed before the work falls due.
 class SelfCapturingScene : public engine::Scene {
   public:
