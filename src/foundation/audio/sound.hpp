@@ -35,6 +35,7 @@
 #include "engine/core/handle.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/core/listener_list.hpp"
+#include "engine/scene/scope.hpp"
 
 namespace foundation {
 
@@ -106,7 +107,7 @@ class Sound {
     engine::AudioCallback relay(const Completion& completion) const;
     void suspendMusic();
     void musicEnded(engine::SoundHandle stream);
-    void onSystemEvent(const std::string& type);
+    void onSystemEvent(engine::SystemEventType type);
 
     AppContext& m_ctx;
     bool m_initialised = false;
@@ -120,8 +121,8 @@ class Sound {
     engine::SoundHandle m_stream;
     bool m_musicPlaying = false;
     bool m_resumeMark = false;
-    engine::ListenerId m_systemListener = 0;
-    std::vector<engine::Handle> m_volumeTimers;
+    // The system listener and the volume-restoring timers; cleared with the module.
+    engine::Scope m_scope;
     // Guards every completion handed to the backend.
     engine::Lifetime m_lifetime;
 };
