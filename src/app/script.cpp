@@ -22,8 +22,8 @@ bool validAction(const nlohmann::json& line, std::string& why) {
     }
     if (line.contains("touch")) {
         const auto& t = line["touch"];
-        if (!t.is_object() || !t.value("phase", nlohmann::json()).is_string() || !t.value("x", nlohmann::json()).is_number() ||
-            !t.value("y", nlohmann::json()).is_number()) {
+        if (!t.is_object() || !t.value("phase", nlohmann::json()).is_string() ||
+            !t.value("x", nlohmann::json()).is_number() || !t.value("y", nlohmann::json()).is_number()) {
             why = "touch needs phase, x and y";
             return false;
         }
@@ -32,7 +32,8 @@ bool validAction(const nlohmann::json& line, std::string& why) {
             return false;
         }
         static const std::string phases[] = {"began", "moved", "ended", "cancelled"};
-        if (std::find(std::begin(phases), std::end(phases), t["phase"].get<std::string>()) == std::end(phases)) {
+        if (std::find(std::begin(phases), std::end(phases), t["phase"].get<std::string>()) ==
+            std::end(phases)) {
             why = "touch phase must be began, moved, ended or cancelled";
             return false;
         }
@@ -107,7 +108,9 @@ std::optional<Script> loadScript(const std::filesystem::path& file, std::string*
     std::string why;
     auto text = engine::readRegularFile(file, engine::kMaxScriptFileBytes, &why);
     if (!text) {
-        if (error) *error = why.empty() ? "cannot read script " + file.string() + ": it is not there" : "script: " + why;
+        if (error)
+            *error =
+                why.empty() ? "cannot read script " + file.string() + ": it is not there" : "script: " + why;
         return std::nullopt;
     }
     return parseScript(*text, error);

@@ -25,7 +25,8 @@ TEST(Script, BadLinesAreOneErrorNamingTheLine) {
         {R"({"at": 10, "resize": {"width": 0, "height": 720}})", "resize"},
         {R"({"at": 10, "resize": [1280, 720]})", "resize"},
         // Beyond what a screen can be: 8192 a side, 40 megapixels.
-        {R"({"at": 10, "resize": {"width": 16384, "height": 16384}})", "within 8192 pixels a side and 40 megapixels"},
+        {R"({"at": 10, "resize": {"width": 16384, "height": 16384}})",
+         "within 8192 pixels a side and 40 megapixels"},
         {R"({"at": 10, "resize": {"width": 8192, "height": 8192}})", "resize"},
         // A script longer than a day would run for ever.
         {R"({"at": 1e12, "system": "resume"})", "more than a day"},

@@ -91,7 +91,8 @@ class FieldReader {
     FieldReader(const json& object, std::string prefix, std::string& error)
         : m_object(object), m_prefix(std::move(prefix)), m_error(error) {}
 
-    void unknownKeys(std::initializer_list<std::string_view> known, std::vector<std::string>* warnings) const {
+    void unknownKeys(std::initializer_list<std::string_view> known,
+                     std::vector<std::string>* warnings) const {
         if (!warnings) return;
         for (const auto& [key, value] : m_object.items()) {
             if (std::find(known.begin(), known.end(), key) != known.end()) continue;
@@ -158,13 +159,13 @@ class FieldReader {
         auto it = m_object.find(key);
         return it == m_object.end() ? nullptr : &*it;
     }
+
   public:
     void fail(const char* key, const std::string& why) {
         if (m_error.empty()) m_error = "device profile field '" + m_prefix + key + "': " + why;
     }
 
   private:
-
     const json& m_object;
     std::string m_prefix;
     std::string& m_error;
@@ -190,7 +191,8 @@ std::vector<std::string_view> DeviceProfile::builtInNames() {
 }
 
 std::string OutputBounds::describe() {
-    return std::to_string(kMaxSide) + " pixels a side and " + std::to_string(kMaxPixels / 1'000'000) + " megapixels";
+    return std::to_string(kMaxSide) + " pixels a side and " + std::to_string(kMaxPixels / 1'000'000) +
+           " megapixels";
 }
 
 OutputBounds::Size OutputBounds::fit(std::int64_t width, std::int64_t height) {

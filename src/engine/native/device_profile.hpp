@@ -24,7 +24,8 @@ struct OutputBounds {
     static constexpr std::int64_t kMaxPixels = 40'000'000;
 
     static bool fits(std::int64_t width, std::int64_t height) {
-        return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+        return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+               width * height <= kMaxPixels;
     }
     // "8192 pixels a side and 40 megapixels", for the lines that refuse a size.
     static std::string describe();

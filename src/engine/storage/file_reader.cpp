@@ -38,8 +38,8 @@ void setError(std::string* error, std::string text) {
 }
 
 std::string tooLarge(const std::filesystem::path& path, std::size_t size, std::size_t maxBytes) {
-    return "cannot read " + path.string() + ": " + sizeText(size) + " is more than the " + sizeText(maxBytes) +
-           " such a file may be";
+    return "cannot read " + path.string() + ": " + sizeText(size) + " is more than the " +
+           sizeText(maxBytes) + " such a file may be";
 }
 
 }  // namespace

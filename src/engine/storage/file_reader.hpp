@@ -27,10 +27,10 @@ struct OpenedFile {
 
 // Opens path for reading when it is a regular file of at most maxBytes. Missing: nullopt and
 // an empty error.
-[[nodiscard]] std::optional<OpenedFile> openRegularFile(const std::filesystem::path& path, std::size_t maxBytes,
-                                                        std::string* error);
+[[nodiscard]] std::optional<OpenedFile> openRegularFile(const std::filesystem::path& path,
+                                                        std::size_t maxBytes, std::string* error);
 
-[[nodiscard]] std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes,
-                                                         std::string* error);
+[[nodiscard]] std::optional<std::string> readRegularFile(const std::filesystem::path& path,
+                                                         std::size_t maxBytes, std::string* error);
 
 }  // namespace engine

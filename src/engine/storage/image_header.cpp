@@ -47,7 +47,8 @@ std::optional<ImageHeader> pngHeader(const Fd& fd) {
     // The signature, then the IHDR chunk, which must come first: length 13, width, height.
     std::array<unsigned char, 24> head{};
     if (!fd.readAt(0, head.data(), head.size())) return std::nullopt;
-    if (be32(&head[8]) != 13 || !std::equal(head.begin() + 12, head.begin() + 16, "IHDR")) return std::nullopt;
+    if (be32(&head[8]) != 13 || !std::equal(head.begin() + 12, head.begin() + 16, "IHDR"))
+        return std::nullopt;
     return ImageHeader{ImageHeader::Format::Png, be32(&head[16]), be32(&head[20])};
 }
 

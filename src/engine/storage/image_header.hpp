@@ -28,6 +28,7 @@ struct ImageHeader {
 
 // The header of a regular file of at most ImageLimits::kMaxFileBytes that claims a size
 // within ImageLimits; the refusal names the size it claims.
-[[nodiscard]] std::optional<ImageHeader> readImageHeader(const std::filesystem::path& file, std::string* error);
+[[nodiscard]] std::optional<ImageHeader> readImageHeader(const std::filesystem::path& file,
+                                                         std::string* error);
 
 }  // namespace engine

@@ -55,9 +55,9 @@ constexpr std::size_t kTempSuffixLength = 6;
 // Six letters or digits, different on every call and in every process.
 std::string tempSuffix() {
     static std::atomic<std::uint64_t> counter{0};
-    std::uint64_t seed = static_cast<std::uint64_t>(
-                             std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                         (static_cast<std::uint64_t>(::getpid()) << 40) ^ (counter++ * 0x9E3779B97F4A7C15ull);
+    std::uint64_t seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(::getpid()) << 40) ^ (counter++ * 0x9E3779B97F4A7C15ull);
     std::string suffix;
     for (std::size_t i = 0; i < kTempSuffixLength; ++i) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -70,7 +70,8 @@ std::string tempSuffix() {
 bool isOurTempName(std::string_view name) {
     if (name.size() < 2 + kTempMarker.size() + kTempSuffixLength || name.front() != '.') return false;
     const std::string_view suffix = name.substr(name.size() - kTempSuffixLength);
-    const std::string_view marker = name.substr(name.size() - kTempSuffixLength - kTempMarker.size(), kTempMarker.size());
+    const std::string_view marker =
+        name.substr(name.size() - kTempSuffixLength - kTempMarker.size(), kTempMarker.size());
     return marker == kTempMarker && suffix.find_first_not_of(kTempAlphabet) == std::string_view::npos;
 }
 
@@ -151,8 +152,8 @@ fs::path Storage::pathFor(std::string_view name, BaseDir baseDir) const {
     const fs::path& root = base(baseDir);
     if (name.empty()) return root;
     auto refuse = [&](const char* why) {
-        m_log.warning(kChannel, "refusing the name \"" + std::string(name) + "\": " + why + " the " +
-                                    baseName(baseDir) + " folder");
+        warnOnce("refusing the name \"" + std::string(name) + "\": " + why + " the " + baseName(baseDir) +
+                 " folder");
         return fs::path();
     };
     if (name.find('\0') != std::string_view::npos) return refuse("a NUL byte cannot name a file in");
@@ -182,8 +183,16 @@ bool Storage::ensureDirs() const {
 std::optional<std::string> Storage::readFile(const fs::path& path, std::size_t maxBytes) const {
     std::string error;
     auto bytes = readRegularFile(path, maxBytes, &error);
-    if (!bytes && !error.empty()) m_log.warning(kChannel, error);
+    if (!bytes && !error.empty()) warnOnce(error);
     return bytes;
+}
+
+void Storage::warnOnce(const std::string& message) const {
+    {
+        std::lock_guard<std::mutex> lock(m_saidMutex);
+        if (!m_said.insert(message).second) return;
+    }
+    m_log.warning(kChannel, message);
 }
 
 bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes) const {
@@ -201,7 +210,8 @@ bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes) cons
     std::string tempName;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        tempName = (dir / ("." + path.filename().string() + std::string(kTempMarker) + tempSuffix())).string();
+        tempName =
+            (dir / ("." + path.filename().string() + std::string(kTempMarker) + tempSuffix())).string();
         fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }

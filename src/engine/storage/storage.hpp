@@ -3,12 +3,15 @@
 // Storage owns nothing but the paths; the Log it reports to must outlive it.
 // Nothing here throws: a failure is logged once on channel "storage" and the call returns
 // false / nullopt / empty, leaving the files as they were. A missing file is not a failure
-// worth a log line: reads of it answer nullopt quietly.
+// worth a log line: reads of it answer nullopt quietly. A refused name or an unreadable file
+// is said once per Storage, however often it is asked for.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,9 +96,13 @@ class Storage {
 
   private:
     const std::filesystem::path& base(BaseDir base) const;
+    // A refused name or an unreadable file is said once per run, however many modules ask.
+    void warnOnce(const std::string& message) const;
 
     StorageDirs m_dirs;
     const Log& m_log;
+    mutable std::mutex m_saidMutex;
+    mutable std::set<std::string> m_said;
 };
 
 }  // namespace engine

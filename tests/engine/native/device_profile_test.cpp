@@ -25,7 +25,8 @@ TEST(DeviceProfileTest, MissingFieldsComeFromTheSimulator) {
     // A field it does not know (a newer profile, or a typo) is ignored, with a line naming it.
     std::vector<std::string> warnings;
     auto p = DeviceProfile::fromJson(
-        json::parse(R"({"store": "google", "pixels": {"width": 800, "heigth": 9}, "displayInches": {"height": 6.5},
+        json::parse(
+            R"({"store": "google", "pixels": {"width": 800, "heigth": 9}, "displayInches": {"height": 6.5},
                         "pixles": [1, 2]})"),
         nullptr, &warnings);
     ASSERT_TRUE(p);

@@ -14,7 +14,8 @@ namespace engine {
 namespace {
 
 std::string be32(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
 }
 
 // The signature and an IHDR chunk: all a reader needs to know the size.
@@ -26,8 +27,8 @@ std::string pngClaiming(uint32_t width, uint32_t height) {
 // Start of image, an APP0 segment to hop over, then a baseline frame header.
 std::string jpegClaiming(uint16_t width, uint16_t height) {
     auto be16 = [](uint16_t v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v)}; };
-    return std::string("\xFF\xD8", 2) + "\xFF\xE0" + be16(16) + std::string(14, 'J') + "\xFF\xFF" + "\xFF\xC0" +
-           be16(17) + std::string(1, 8) + be16(height) + be16(width) + std::string(10, 0);
+    return std::string("\xFF\xD8", 2) + "\xFF\xE0" + be16(16) + std::string(14, 'J') + "\xFF\xFF" +
+           "\xFF\xC0" + be16(17) + std::string(1, 8) + be16(height) + be16(width) + std::string(10, 0);
 }
 
 TEST(ImageHeader, SizesAreReadAndHugeOrDamagedImagesRefused) {
@@ -35,7 +36,7 @@ TEST(ImageHeader, SizesAreReadAndHugeOrDamagedImagesRefused) {
     struct Case {
         const char* name;
         std::string bytes;
-        int64_t width;    // 0: refused
+        int64_t width;     // 0: refused
         const char* says;  // in the refusal
     };
     const Case cases[] = {

@@ -69,7 +69,7 @@ TEST(JsonReader, MutatedCorpusNeverThrowsAndWhatPassesRoundTrips) {
     alphabet.push_back('\0');
     auto pick = [&](size_t n) { return static_cast<size_t>(rng() % std::max<size_t>(1, n)); };
     int accepted = 0;
-    constexpr int kRounds = 3000;
+    constexpr int kRounds = 10000;
     for (int round = 0; round < kRounds; ++round) {
         std::string text = corpus[pick(corpus.size())];
         for (int edits = 1 + static_cast<int>(pick(8)); edits > 0; --edits) {
@@ -79,7 +79,8 @@ TEST(JsonReader, MutatedCorpusNeverThrowsAndWhatPassesRoundTrips) {
                     if (!text.empty()) text[std::min(at, text.size() - 1)] = alphabet[pick(alphabet.size())];
                     break;
                 case 1:  // insert a byte
-                    text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), alphabet[pick(alphabet.size())]);
+                    text.insert(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                alphabet[pick(alphabet.size())]);
                     break;
                 case 2:  // drop a run
                     text.erase(at, pick(16));
@@ -107,7 +108,8 @@ TEST(JsonReader, MutatedCorpusNeverThrowsAndWhatPassesRoundTrips) {
         ASSERT_LE(jsonNestingDepth(value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)),
                   kMaxJsonDepth);
         const nlohmann::json copy = *value;
-        EXPECT_EQ(parseJson(copy.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)), copy) << text;
+        EXPECT_EQ(parseJson(copy.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)), copy)
+            << text;
     }
     // The mutations are mild enough that some inputs still decode, so both paths are walked.
     EXPECT_GT(accepted, kRounds / 20);

@@ -117,7 +117,8 @@ TEST_F(StorageTest, NamesThatLeaveTheBaseAreRefusedWithOneLine) {
     const Case cases[] = {
         {"../../etc/passwd", BaseDir::Resource, "it leads outside the resource folder"},
         {"../x.json", BaseDir::Documents, "it leads outside the documents folder"},
-        {"packs/../../x.json", BaseDir::ApplicationSupport, "it leads outside the application support folder"},
+        {"packs/../../x.json", BaseDir::ApplicationSupport,
+         "it leads outside the application support folder"},
         {"/etc/passwd", BaseDir::Resource, "an absolute name leaves the resource folder"},
         {"away/x.json", BaseDir::Documents, "it leads through a link outside the documents folder"},
         {"linked.json", BaseDir::Documents, "it leads through a link outside the documents folder"},
@@ -129,12 +130,14 @@ TEST_F(StorageTest, NamesThatLeaveTheBaseAreRefusedWithOneLine) {
         EXPECT_EQ(m_lines[0].channel, "storage");
         EXPECT_EQ(m_lines[0].message, std::string("refusing the name \"") + c.name + "\": " + c.why);
     }
-    // What reads and writes through a refused name do: nothing, and no second line.
+    // Reads and writes through a refused name do nothing and add no line of their own; a name
+    // refused before is not refused aloud again.
     m_lines.clear();
     EXPECT_EQ(m_storage->readJson("../x.json", BaseDir::Documents), std::nullopt);
+    EXPECT_TRUE(m_lines.empty());
     EXPECT_FALSE(m_storage->writeJson("../../x.json", {{"a", 1}}, BaseDir::Documents));
     EXPECT_FALSE(fs::exists(m_root / "x.json"));
-    EXPECT_EQ(m_lines.size(), 2u);
+    EXPECT_EQ(m_lines.size(), 1u);
     EXPECT_EQ(get(m_root / "outside" / "x.json"), "{}");
 }
 
@@ -151,7 +154,7 @@ TEST_F(StorageTest, HostileFilesAreRefusedWithOneLineNamingThem) {
     };
     const Case cases[] = {
         {"folder.json", "it is a folder"},
-        {"pipe.json", "it is a named pipe"},  // and does not wait for a writer
+        {"pipe.json", "it is a named pipe"},               // and does not wait for a writer
         {"zero.json", "it leads through a link outside"},  // pathFor sees where the link goes
         {"big.json", "5.0 MB is more than the 4.0 MB such a file may be"},
         {"deep.json", "nested deeper than 256 levels"},
@@ -181,7 +184,8 @@ TEST_F(StorageTest, NewFilesTakeTheUsualModeNotADamagedOne) {
     EXPECT_TRUE(m_storage->writeFileAtomic(docs / "new.json", "{}"));
     EXPECT_TRUE(m_storage->writeFileAtomic(docs / "locked.json", "{}"));
     ::umask(old);
-    const auto usual = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    const auto usual =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
     EXPECT_EQ(fs::status(docs / "new.json").permissions(), usual);
     EXPECT_EQ(fs::status(docs / "locked.json").permissions(), usual);
 }
@@ -198,9 +202,9 @@ TEST_F(StorageTest, StaleTemporaryFilesOfOurOwnPatternAreRemoved) {
 
     EXPECT_EQ(m_storage->removeStaleTempFiles(), 3u);
     EXPECT_TRUE(m_storage->listDir(support).empty());
-    EXPECT_EQ(m_storage->listDir(docs), (std::vector<std::string>{".dir.tmp-abcdef", ".link.tmp-abcdef",
-                                                                  ".state.json.tmp-abc", ".x.tmp-abc!ef",
-                                                                  "state.json", "state.json.tmp-abcdef"}));
+    EXPECT_EQ(m_storage->listDir(docs),
+              (std::vector<std::string>{".dir.tmp-abcdef", ".link.tmp-abcdef", ".state.json.tmp-abc",
+                                        ".x.tmp-abc!ef", "state.json", "state.json.tmp-abcdef"}));
     EXPECT_EQ(m_lines.size(), 2u);  // a line per folder that had any
     EXPECT_EQ(m_storage->removeStaleTempFiles(), 0u);
 }
