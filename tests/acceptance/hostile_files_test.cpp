@@ -130,7 +130,8 @@ TEST(HostileFiles, EveryReaderSaysOnceAndStartsOnTheDefaults) {
         const char* name;
         std::function<void(const fs::path& data, const fs::path& resources)> plant;
         std::string line;
-        const char* keptAs = nullptr;  // relative to the data folder
+        const char* keptAs = nullptr;     // relative to the data folder
+        const char* untouched = nullptr;  // relative to the data folder: still as planted
     };
     const std::string big(5 << 20, ' ');
     const Row rows[] = {
@@ -141,9 +142,9 @@ TEST(HostileFiles, EveryReaderSaysOnceAndStartsOnTheDefaults) {
          "state.json does not decode; kept as state.json.bad", "application-support/state.json.bad"},
         {"data.json as a pipe",
          [](auto& data, auto&) { ::mkfifo((data / "documents/data.json").c_str(), 0644); },
-         "data.json: it is a named pipe"},
+         "data.json: it is a named pipe", nullptr, "documents/data.json"},
         {"data.json of 5 MB", [&big](auto& data, auto&) { put(data / "documents/data.json", big); },
-         "data.json: 5.0 MB is more than the 4.0 MB such a file may be"},
+         "data.json: 5.0 MB is more than the 4.0 MB such a file may be", nullptr, "documents/data.json"},
         {"state.json as a link to /dev/zero",
          [](auto& data, auto&) { fs::create_symlink("/dev/zero", data / "application-support/state.json"); },
          "refusing the name \"state.json\": it leads through a link outside the application support folder"},
@@ -164,6 +165,13 @@ TEST(HostileFiles, EveryReaderSaysOnceAndStartsOnTheDefaults) {
         for (const char* sub : {"documents", "application-support", "temporary"})
             fs::create_directories(harness.dataDir() / sub);
         row.plant(harness.dataDir(), resources.path());
+        auto planted = [&] {
+            std::error_code ec;
+            const auto file = harness.dataDir() / (row.untouched ? row.untouched : "none");
+            return std::pair(fs::symlink_status(file, ec).type(),
+                             fs::is_regular_file(file, ec) ? fs::file_size(file, ec) : 0);
+        };
+        const auto before = planted();
         app::RunOptions options;
         options.resources = resources.path();
         auto* game = harness.launch(options);
@@ -171,6 +179,9 @@ TEST(HostileFiles, EveryReaderSaysOnceAndStartsOnTheDefaults) {
         game->advance(200);
         harness.quit();
         EXPECT_EQ(harness.linesWith(row.line).size(), 1u) << row.line;
+        if (row.untouched) {
+            EXPECT_EQ(planted(), before) << row.untouched;
+        }
         if (row.keptAs) {
             EXPECT_TRUE(fs::exists(harness.dataDir() / row.keptAs)) << row.keptAs;
         }

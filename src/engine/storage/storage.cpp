@@ -183,7 +183,11 @@ bool Storage::ensureDirs() const {
 std::optional<std::string> Storage::readFile(const fs::path& path, std::size_t maxBytes) const {
     std::string error;
     auto bytes = readRegularFile(path, maxBytes, &error);
-    if (!bytes && !error.empty()) warnOnce(error);
+    if (!bytes && !error.empty()) {
+        warnOnce(error);
+        std::lock_guard<std::mutex> lock(m_saidMutex);
+        m_unreadable.insert(path.lexically_normal());
+    }
     return bytes;
 }
 
@@ -201,6 +205,15 @@ bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes) cons
         return false;
     };
     if (path.empty()) return false;  // a name pathFor refused, and said so
+    {
+        std::unique_lock<std::mutex> lock(m_saidMutex);
+        if (m_unreadable.count(path.lexically_normal())) {
+            lock.unlock();
+            warnOnce("keeping " + path.string() +
+                     " as it is: it could not be read in this run, so it is not replaced");
+            return false;
+        }
+    }
     if (!path.has_filename()) return fail("no file name");
 
     // The temporary file sits beside the target so that the rename never crosses a file system.

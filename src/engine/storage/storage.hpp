@@ -63,7 +63,9 @@ class Storage {
     bool ensureDirs() const;
 
     // A regular file of at most maxBytes (see file_reader.hpp): a folder, a pipe, a device or
-    // a larger file is refused with one line naming it and the cap.
+    // a larger file is refused with one line naming it and the cap. A file that is there but
+    // cannot be read is not replaced by writeFileAtomic for the rest of the run: what the
+    // player kept in it may still be in it, and defaults written over it would lose it.
     std::optional<std::string> readFile(const std::filesystem::path& path,
                                         std::size_t maxBytes = kMaxJsonFileBytes) const;
 
@@ -103,6 +105,7 @@ class Storage {
     const Log& m_log;
     mutable std::mutex m_saidMutex;
     mutable std::set<std::string> m_said;
+    mutable std::set<std::filesystem::path> m_unreadable;
 };
 
 }  // namespace engine

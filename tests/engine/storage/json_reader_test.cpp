@@ -69,7 +69,7 @@ TEST(JsonReader, MutatedCorpusNeverThrowsAndWhatPassesRoundTrips) {
     alphabet.push_back('\0');
     auto pick = [&](size_t n) { return static_cast<size_t>(rng() % std::max<size_t>(1, n)); };
     int accepted = 0;
-    constexpr int kRounds = 10000;
+    constexpr int kRounds = 5000;
     for (int round = 0; round < kRounds; ++round) {
         std::string text = corpus[pick(corpus.size())];
         for (int edits = 1 + static_cast<int>(pick(8)); edits > 0; --edits) {

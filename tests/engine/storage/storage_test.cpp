@@ -172,6 +172,14 @@ TEST_F(StorageTest, HostileFilesAreRefusedWithOneLineNamingThem) {
     EXPECT_EQ(m_storage->readFile(docs / "zero.json"), std::nullopt);
     ASSERT_EQ(m_lines.size(), 1u);
     EXPECT_EQ(m_lines[0].message, "cannot read " + (docs / "zero.json").string() + ": it is a device");
+    // A file that could not be read is not replaced in that run: defaults written over it
+    // would lose what the player kept there.
+    m_lines.clear();
+    EXPECT_FALSE(m_storage->writeFileAtomic(docs / "big.json", "{}"));
+    EXPECT_EQ(fs::file_size(docs / "big.json"), kMaxJsonFileBytes + (1 << 20));
+    ASSERT_EQ(m_lines.size(), 1u);
+    EXPECT_EQ(m_lines[0].message, "keeping " + (docs / "big.json").string() +
+                                      " as it is: it could not be read in this run, so it is not replaced");
     // The cap is the caller's to choose for other kinds of file.
     EXPECT_TRUE(m_storage->readFile(docs / "big.json", 2 * kMaxJsonFileBytes));
 }
