@@ -100,15 +100,31 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
         }
         a.m_script = std::move(*script);
     }
-    // The options hold: the logger has loaded.
-    a.m_logger->printBanner();
-    for (const auto& line : profileWarnings) a.m_logger->warning("device", line);
-
     auto dirs = options.dataDir ? engine::StorageDirs::forDataDir(options.resources, *options.dataDir)
                                 : engine::StorageDirs::forUser(options.resources, kAppFolder);
     a.m_storage = std::make_unique<engine::Storage>(dirs, a.m_log);
-    if (!a.m_storage->ensureDirs()) a.m_logger->warning("main", "cannot create the data folders");
-    a.m_storage->removeStaleTempFiles();
+    const bool dirsMade = a.m_storage->ensureDirs();
+    // One run at a time on a player's files: two runs each read the launch count, add one and
+    // write it back, and one of them is lost. A second run stops instead of running with its
+    // saves off: a game that looks normal but forgets everything played in it loses the
+    // player's progress without a word, while a refusal to start is seen at once, and the
+    // usual cause (a second click on the icon) needs no second window.
+    const auto dataFolder = options.dataDir ? *options.dataDir : dirs.documents.parent_path();
+    engine::FolderLockFailure lockFailure;
+    a.m_folderLock = engine::lockFolder(dataFolder, &lockFailure);
+    if (!a.m_folderLock && lockFailure.kind == engine::FolderLockFailure::Kind::Held) {
+        if (error) *error = "the data folder " + dataFolder.string() + " is in use by another run of the game";
+        return nullptr;
+    }
+    // The options hold: the logger has loaded.
+    a.m_logger->printBanner();
+    for (const auto& line : profileWarnings) a.m_logger->warning("device", line);
+    if (!dirsMade) a.m_logger->warning("main", "cannot create the data folders");
+    // A folder that cannot be locked (read-only, say) cannot be saved to either: the run goes
+    // on and its saves say why they fail.
+    if (!a.m_folderLock) a.m_logger->warning("main", lockFailure.message + "; running without the lock");
+    // Only with the lock held: another run's temporary file is still on its way to its rename.
+    if (a.m_folderLock) a.m_storage->removeStaleTempFiles();
 
     // The content area comes from the device's pixels; settings.json is read now, once.
     auto settings = std::make_unique<foundation::Settings>(*a.m_storage, *a.m_logger,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/options.hpp"
@@ -13,6 +14,7 @@
 #include "engine/native/device_profile.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/recording_native_services.hpp"
+#include "engine/storage/folder_lock.hpp"
 #include "foundation/startup/app_context.hpp"
 #include "foundation/log/logger.hpp"
 #include "foundation/startup/main.hpp"
@@ -65,6 +67,8 @@ private:
     void sayWhenReady(const std::string& text);
     void print(const std::string& line);
 
+    // Declared first, so it is released last: the saves at exit run while it is held.
+    std::optional<engine::FolderLock> m_folderLock;
     RunOptions m_options;
     foundation::Logger::Sink m_console;
     engine::Log m_log;
