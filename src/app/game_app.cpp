@@ -75,13 +75,16 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     a.m_console = std::move(console);
     a.m_logger = std::make_unique<foundation::Logger>([&a](const std::string& text) { a.print(text); });
     // The engine's own diagnostics go to the same console, on their channels.
-    a.m_log.setHook([&a](engine::LogLevel level, std::string_view channel, std::string_view message) {
-        std::string ch(channel), msg(message);
+    // A line names the position the engine was called from (the module that read a file, say).
+    a.m_log.setHook([&a](engine::LogLevel level, std::string_view channel, std::string_view message,
+                         const std::source_location& where) {
+        const std::string ch(channel), msg(message);
+        const foundation::Channel at(ch, where);
         switch (level) {
-            case engine::LogLevel::Error: a.m_logger->error(ch, msg); break;
-            case engine::LogLevel::Warning: a.m_logger->warning(ch, msg); break;
-            case engine::LogLevel::Info: a.m_logger->log(ch, msg); break;
-            case engine::LogLevel::Debug: a.m_logger->debug(ch, msg); break;
+            case engine::LogLevel::Error: a.m_logger->error(at, msg); break;
+            case engine::LogLevel::Warning: a.m_logger->warning(at, msg); break;
+            case engine::LogLevel::Info: a.m_logger->log(at, msg); break;
+            case engine::LogLevel::Debug: a.m_logger->debug(at, msg); break;
         }
     });
 

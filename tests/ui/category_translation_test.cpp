@@ -110,7 +110,7 @@ TEST(CategoryTranslation, ChoosesTheLanguageAndResetsTheLocaleOnlyOutsideDebugMo
         EXPECT_EQ(h.fontLanguages, std::vector<std::string>{c.language}) << c.what;
         EXPECT_EQ(h.count("[translation] DEBUG MODE: Setting current language to sv"), c.debug ? 1 : 0)
             << c.what;
-        EXPECT_EQ(h.count("[translation] WARNING: Could not retrieve translations"), c.unreadable ? 1 : 0)
+        EXPECT_EQ(h.count("WARNING:  [translation] Could not retrieve translations"), c.unreadable ? 1 : 0)
             << c.what;
     }
 }

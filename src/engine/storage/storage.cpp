@@ -148,12 +148,13 @@ const fs::path& Storage::base(BaseDir base) const {
     return m_dirs.documents;
 }
 
-fs::path Storage::pathFor(std::string_view name, BaseDir baseDir) const {
+fs::path Storage::pathFor(std::string_view name, BaseDir baseDir, Log::Where where) const {
     const fs::path& root = base(baseDir);
     if (name.empty()) return root;
     auto refuse = [&](const char* why) {
         warnOnce("refusing the name \"" + std::string(name) + "\": " + why + " the " + baseName(baseDir) +
-                 " folder");
+                 " folder",
+                 where);
         return fs::path();
     };
     if (name.find('\0') != std::string_view::npos) return refuse("a NUL byte cannot name a file in");
@@ -180,28 +181,28 @@ bool Storage::ensureDirs() const {
     return ok;
 }
 
-std::optional<std::string> Storage::readFile(const fs::path& path, std::size_t maxBytes) const {
+std::optional<std::string> Storage::readFile(const fs::path& path, std::size_t maxBytes, Log::Where where) const {
     std::string error;
     auto bytes = readRegularFile(path, maxBytes, &error);
     if (!bytes && !error.empty()) {
-        warnOnce(error);
+        warnOnce(error, where);
         std::lock_guard<std::mutex> lock(m_saidMutex);
         m_unreadable.insert(path.lexically_normal());
     }
     return bytes;
 }
 
-void Storage::warnOnce(const std::string& message) const {
+void Storage::warnOnce(const std::string& message, const Log::Where& where) const {
     {
         std::lock_guard<std::mutex> lock(m_saidMutex);
         if (!m_said.insert(message).second) return;
     }
-    m_log.warning(kChannel, message);
+    m_log.warning(kChannel, message, where);
 }
 
-bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes) const {
+bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes, Log::Where where) const {
     auto fail = [&](const std::string& why) {
-        m_log.warning(kChannel, "cannot write " + path.string() + ": " + why);
+        m_log.warning(kChannel, "cannot write " + path.string() + ": " + why, where);
         return false;
     };
     if (path.empty()) return false;  // a name pathFor refused, and said so
@@ -210,7 +211,8 @@ bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes) cons
         if (m_unreadable.count(path.lexically_normal())) {
             lock.unlock();
             warnOnce("keeping " + path.string() +
-                     " as it is: it could not be read in this run, so it is not replaced");
+                     " as it is: it could not be read in this run, so it is not replaced",
+                     where);
             return false;
         }
     }
@@ -259,25 +261,26 @@ bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes) cons
     return true;
 }
 
-std::optional<nlohmann::json> Storage::readJson(std::string_view name, BaseDir baseDir) const {
-    const fs::path path = pathFor(name, baseDir);
-    auto text = readFile(path);
+std::optional<nlohmann::json> Storage::readJson(std::string_view name, BaseDir baseDir, Log::Where where) const {
+    const fs::path path = pathFor(name, baseDir, where);
+    auto text = readFile(path, kMaxJsonFileBytes, where);
     if (!text) return std::nullopt;
     std::string error;
     auto value = parseJson(*text, &error);
-    if (!value) m_log.warning(kChannel, "cannot decode " + path.string() + ": " + error);
+    if (!value) m_log.warning(kChannel, "cannot decode " + path.string() + ": " + error, where);
     return value;
 }
 
-bool Storage::writeJson(std::string_view name, const nlohmann::json& value, BaseDir baseDir) const {
-    const fs::path path = pathFor(name, baseDir);
+bool Storage::writeJson(std::string_view name, const nlohmann::json& value, BaseDir baseDir,
+                        Log::Where where) const {
+    const fs::path path = pathFor(name, baseDir, where);
     if (baseDir == BaseDir::Resource) {
-        m_log.error(kChannel, "refusing to write " + path.string() + ": the resource tree is read-only");
+        m_log.error(kChannel, "refusing to write " + path.string() + ": the resource tree is read-only", where);
         return false;
     }
     // Replace bad UTF-8 rather than throw: a damaged name must not cost the player the whole file.
     const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return writeFileAtomic(path, text);
+    return writeFileAtomic(path, text, where);
 }
 
 bool Storage::exists(const fs::path& path) const {
@@ -285,21 +288,21 @@ bool Storage::exists(const fs::path& path) const {
     return fs::exists(path, ec);
 }
 
-bool Storage::removeFile(const fs::path& path) const {
+bool Storage::removeFile(const fs::path& path, Log::Where where) const {
     std::error_code ec;
     const bool removed = fs::remove(path, ec);
     if (ec) {
-        m_log.warning(kChannel, "cannot remove " + path.string() + ": " + ec.message());
+        m_log.warning(kChannel, "cannot remove " + path.string() + ": " + ec.message(), where);
         return false;
     }
     return removed;
 }
 
-bool Storage::makeDirs(const fs::path& path) const {
+bool Storage::makeDirs(const fs::path& path, Log::Where where) const {
     std::error_code ec;
     fs::create_directories(path, ec);
     if (ec) {
-        m_log.warning(kChannel, "cannot create " + path.string() + ": " + ec.message());
+        m_log.warning(kChannel, "cannot create " + path.string() + ": " + ec.message(), where);
         return false;
     }
     return fs::is_directory(path, ec);
@@ -328,7 +331,7 @@ std::size_t Storage::removeStaleTempFiles() const {
            removeStaleTempFiles(m_dirs.temporary);
 }
 
-std::vector<std::string> Storage::listDir(const fs::path& path) const {
+std::vector<std::string> Storage::listDir(const fs::path& path, Log::Where where) const {
     std::vector<std::string> names;
     std::error_code ec;
     fs::directory_iterator it(path, ec);
@@ -337,7 +340,7 @@ std::vector<std::string> Storage::listDir(const fs::path& path) const {
     }
     if (ec == std::errc::no_such_file_or_directory) return {};
     if (ec) {
-        m_log.warning(kChannel, "cannot list " + path.string() + ": " + ec.message());
+        m_log.warning(kChannel, "cannot list " + path.string() + ": " + ec.message(), where);
         return {};
     }
     std::sort(names.begin(), names.end());

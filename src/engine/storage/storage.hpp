@@ -4,7 +4,8 @@
 // Nothing here throws: a failure is logged once on channel "storage" and the call returns
 // false / nullopt / empty, leaving the files as they were. A missing file is not a failure
 // worth a log line: reads of it answer nullopt quietly. A refused name or an unreadable file
-// is said once per Storage, however often it is asked for.
+// is said once per Storage, however often it is asked for. A line names the position of the
+// call that asked (the module that read or wrote the file), not a place in here.
 #pragma once
 
 #include <filesystem>
@@ -57,7 +58,7 @@ class Storage {
     // A name that would lead outside the base (absolute, "..", or through a link that points
     // out) is refused with one line and answers an empty path, which every call below treats
     // as a file that is not there: reads answer nullopt and writes fail, without another line.
-    std::filesystem::path pathFor(std::string_view name, BaseDir base) const;
+    std::filesystem::path pathFor(std::string_view name, BaseDir base, Log::Where where = Log::Where::current()) const;
 
     // Creates documents, application support and temporary; false when one cannot be made.
     bool ensureDirs() const;
@@ -67,13 +68,15 @@ class Storage {
     // cannot be read is not replaced by writeFileAtomic for the rest of the run: what the
     // player kept in it may still be in it, and defaults written over it would lose it.
     std::optional<std::string> readFile(const std::filesystem::path& path,
-                                        std::size_t maxBytes = kMaxJsonFileBytes) const;
+                                        std::size_t maxBytes = kMaxJsonFileBytes,
+                                        Log::Where where = Log::Where::current()) const;
 
     // Writes a temporary file beside the target (".NAME.tmp-XXXXXX"), syncs it and renames it
     // over the target, so the target holds either its old or its new bytes, never a mix. The
     // folder must exist. The file gets the usual mode (0666 less the umask); a replaced file's
     // mode is kept only when its owner may read and write it, so a damaged mode never spreads.
-    bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) const;
+    bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
+                         Log::Where where = Log::Where::current()) const;
 
     // Removes the temporary files writeFileAtomic leaves when the process dies between
     // creating and renaming one (".NAME.tmp-XXXXXX", regular files only) from folder, not
@@ -84,22 +87,24 @@ class Storage {
 
     // A missing, unreadable or undecodable file reads as nullopt; all but a missing one say
     // why in one line. Decoding goes through parseJson, so depth is limited.
-    std::optional<nlohmann::json> readJson(std::string_view name, BaseDir base) const;
+    std::optional<nlohmann::json> readJson(std::string_view name, BaseDir base,
+                                           Log::Where where = Log::Where::current()) const;
     // Atomic; the resource tree is read-only, so BaseDir::Resource is refused.
-    bool writeJson(std::string_view name, const nlohmann::json& value, BaseDir base) const;
+    bool writeJson(std::string_view name, const nlohmann::json& value, BaseDir base,
+                   Log::Where where = Log::Where::current()) const;
 
     bool exists(const std::filesystem::path& path) const;
     // True when something was removed; a missing file answers false without a log line.
-    bool removeFile(const std::filesystem::path& path) const;
+    bool removeFile(const std::filesystem::path& path, Log::Where where = Log::Where::current()) const;
     // Creates the folder and its parents; true when it exists afterwards.
-    bool makeDirs(const std::filesystem::path& path) const;
+    bool makeDirs(const std::filesystem::path& path, Log::Where where = Log::Where::current()) const;
     // The entry names in the folder, sorted; empty when it cannot be read.
-    std::vector<std::string> listDir(const std::filesystem::path& path) const;
+    std::vector<std::string> listDir(const std::filesystem::path& path, Log::Where where = Log::Where::current()) const;
 
   private:
     const std::filesystem::path& base(BaseDir base) const;
     // A refused name or an unreadable file is said once per run, however many modules ask.
-    void warnOnce(const std::string& message) const;
+    void warnOnce(const std::string& message, const Log::Where& where) const;
 
     StorageDirs m_dirs;
     const Log& m_log;

@@ -40,7 +40,9 @@ CategoryTranslation::CategoryTranslation(foundation::AppContext& ctx, LanguageHo
 void CategoryTranslation::load() {
     std::optional<json> table = m_ctx.storage.readJson(kFile, engine::BaseDir::Resource);
     if (!table) {
-        m_ctx.logger.log(kChannel, "WARNING: Could not retrieve translations");
+        // On a device the log shows warnings and errors only, and a game without its
+        // translations is worth seeing there.
+        m_ctx.logger.warning(kChannel, "Could not retrieve translations");
         setTable(json::object());
     } else {
         setTable(*table);

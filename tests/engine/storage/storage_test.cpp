@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <source_location>
 #include <string>
 #include <vector>
+
+#include "support/engine_fixture.hpp"
 
 namespace engine {
 namespace {
@@ -334,6 +337,38 @@ TEST_F(StorageTest, FileHelpers) {
     EXPECT_FALSE(m_storage->makeDirs(tmp / "z.txt" / "c"));
     EXPECT_EQ(m_storage->readFile(tmp / "a"), std::nullopt);
     EXPECT_EQ(m_lines.size(), 2u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A storage line names the call that asked for the file, so the log points at the module that
+// read it rather than at the storage's own code.
+TEST(StoragePositionTest, EveryLineNamesTheCallersPosition) {
+    testing_support::TempDir dir;
+    Log log;
+    std::vector<std::pair<std::string, unsigned>> at;
+    log.setHook([&](LogLevel, std::string_view, std::string_view, const std::source_location& where) {
+        at.emplace_back(fs::path(where.file_name()).filename().string(), where.line());
+    });
+    Storage storage(StorageDirs::forDataDir(dir.path() / "resources", dir.path() / "data"), log);
+    ASSERT_TRUE(storage.ensureDirs());
+    std::ofstream(dir.path() / "data/documents/broken.json") << "{";
+    fs::create_directories(dir.path() / "data/documents/folder.json");
+
+    const unsigned line = std::source_location::current().line();
+    storage.readJson("broken.json", BaseDir::Documents);
+    storage.readJson("../outside.json", BaseDir::Documents);
+    storage.readJson("folder.json", BaseDir::Documents);
+    storage.writeJson("x.json", nlohmann::json::object(), BaseDir::Resource);
+    storage.writeFileAtomic(dir.path() / "no-such-folder/x.json", "{}");
+    const std::vector<std::pair<std::string, unsigned>> expected = {
+        {"storage_test.cpp", line + 1}, {"storage_test.cpp", line + 2}, {"storage_test.cpp", line + 3},
+        {"storage_test.cpp", line + 4}, {"storage_test.cpp", line + 5}};
+    EXPECT_EQ(at, expected);
 }
 
 }  // namespace
