@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/tree_dump.hpp"
 #include "engine/platform/headless/recording_audio.hpp"
@@ -53,6 +57,44 @@ bool holdsWholePng(const std::filesystem::path& file) {
                        std::equal(std::begin(kEnd), std::end(kEnd), tail);
     ::close(opened->fd);
     return whole;
+}
+
+// The capture key ("c") writes capture-N.png into the temporary folder, numbered on across
+// runs; only the newest few are kept, as a key held down or pressed all session would fill
+// the disk.
+constexpr std::size_t kCapturesKept = 10;
+constexpr std::string_view kCapturePrefix = "capture-";
+constexpr std::string_view kCaptureSuffix = ".png";
+
+// N of "capture-N.png", or nothing for any other name.
+std::optional<uint64_t> captureNumber(std::string_view name) {
+    if (name.size() <= kCapturePrefix.size() + kCaptureSuffix.size() || !name.starts_with(kCapturePrefix) ||
+        !name.ends_with(kCaptureSuffix))
+        return std::nullopt;
+    const auto digits = name.substr(kCapturePrefix.size(), name.size() - kCapturePrefix.size() - kCaptureSuffix.size());
+    if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    return std::stoull(std::string(digits));
+}
+
+std::vector<std::pair<uint64_t, std::string>> capturesIn(const engine::Storage& storage) {
+    std::vector<std::pair<uint64_t, std::string>> captures;
+    for (const auto& name : storage.listDir(storage.pathFor("", engine::BaseDir::Temporary)))
+        if (auto n = captureNumber(name)) captures.emplace_back(*n, name);
+    std::sort(captures.begin(), captures.end());
+    return captures;
+}
+
+std::string nextCaptureName(const engine::Storage& storage) {
+    const auto captures = capturesIn(storage);
+    const uint64_t next = captures.empty() ? 1 : captures.back().first + 1;
+    return std::string(kCapturePrefix) + std::to_string(next) + std::string(kCaptureSuffix);
+}
+
+void keepNewestCaptures(const engine::Storage& storage) {
+    auto captures = capturesIn(storage);
+    if (captures.size() <= kCapturesKept) return;
+    captures.resize(captures.size() - kCapturesKept);
+    for (const auto& [n, name] : captures) storage.removeFile(storage.pathFor(name, engine::BaseDir::Temporary));
 }
 
 }  // namespace
@@ -169,9 +211,10 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     }
 
     auto capture = [&a, renderer]() -> std::string {
-        auto file = a.m_storage->pathFor("capture-" + std::to_string(++a.m_captures) + ".png",
-                                         engine::BaseDir::Temporary);
-        return a.takeScreenshot(file) ? file.string() : std::string();
+        auto file = a.m_storage->pathFor(nextCaptureName(*a.m_storage), engine::BaseDir::Temporary);
+        const bool written = a.takeScreenshot(file);
+        keepNewestCaptures(*a.m_storage);
+        return written ? file.string() : std::string();
     };
     (void)renderer;
     if (options.headless) {

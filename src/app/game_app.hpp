@@ -85,7 +85,6 @@ private:
     std::unique_ptr<foundation::Startup> m_startup;
     Script m_script;
     size_t m_nextAction = 0;
-    int m_captures = 0;
     bool m_exited = false;
     std::unique_ptr<foundation::Speech> m_say;
     engine::Subscription m_sayStep;

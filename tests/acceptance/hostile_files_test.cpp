@@ -217,3 +217,40 @@ TEST(HostileFiles, HugeImagesAreRefusedFromTheirHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+// The capture key held down all session must not fill the disk: the newest ten captures stay,
+// numbered on across runs, and nothing else in the folder is touched.
+TEST(HostileFiles, TheCaptureKeyKeepsTheNewestTen) {
+    testing_support::AppHarness harness;
+    auto* game = harness.launch();
+    ASSERT_NE(game, nullptr);
+    const fs::path dir = harness.dataDir() / "temporary";
+    put(dir / "capture-7.png", "an older run's");
+    put(dir / "capture-x.png", "not ours");
+    put(dir / "notes.txt", "not ours");
+    auto press = [&](int times) {
+        for (int i = 0; i < times; ++i) harness.game().engine().dispatchKey({"c", engine::KeyPhase::Up});
+    };
+    auto captures = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto expected = [](int from, int to) {
+        std::vector<std::string> names = {"capture-x.png", "notes.txt"};
+        for (int n = from; n <= to; ++n) names.push_back("capture-" + std::to_string(n) + ".png");
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    press(25);
+    EXPECT_EQ(captures(), expected(23, 32));
+    ASSERT_NE(harness.launch(), nullptr);
+    press(1);
+    EXPECT_EQ(captures(), expected(24, 33));
+    harness.quit();
+}
+
+}  // namespace
