@@ -40,7 +40,7 @@ private:
         Point start;
         Handle focus;
     };
-    bool collect(DisplayObject& obj, Point point, std::vector<Handle>& out) const;
+    bool collect(DisplayObject& obj, Point point, const Affine& parent, std::vector<Handle>& out) const;
     void sendTap(Point point, Point local);
 
     DisplayTree& m_tree;
