@@ -65,6 +65,13 @@ public:
     virtual Texture renderText(const std::string& text, const TextStyle& style, double pixelScale) = 0;
     // Size of the text in content units.
     virtual Size measureText(const std::string& text, const TextStyle& style) = 0;
+    // A streaming texture's owner says whether its pixels are all opaque now; an opaque texture
+    // drawn unturned at full opacity is copied without blending. (Made from a bitmap, a texture
+    // knows it already.)
+    virtual void setTextureOpaque(const Texture& texture, bool opaque) {
+        (void)texture;
+        (void)opaque;
+    }
     // Textures made and not yet released.
     virtual size_t liveTextureCount() const = 0;
 

@@ -348,6 +348,10 @@ void SdlRenderBackend::updateTexture(const Texture& texture, IntRect rect, const
     SDL_UpdateTexture(it->second.texture, &r, pixels, pitch);
 }
 
+void SdlRenderBackend::setTextureOpaque(const Texture& texture, bool opaque) {
+    if (auto it = m_textures.find(texture.id()); it != m_textures.end()) it->second.hasAlpha = !opaque;
+}
+
 void SdlRenderBackend::releaseTexture(TextureId id) {
     auto it = m_textures.find(id);
     if (it == m_textures.end()) return;

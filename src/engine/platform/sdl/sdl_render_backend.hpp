@@ -48,6 +48,7 @@ public:
     void updateTexture(const Texture& texture, IntRect rect, const void* pixels, int pitch) override;
     Texture renderText(const std::string& text, const TextStyle& style, double pixelScale) override;
     Size measureText(const std::string& text, const TextStyle& style) override;
+    void setTextureOpaque(const Texture& texture, bool opaque) override;
     size_t liveTextureCount() const override { return m_textures.size(); }
 
     void beginFrame(Color clear) override;
