@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -226,5 +227,16 @@ void BM_DetachSiblings(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DetachSiblings)->RangeMultiplier(4)->Range(256, 16384)->Complexity();
+
+// The yardstick the frames are read against: one output's worth of pixels copied.
+void BM_ReferenceOutputCopy(benchmark::State& state) {
+    std::vector<uint32_t> from(1138 * 640, 0x80808080u), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ReferenceOutputCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
