@@ -428,7 +428,8 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
     bool opaqueColour = toByte(col.a) == 255 && blend == BlendMode::Normal;
     if (!texture) {
         if (!rectangular || std::abs(angle) > 0.01) return drawTriangles(0, c, 4, kIndices, 6, blend);
-        SDL_SetRenderDrawBlendMode(m_renderer, opaqueColour ? SDL_BLENDMODE_NONE : sdlBlend(blend));
+        // SDL's solid fill is fast as it is; only shapes drawn as triangles gain from no blending.
+        SDL_SetRenderDrawBlendMode(m_renderer, sdlBlend(blend));
         SDL_SetRenderDrawColor(m_renderer, toByte(col.r), toByte(col.g), toByte(col.b), toByte(col.a));
         SDL_RenderFillRectF(m_renderer, &dst);
         return;
