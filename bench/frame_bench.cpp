@@ -79,6 +79,7 @@ class BusyScreen {
     bool ok() const { return m_engine != nullptr; }
     size_t objects() const { return m_engine->display().liveCount() - 2; }  // not the stage and scene layer
     size_t images() const { return m_images; }
+    engine::Engine& engine() { return *m_engine; }
 
     // A few fingers at work, then one frame.
     void frame() {
@@ -205,6 +206,25 @@ void BM_EngineWork(benchmark::State& state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EngineWork)->Unit(benchmark::kMicrosecond);
+
+// One finger's hit list over the busy screen, per object in the tree.
+void BM_HitList(benchmark::State& state) {
+    BusyScreen screen(false);
+    if (!screen.ok()) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        engine::Point p{40.0 + (i * 37) % 400, 30.0 + (i * 23) % 260};
+        benchmark::DoNotOptimize(screen.engine().touch().hitList(p));
+        ++i;
+    }
+    state.counters["ns_per_object"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(screen.objects()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HitList)->Unit(benchmark::kMicrosecond);
 
 // range(0) siblings in one group, then every other one removed in one go and the rest walked.
 void BM_DetachSiblings(benchmark::State& state) {
