@@ -54,7 +54,8 @@ class CoverCanvas : public engine::DisplayObject {
                 Tile t;
                 t.area = {tx * kTile, ty * kTile, std::min(kTile, pixelWidth - tx * kTile),
                           std::min(kTile, pixelHeight - ty * kTile)};
-                t.texture = backend.createStreamingTexture(t.area.width, t.area.height, backend.outputLayout());
+                t.texture =
+                    backend.createStreamingTexture(t.area.width, t.area.height, backend.outputLayout());
                 m_tiles.push_back(std::move(t));
             }
         for (auto& t : m_tiles) upload(t, t.area);
@@ -64,7 +65,8 @@ class CoverCanvas : public engine::DisplayObject {
     // over the middle of the picture, as a player's do half-way through.
     void stroke(int step) {
         double a = step * 0.37;
-        int cx = 560 + static_cast<int>(220 * std::cos(a)), cy = 330 + static_cast<int>(130 * std::sin(a * 1.3));
+        int cx = 560 + static_cast<int>(220 * std::cos(a)),
+            cy = 330 + static_cast<int>(130 * std::sin(a * 1.3));
         engine::IntRect box{cx - kDirty / 2, cy - kDirty / 2, kDirty, kDirty};
         for (int y = box.y; y < box.y + box.height; ++y) {
             uint8_t* px = m_pixels.row(y);
@@ -126,7 +128,8 @@ class ScratchScreen {
   public:
     // The screen in layers, bottom up: 1 the picture, 2 the cover, 3 the buttons, 4 the sparks.
     explicit ScratchScreen(int layers = 4)
-        : m_layers(layers), m_dataDir(fs::temp_directory_path() / ("scratch-bench-" + std::to_string(std::random_device{}()))) {
+        : m_layers(layers),
+          m_dataDir(fs::temp_directory_path() / ("scratch-bench-" + std::to_string(std::random_device{}()))) {
         m_log.setHook([](engine::LogLevel, std::string_view, std::string_view) {});
         m_storage = std::make_unique<engine::Storage>(
             engine::StorageDirs::forDataDir(SCRATCH_RESOURCE_DIR, m_dataDir), m_log);
@@ -182,10 +185,10 @@ class ScratchScreen {
                                  .y = 290});
         if (m_layers < 4) return;
         for (int i = 0; i < 20; ++i) {
-            auto* spark = tree.newImage(view, {.file = "Resource/Images/Particles/reward" + std::to_string(1 + i % 12) +
-                                                       ".png",
-                                               .width = 24,
-                                               .height = 24});
+            auto* spark = tree.newImage(
+                view, {.file = "Resource/Images/Particles/reward" + std::to_string(1 + i % 12) + ".png",
+                       .width = 24,
+                       .height = 24});
             if (!spark) continue;
             spark->blend = engine::BlendMode::Add;
             m_sparks.push_back(spark);

@@ -15,7 +15,7 @@ namespace engine {
 enum class PixelLayout { Rgba, Bgra };
 
 class Bitmap {
-public:
+  public:
     Bitmap() = default;
     // Transparent black; an empty bitmap when either side is not positive.
     Bitmap(int width, int height, PixelLayout layout = PixelLayout::Rgba);
@@ -40,7 +40,7 @@ public:
     // False when every pixel is fully opaque, so a texture of it may be drawn unblended.
     bool hasAlpha() const;
 
-private:
+  private:
     int m_width = 0, m_height = 0;
     PixelLayout m_layout = PixelLayout::Rgba;
     std::vector<uint8_t> m_pixels;

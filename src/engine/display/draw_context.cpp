@@ -28,14 +28,17 @@ void DrawContext::fillBox(const Affine& world, Rect box, Color color) {
 
 void DrawContext::textureBox(const Affine& world, Rect box, const Texture& texture, Rect source, Color color,
                              BlendMode blend) {
-    Point p[4] = {{box.x, box.y}, {box.x + box.width, box.y}, {box.x + box.width, box.y + box.height},
+    Point p[4] = {{box.x, box.y},
+                  {box.x + box.width, box.y},
+                  {box.x + box.width, box.y + box.height},
                   {box.x, box.y + box.height}};
     // Texture coordinates follow the source rectangle; a whole texture gives exactly 0 and 1.
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (texture && texture.width() > 0 && texture.height() > 0) {
         double tw = texture.width(), th = texture.height();
         u0 = static_cast<float>(source.x / tw), v0 = static_cast<float>(source.y / th);
-        u1 = static_cast<float>((source.x + source.width) / tw), v1 = static_cast<float>((source.y + source.height) / th);
+        u1 = static_cast<float>((source.x + source.width) / tw),
+        v1 = static_cast<float>((source.y + source.height) / th);
     }
     float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     Vertex corners[4];
@@ -75,7 +78,8 @@ bool DrawContext::pushClip(const Affine& world, Rect box) {
         x1 = std::min(x1, double(outer.x + outer.width)), y1 = std::min(y1, double(outer.y + outer.height));
     }
     if (x1 <= x0 || y1 <= y0) return false;
-    IntRect r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    IntRect r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+              static_cast<int>(y1 - y0)};
     m_clips.push_back(r);
     m_backend.setClip(r);
     return true;

@@ -15,7 +15,7 @@ namespace engine {
 class DisplayObject;
 
 class DrawContext {
-public:
+  public:
     DrawContext(RenderBackend& backend, double pixelScale) : m_backend(backend), m_pixelScale(pixelScale) {}
     ~DrawContext();
     DrawContext(const DrawContext&) = delete;
@@ -41,7 +41,7 @@ public:
     bool pushClip(const Affine& world, Rect box);
     void popClip();
 
-private:
+  private:
     RenderBackend& m_backend;
     double m_pixelScale;
     std::vector<IntRect> m_clips;

@@ -4,7 +4,8 @@ namespace engine {
 
 std::optional<ImageCache::Ref> ImageCache::acquire(const std::filesystem::path& file) {
     std::string key = file.string();
-    if (auto it = m_byPath.find(key); it != m_byPath.end()) return Ref{it->second, m_entries[it->second].generation};
+    if (auto it = m_byPath.find(key); it != m_byPath.end())
+        return Ref{it->second, m_entries[it->second].generation};
     Texture texture;
     if (m_renderer) {
         std::optional<Bitmap> pixels = m_renderer->decodeImage(file);

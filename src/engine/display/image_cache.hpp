@@ -17,7 +17,7 @@
 namespace engine {
 
 class ImageCache {
-public:
+  public:
     struct Ref {
         uint32_t index = 0;  // 0 is no image
         uint32_t generation = 0;
@@ -37,7 +37,7 @@ public:
     void release();
     size_t size() const { return m_byPath.size(); }
 
-private:
+  private:
     struct Entry {
         std::string key;
         Texture texture;

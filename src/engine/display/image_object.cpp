@@ -31,6 +31,8 @@ void ImageObject::draw(DrawContext& dc, const Affine& world, double alpha) {
     dc.textureBox(world, localBounds(), *tex, part, withAlpha(fill, alpha), blend);
 }
 
-void ImageObject::describe(nlohmann::json& out) const { out["image"] = imagePath; }
+void ImageObject::describe(nlohmann::json& out) const {
+    out["image"] = imagePath;
+}
 
 }  // namespace engine

@@ -13,10 +13,10 @@
 namespace engine {
 
 class ImageObject : public DisplayObject {
-public:
+  public:
     explicit ImageObject(DisplayTree& tree) : DisplayObject(tree) {}
-    std::string imagePath;               // as asked for (relative to its base directory)
-    std::filesystem::path resolvedFile;  // the file actually loaded ("@2x" when chosen)
+    std::string imagePath;                       // as asked for (relative to its base directory)
+    std::filesystem::path resolvedFile;          // the file actually loaded ("@2x" when chosen)
     double naturalWidth = 0, naturalHeight = 0;  // content units
     BlendMode blend = BlendMode::Normal;
     // The part of the image shown, in the image's content units (0 to naturalWidth across);
@@ -32,7 +32,7 @@ public:
     void describe(nlohmann::json& out) const override;
     void keepImages(ImageCache& cache) const override { cache.keep(m_image); }
 
-private:
+  private:
     ImageCache::Ref m_image;
     bool m_reloadFailed = false;
 };

@@ -7,7 +7,7 @@
 namespace engine {
 
 class RectObject : public DisplayObject {
-public:
+  public:
     explicit RectObject(DisplayTree& tree, bool rounded = false) : DisplayObject(tree), m_rounded(rounded) {}
     double cornerRadius = 0;  // rounded rectangles only
     Color strokeColor{0, 0, 0, 0};
@@ -17,7 +17,7 @@ public:
     std::string_view kindName() const override { return m_rounded ? "roundedRect" : "rect"; }
     void draw(DrawContext& dc, const Affine& world, double alpha) override;
 
-private:
+  private:
     bool m_rounded;
 };
 

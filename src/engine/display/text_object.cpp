@@ -48,6 +48,8 @@ void TextObject::draw(DrawContext& dc, const Affine& world, double alpha) {
                   withAlpha(fill, alpha), BlendMode::Normal);
 }
 
-void TextObject::describe(nlohmann::json& out) const { out["text"] = m_text; }
+void TextObject::describe(nlohmann::json& out) const {
+    out["text"] = m_text;
+}
 
 }  // namespace engine

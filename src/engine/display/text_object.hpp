@@ -10,7 +10,7 @@
 namespace engine {
 
 class TextObject : public DisplayObject {
-public:
+  public:
     explicit TextObject(DisplayTree& tree) : DisplayObject(tree) {}
 
     const std::string& text() const { return m_text; }
@@ -26,7 +26,7 @@ public:
     void draw(DrawContext& dc, const Affine& world, double alpha) override;
     void describe(nlohmann::json& out) const override;
 
-private:
+  private:
     void remeasure();
     std::string m_text;
     TextStyle m_style;

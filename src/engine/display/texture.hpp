@@ -15,10 +15,15 @@ class RenderBackend;
 using TextureId = uint32_t;  // 0 is "no texture"
 
 class Texture {
-public:
+  public:
     Texture() = default;
-    Texture(RenderBackend& backend, LifetimeToken backendAlive, TextureId id, int width, int height, bool hasAlpha)
-        : m_backend(&backend), m_alive(std::move(backendAlive)), m_id(id), m_width(width), m_height(height),
+    Texture(RenderBackend& backend, LifetimeToken backendAlive, TextureId id, int width, int height,
+            bool hasAlpha)
+        : m_backend(&backend),
+          m_alive(std::move(backendAlive)),
+          m_id(id),
+          m_width(width),
+          m_height(height),
           m_hasAlpha(hasAlpha) {}
     ~Texture() { reset(); }
     Texture(Texture&& o) noexcept { *this = std::move(o); }
@@ -31,12 +36,12 @@ public:
 
     TextureId id() const { return m_id; }
     explicit operator bool() const { return m_id != 0; }
-    int width() const { return m_width; }   // pixels
+    int width() const { return m_width; }  // pixels
     int height() const { return m_height; }
     // False when every pixel is opaque: drawn at full opacity, it needs no blending.
     bool hasAlpha() const { return m_hasAlpha; }
 
-private:
+  private:
     RenderBackend* m_backend = nullptr;
     LifetimeToken m_alive;
     TextureId m_id = 0;

@@ -25,16 +25,20 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << c.r << "," << c.g << "," << c.b; }
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << c.r << "," << c.g << "," << c.b;
+}
 
 // Writes a PNG of w by h pixels, each given by colourAt; without an alpha channel when opaque.
-void writePng(const fs::path& file, int w, int h, bool opaque, const std::function<SDL_Color(int, int)>& colourAt) {
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888);
+void writePng(const fs::path& file, int w, int h, bool opaque,
+              const std::function<SDL_Color(int, int)>& colourAt) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
+        0, w, h, 32, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             SDL_Color c = colourAt(x, y);
-            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
         }
     if (opaque) {
         SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
@@ -54,7 +58,9 @@ class DisplayModelTest : public ::testing::Test {
         writePng(m_resources.path() / "halves.png", 20, 10, false, [](int x, int) {
             return x < 10 ? SDL_Color{255, 0, 0, 255} : SDL_Color{0, 0, 255, 255};
         });
-        writePng(m_resources.path() / "green.png", 10, 10, true, [](int, int) { return SDL_Color{0, 255, 0, 255}; });
+        writePng(m_resources.path() / "green.png", 10, 10, true, [](int, int) {
+            return SDL_Color{0, 255, 0, 255};
+        });
         fx = std::make_unique<testing_support::EngineFixture>(
             engine::EngineConfig{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = false},
             m_resources.path());
@@ -103,10 +109,12 @@ const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
 // A kind the engine has never heard of: it shows one texture over its box.
 class TextureView : public engine::DisplayObject {
   public:
-    TextureView(engine::DisplayTree& tree, engine::Texture tex) : DisplayObject(tree), texture(std::move(tex)) {}
+    TextureView(engine::DisplayTree& tree, engine::Texture tex)
+        : DisplayObject(tree), texture(std::move(tex)) {}
     std::string_view kindName() const override { return "textureView"; }
     void draw(engine::DrawContext& dc, const engine::Affine& world, double alpha) override {
-        dc.textureBox(world, localBounds(), texture, {0, 0, double(texture.width()), double(texture.height())},
+        dc.textureBox(world, localBounds(), texture,
+                      {0, 0, double(texture.width()), double(texture.height())},
                       engine::withAlpha(fill, alpha), engine::BlendMode::Normal);
     }
     engine::Texture texture;
@@ -138,7 +146,8 @@ TEST_F(DisplayModelTest, UploadsHangingOverAnEdgeLandWhereTheyBelong) {
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {
                 uint8_t* p = &up[(j * 3 + i) * 4];
-                p[0] = static_cast<uint8_t>(40 * i + 1), p[1] = static_cast<uint8_t>(40 * j + 1), p[2] = 0, p[3] = 255;
+                p[0] = static_cast<uint8_t>(40 * i + 1), p[1] = static_cast<uint8_t>(40 * j + 1), p[2] = 0,
+                p[3] = 255;
             }
         backend().updateTexture(tex, c.rect, up.data(), 12);
         auto view = std::make_unique<TextureView>(tree(), std::move(tex));
@@ -159,7 +168,8 @@ TEST_F(DisplayModelTest, UploadsHangingOverAnEdgeLandWhereTheyBelong) {
 
 TEST_F(DisplayModelTest, ImageShowsItsSourceRectangleOnly) {
     background(Color{0, 0, 0, 1});
-    auto* img = tree().newImage(nullptr, {.file = "halves.png", .width = 40, .height = 40, .x = 100, .y = 100});
+    auto* img =
+        tree().newImage(nullptr, {.file = "halves.png", .width = 40, .height = 40, .x = 100, .y = 100});
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(at(85, 100), kRed);
     EXPECT_EQ(at(115, 100), kBlue);
@@ -195,7 +205,8 @@ TEST_F(DisplayModelTest, GroupDrawsItsChildrenOnlyInsideItsClip) {
 
 TEST_F(DisplayModelTest, OpaquePicturesDrawUnblendedOnlyWhereThatChangesNothing) {
     background(Color{1, 0, 0, 1});
-    auto* img = tree().newImage(nullptr, {.file = "green.png", .width = 40, .height = 40, .x = 100, .y = 100});
+    auto* img =
+        tree().newImage(nullptr, {.file = "green.png", .width = 40, .height = 40, .x = 100, .y = 100});
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(at(100, 100), kGreen);
     img->alpha = 0.5;  // half over red
@@ -212,8 +223,10 @@ TEST_F(DisplayModelTest, OpaquePicturesDrawUnblendedOnlyWhereThatChangesNothing)
 
 TEST_F(DisplayModelTest, BlendModesThatAreNotDrawnAreRefusedOnceEach) {
     background(Color{1, 0, 0, 1});
-    auto* screen = tree().newImage(nullptr, {.file = "green.png", .width = 40, .height = 40, .x = 100, .y = 100});
-    auto* erase = tree().newImage(nullptr, {.file = "green.png", .width = 40, .height = 40, .x = 200, .y = 100});
+    auto* screen =
+        tree().newImage(nullptr, {.file = "green.png", .width = 40, .height = 40, .x = 100, .y = 100});
+    auto* erase =
+        tree().newImage(nullptr, {.file = "green.png", .width = 40, .height = 40, .x = 200, .y = 100});
     screen->blend = engine::BlendMode::Screen;
     erase->blend = engine::BlendMode::Erase;
     for (int i = 0; i < 3; ++i) shoot();
@@ -237,7 +250,8 @@ TEST_F(DisplayModelTest, TexturesGoWithTheirOwnersAndTheImageCacheWithTheScene) 
     tree().newImage(view, {.file = "halves.png"});
     tree().newImage(view, {.file = "halves.png"});
     tree().newImage(view, {.file = "green.png"});
-    auto* kept = tree().newImage(nullptr, {.file = "green.png", .width = 40, .height = 40, .x = 100, .y = 100});
+    auto* kept =
+        tree().newImage(nullptr, {.file = "green.png", .width = 40, .height = 40, .x = 100, .y = 100});
     EXPECT_EQ(backend().liveTextureCount(), before + 2);
     view->removeSelf();
     eng().frame();
