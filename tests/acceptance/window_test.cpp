@@ -64,14 +64,15 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 // A program started by the test and ended (by its own id) when the test ends, pass or fail.
 class Child {
-public:
+  public:
     Child() = default;
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child() { stop(); }
 
     // stdout goes to outFd, stderr to errFd (-1: nowhere); keepFd stays open in the child.
-    bool start(std::vector<std::string> argv, std::vector<std::string> env, int outFd, int errFd, int keepFd = -1) {
+    bool start(std::vector<std::string> argv, std::vector<std::string> env, int outFd, int errFd,
+               int keepFd = -1) {
         auto args = pointers(argv);
         auto envp = pointers(env);
         m_pid = fork();
@@ -121,7 +122,7 @@ public:
         m_pid = -1;
     }
 
-private:
+  private:
     pid_t m_pid = -1;
 };
 
@@ -173,14 +174,17 @@ std::optional<Picture> decodeXwd(const std::string& bytes) {
     uint32_t bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
     uint32_t masks[3] = {word(14), word(15), word(16)};
     size_t start = size_t{headerSize} + size_t{colours} * 12;
-    if (format != 2 || bitsPerPixel != 32 || bytes.size() < start + size_t{bytesPerLine} * height) return std::nullopt;
+    if (format != 2 || bitsPerPixel != 32 || bytes.size() < start + size_t{bytesPerLine} * height)
+        return std::nullopt;
     Picture pic{static_cast<int>(width), static_cast<int>(height), {}};
     pic.rgb.reserve(size_t{width} * height);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
-            const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + start + y * bytesPerLine + x * 4;
-            uint32_t v = byteOrder == 0 ? (uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0])
-                                        : (uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
+            const auto* b =
+                reinterpret_cast<const unsigned char*>(bytes.data()) + start + y * bytesPerLine + x * 4;
+            uint32_t v = byteOrder == 0
+                             ? (uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0])
+                             : (uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
             uint32_t out = 0;
             for (uint32_t m : masks) {
                 int shift = m ? __builtin_ctz(m) : 0;
@@ -218,7 +222,8 @@ double differentShare(const Picture& a, const Picture& b) {
     size_t bad = 0;
     for (size_t i = 0; i < a.rgb.size(); ++i)
         for (int shift : {16, 8, 0}) {
-            int d = static_cast<int>((a.rgb[i] >> shift) & 0xff) - static_cast<int>((b.rgb[i] >> shift) & 0xff);
+            int d =
+                static_cast<int>((a.rgb[i] >> shift) & 0xff) - static_cast<int>((b.rgb[i] >> shift) & 0xff);
             if (std::abs(d) > kChannelTolerance) {
                 ++bad;
                 break;
@@ -233,8 +238,8 @@ std::string readFile(const fs::path& file) {
 }
 
 // Waits until the file, after its first from bytes, matches the pattern; returns the groups.
-std::optional<std::vector<std::string>> waitForLine(const fs::path& file, const std::regex& pattern, size_t from,
-                                                    std::chrono::milliseconds timeout = 15s) {
+std::optional<std::vector<std::string>> waitForLine(const fs::path& file, const std::regex& pattern,
+                                                    size_t from, std::chrono::milliseconds timeout = 15s) {
     auto deadline = Clock::now() + timeout;
     do {
         std::string text = readFile(file);
@@ -257,13 +262,13 @@ constexpr Stop kStops[] = {{1200, 500}, {800, 900}};
 constexpr int kHeadlessResizeAt = 1000;
 
 class X11Session {
-public:
+  public:
     // A virtual X server on a display number it picks itself; empty when it does not start.
     std::string startServer() {
         int fds[2];
         if (pipe(fds) != 0) return {};
-        bool ok = m_server.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24",
-                                  "-nolisten", "tcp", "-noreset"},
+        bool ok = m_server.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                  "1600x1000x24", "-nolisten", "tcp", "-noreset"},
                                  environment({}), -1, -1, fds[1]);
         close(fds[1]);
         std::string number;
@@ -282,22 +287,26 @@ public:
         return m_display;
     }
     std::vector<std::string> env() const {
-        return environment({{"DISPLAY", m_display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}});
+        return environment(
+            {{"DISPLAY", m_display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}});
     }
     ToolRun tool(std::vector<std::string> argv, std::chrono::milliseconds timeout = 10s) {
         return runTool(std::move(argv), env(), timeout);
     }
 
-private:
+  private:
     Child m_server;
     std::string m_display;
 };
 
 TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
-    const bool skip = std::getenv("SCRATCH_NO_X_TESTS") && std::string(std::getenv("SCRATCH_NO_X_TESTS")) == "1";
+    const bool skip =
+        std::getenv("SCRATCH_NO_X_TESTS") && std::string(std::getenv("SCRATCH_NO_X_TESTS")) == "1";
     for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
         if (onPath(tool)) continue;
-        if (skip) GTEST_SKIP() << tool << " is not installed and SCRATCH_NO_X_TESTS=1: the real window is not tried";
+        if (skip)
+            GTEST_SKIP() << tool
+                         << " is not installed and SCRATCH_NO_X_TESTS=1: the real window is not tried";
         FAIL() << tool << " is not installed: apt-get install xvfb xdotool x11-apps (see scripts/packages), "
                << "or set SCRATCH_NO_X_TESTS=1 to skip this test on a machine without them";
     }
@@ -309,16 +318,17 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
         std::ofstream s(script);
         int at = kHeadlessResizeAt;
         for (const auto& stop : kStops) {
-            s << "{\"at\": " << at << ", \"resize\": {\"width\": " << stop.width << ", \"height\": " << stop.height
-              << "}}\n";
+            s << "{\"at\": " << at << ", \"resize\": {\"width\": " << stop.width
+              << ", \"height\": " << stop.height << "}}\n";
             s << "{\"at\": " << at + 100 << ", \"screenshot\": \"" << (dir.path() / "headless-").string()
               << stop.width << "x" << stop.height << ".png\"}\n";
             at += 200;
         }
     }
-    auto headless = runTool({SCRATCH_GAME_BIN, "--headless", "--script", script.string(), "--data-dir",
-                             (dir.path() / "headless-data").string()},
-                            environment({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}), 60s, true);
+    auto headless =
+        runTool({SCRATCH_GAME_BIN, "--headless", "--script", script.string(), "--data-dir",
+                 (dir.path() / "headless-data").string()},
+                environment({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}), 60s, true);
     ASSERT_TRUE(headless.ok) << "the headless run failed:\n" << headless.out;
 
     // Declared before the game, so the game ends before its display does.
@@ -330,10 +340,13 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
     int logFd = open(gameLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(logFd, 0);
     Child game;
-    ASSERT_TRUE(game.start({SCRATCH_GAME_BIN, "--data-dir", (dir.path() / "window-data").string()}, x.env(), logFd, logFd));
+    ASSERT_TRUE(game.start({SCRATCH_GAME_BIN, "--data-dir", (dir.path() / "window-data").string()}, x.env(),
+                           logFd, logFd));
     close(logFd);
-    auto found = x.tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(game.pid())}, 20s);
-    ASSERT_TRUE(found.ok && !found.out.empty()) << "no window appeared on " << display << ":\n" << readFile(gameLog);
+    auto found =
+        x.tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(game.pid())}, 20s);
+    ASSERT_TRUE(found.ok && !found.out.empty()) << "no window appeared on " << display << ":\n"
+                                                << readFile(gameLog);
     std::string window = found.out.substr(0, found.out.find('\n'));
     // At the screen's corner every size tried fits on it: xwd reads only what is on the screen.
     ASSERT_TRUE(x.tool({"xdotool", "windowmove", window, "0", "0"}).ok);
@@ -344,9 +357,11 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
         SCOPED_TRACE(::testing::Message() << stop.width << "x" << stop.height);
         size_t seen = readFile(gameLog).size();
         ASSERT_TRUE(
-            x.tool({"xdotool", "windowsize", window, std::to_string(stop.width), std::to_string(stop.height)}).ok);
+            x.tool({"xdotool", "windowsize", window, std::to_string(stop.width), std::to_string(stop.height)})
+                .ok);
         ASSERT_TRUE(waitForLine(gameLog, std::regex("resize event time"), seen))
-            << "the game heard no resize:\n" << readFile(gameLog);
+            << "the game heard no resize:\n"
+            << readFile(gameLog);
 
         auto reference = loadPng(dir.path() / ("headless-" + std::to_string(stop.width) + "x" +
                                                std::to_string(stop.height) + ".png"));
@@ -362,15 +377,16 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
             share = differentShare(*shown, *reference);
         }
         ASSERT_TRUE(shown) << "xwd could not read the window";
-        EXPECT_LE(share, kMaxDifferentShare) << "the window (" << shown->width << "x" << shown->height
-                                             << ") differs from the headless picture in " << share * 100
-                                             << " % of its pixels";
+        EXPECT_LE(share, kMaxDifferentShare)
+            << "the window (" << shown->width << "x" << shown->height
+            << ") differs from the headless picture in " << share * 100 << " % of its pixels";
 
         // A click in the middle of the window: the game logs the output pixel it became ...
         seen = readFile(gameLog).size();
         std::string cx = std::to_string(stop.width / 2), cy = std::to_string(stop.height / 2);
         ASSERT_TRUE(x.tool({"xdotool", "mousemove", "--window", window, cx, cy, "click", "1"}).ok);
-        auto began = waitForLine(gameLog, std::regex(R"(mouse began at (\d+),(\d+) px of (\d+)x(\d+))"), seen);
+        auto began =
+            waitForLine(gameLog, std::regex(R"(mouse began at (\d+),(\d+) px of (\d+)x(\d+))"), seen);
         ASSERT_TRUE(began) << readFile(gameLog);
         int px = std::stoi((*began)[1]), py = std::stoi((*began)[2]);
         int ow = std::stoi((*began)[3]), oh = std::stoi((*began)[4]);
