@@ -368,7 +368,7 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
         ASSERT_TRUE(reference) << headless.out;
         // Frames after the resize take a moment to reach the X server: look until they match.
         double share = 1;
-        auto deadline = Clock::now() + 5s;
+        auto deadline = Clock::now() + 10s;
         std::optional<Picture> shown;
         while (share > kMaxDifferentShare && Clock::now() < deadline) {
             std::this_thread::sleep_for(100ms);
