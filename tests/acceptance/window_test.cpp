@@ -217,6 +217,14 @@ std::optional<Picture> loadPng(const fs::path& file) {
 constexpr int kChannelTolerance = 51;
 constexpr double kMaxDifferentShare = 0.02;
 
+bool sameColour(uint32_t a, uint32_t b) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) >
+            kChannelTolerance)
+            return false;
+    return true;
+}
+
 double differentShare(const Picture& a, const Picture& b) {
     if (a.width != b.width || a.height != b.height) return 1;
     size_t bad = 0;
@@ -380,6 +388,14 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
         EXPECT_LE(share, kMaxDifferentShare)
             << "the window (" << shown->width << "x" << shown->height
             << ") differs from the headless picture in " << share * 100 << " % of its pixels";
+        // ... and both show the title card centred on the new screen, with the background out to
+        // both edges, not the first layout left where it was.
+        auto at = [&](int px, int py) {
+            return shown->rgb[static_cast<size_t>(py) * static_cast<size_t>(shown->width) + static_cast<size_t>(px)];
+        };
+        int midY = stop.height / 2;
+        EXPECT_TRUE(sameColour(at(2, midY), at(stop.width - 3, midY))) << "the two edges differ";
+        EXPECT_TRUE(sameColour(at(stop.width / 2, midY + 65), 0xFFCC33)) << "no card below the centre";
 
         // A click in the middle of the window: the game logs the output pixel it became ...
         seen = readFile(gameLog).size();
