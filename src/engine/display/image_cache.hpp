@@ -28,7 +28,8 @@ class ImageCache {
     // The file's texture, decoded and uploaded on first use; nullopt (logged) when it does
     // not decode or does not upload.
     std::optional<Ref> acquire(const std::filesystem::path& file);
-    // Null when the ref is stale (the texture was released) or empty.
+    // Null when the ref is stale (the texture was released) or empty. The pointer is good until
+    // the next acquire or release: keep the Ref, not the pointer.
     const Texture* texture(Ref ref) const;
 
     // Keeps the texture through the next release().
