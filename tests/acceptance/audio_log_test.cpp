@@ -41,9 +41,9 @@ TEST(AudioLog, RecordsTheGamesSoundsAcrossSuspendAndResume) {
     ASSERT_EQ(voice.size(), 1u) << "the rendered voice ends within five seconds";
     EXPECT_EQ(voice[0]["completed"], true);
 
-    g->engine().inject(engine::SystemEvent{"applicationSuspend"});
+    g->engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationSuspend});
     g->advance(100);
-    g->engine().inject(engine::SystemEvent{"applicationResume"});
+    g->engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationResume});
     g->advance(100);
     h.quit();
 
@@ -78,6 +78,19 @@ TEST(AudioLog, SayGoesToTheSpeechEngine) {
     for (const auto& r : twin->record())
         if (r["op"] == "speak") said.push_back(r["text"]);
     EXPECT_EQ(said, (std::vector<std::string>{"Fire truck"}));
+}
+
+// Without --audio-log nothing asks for the record, so a long run keeps none.
+TEST(AudioLog, WithoutTheOptionNoRecordIsKept) {
+    AppHarness h;
+    auto* g = h.launch({});
+    ASSERT_TRUE(g);
+    auto& sound = *g->ctx().sound;
+    sound.loadAndPlayMusic();
+    EXPECT_TRUE(sound.loadAndPlaySound("clicks", "click"));
+    g->advance(1000);
+    EXPECT_FALSE(g->ctx().audio->keepsRecord());
+    EXPECT_TRUE(g->ctx().audio->events().empty());
 }
 
 }  // namespace

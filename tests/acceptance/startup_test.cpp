@@ -121,7 +121,7 @@ TEST(Startup, AndroidResizeBeforeTheTimerEntersTheSplashOnce) {
     ASSERT_TRUE(g);
     g->advance(200);
     EXPECT_EQ(g->engine().scenes().getSceneName("current"), "");
-    engine::Handle timer = g->startup().startTimer();
+    engine::TimerId timer = g->startup().startTimer();
     g->engine().inject(engine::ResizeEvent{1920, 1080});
     g->advance(34);
     EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplash);
@@ -202,15 +202,15 @@ TEST(Startup, KeysOnTheSimulatorAreAlwaysHandled) {
     auto* sim = h.launch();
     ASSERT_TRUE(sim);
     for (const char* key : {"c", "z", "back", "deleteBack"})
-        EXPECT_TRUE(sim->engine().dispatchKey({key, "down"})) << key;
-    EXPECT_TRUE(sim->engine().dispatchKey({"c", "up"}));
+        EXPECT_TRUE(sim->engine().dispatchKey({key, engine::KeyPhase::Down})) << key;
+    EXPECT_TRUE(sim->engine().dispatchKey({"c", engine::KeyPhase::Up}));
     ASSERT_FALSE(sim->recordedNative()->record().empty());
     EXPECT_EQ(sim->recordedNative()->record().back()["op"], "capture");
 
     AppHarness phone;
     auto* g = phone.launch({.device = "iphone"});
     ASSERT_TRUE(g);
-    EXPECT_FALSE(g->engine().dispatchKey({"z", "down"}));
+    EXPECT_FALSE(g->engine().dispatchKey({"z", engine::KeyPhase::Down}));
 }
 
 TEST(Startup, StoredCreationTimeOfAnySizeIsLoggedAndKept) {
@@ -240,7 +240,7 @@ TEST(Startup, SuspendAndExitSaveThePlayersFiles) {
     auto* g = h.launch({.device = "iphone"});
     ASSERT_TRUE(g);
     std::filesystem::remove(h.dataDir() / "documents/data.json");
-    g->engine().inject(engine::SystemEvent{"applicationSuspend"});
+    g->engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationSuspend});
     g->advance(34);
     EXPECT_TRUE(std::filesystem::exists(h.dataDir() / "documents/data.json"));
     EXPECT_TRUE(std::filesystem::exists(h.dataDir() / "application-support/state.json"));

@@ -23,16 +23,12 @@ std::string stringOr(const nlohmann::json& value, const std::string& fallback) {
 
 }  // namespace
 
-Sound::Sound(AppContext& ctx) : m_ctx(ctx) {
+Sound::Sound(AppContext& ctx) : m_ctx(ctx), m_scope(ctx.engine) {
     audio();  // reserves channels 1 and 2
-    m_systemListener =
-        ctx.engine.systemListeners().add([this](const engine::SystemEvent& e) { onSystemEvent(e.type); });
+    m_scope.hold(ctx.engine.systemListeners().add([this](const engine::SystemEvent& e) { onSystemEvent(e.type); }));
 }
 
-Sound::~Sound() {
-    m_ctx.engine.systemListeners().remove(m_systemListener);
-    for (auto h : m_volumeTimers) m_ctx.engine.timers().cancel(h);
-}
+Sound::~Sound() = default;
 
 engine::Audio* Sound::audio() const {
     engine::Audio* a = m_ctx.audio.get();
@@ -128,9 +124,9 @@ engine::SoundHandle Sound::cachedFile(const std::string& path) {
 
 engine::AudioCallback Sound::relay(const Completion& completion) const {
     if (!completion) return {};
-    return [completion](const engine::AudioCompletion& c) {
+    return m_lifetime.token().guard([completion](const engine::AudioCompletion& c) {
         completion({{"name", "completion"}, {"completed", c.completed}, {"channel", c.channel}});
-    };
+    });
 }
 
 bool Sound::play(const std::string& category, const std::string& name, bool exclusive,
@@ -218,8 +214,21 @@ void Sound::loadAndPlayMusic() {
     }
     m_ctx.logger.log(kChannel, "Sound loaded: object id: " + std::to_string(h.id));
     m_stream = h;
-    a->play(h, {.channel = kMusicChannel, .loops = -1});
     m_musicPlaying = true;
+    a->play(h, {.channel = kMusicChannel,
+                .loops = -1,
+                .onComplete =
+                    m_lifetime.token().guard([this, h](const engine::AudioCompletion&) { musicEnded(h); })});
+}
+
+void Sound::musicEnded(engine::SoundHandle stream) {
+    // The module's own stops release the stream first; a track that is still the current one
+    // was stopped by someone else (or never started).
+    if (stream != m_stream) return;
+    m_ctx.logger.log(kChannel, "Music stopped");
+    if (engine::Audio* a = audio()) a->dispose(m_stream);
+    m_stream = {};
+    m_musicPlaying = false;
 }
 
 void Sound::stopMusic() {
@@ -242,10 +251,11 @@ void Sound::suspendMusic() {
     m_resumeMark = true;
 }
 
-void Sound::onSystemEvent(const std::string& type) {
-    if (type == "applicationSuspend" || type == "applicationExit") {
+void Sound::onSystemEvent(engine::SystemEventType type) {
+    using engine::SystemEventType;
+    if (type == SystemEventType::ApplicationSuspend || type == SystemEventType::ApplicationExit) {
         suspendMusic();
-    } else if (type == "applicationResume" && m_resumeMark) {
+    } else if (type == SystemEventType::ApplicationResume && m_resumeMark) {
         loadAndPlayMusic();
     }
 }
@@ -264,11 +274,9 @@ void Sound::fadeOutSound(double ms) {
     if (!a) return;
     double before = a->volume(kExclusiveChannel);
     a->fadeOut(kExclusiveChannel, ms);
-    auto& timers = m_ctx.engine.timers();
-    std::erase_if(m_volumeTimers, [&](engine::Handle h) { return !timers.isPending(h); });
-    m_volumeTimers.push_back(m_ctx.engine.performWithDelay(ms + 200, [this, before] {
+    m_scope.performWithDelay(ms + 200, [this, before] {
         if (engine::Audio* a = audio()) a->setVolume(before, kExclusiveChannel);
-    }));
+    });
 }
 
 bool Sound::isMusicAvailable() const {

@@ -50,13 +50,12 @@ std::optional<int64_t> raisedCount(const nlohmann::json& n) {
 StateStore::StateStore(AppContext& ctx) : m_ctx(ctx) {
     initializeState();
     m_systemListener = ctx.engine.systemListeners().add([this](const engine::SystemEvent& e) {
-        if (e.type == "applicationSuspend" || e.type == "applicationExit") save();
+        using engine::SystemEventType;
+        if (e.type == SystemEventType::ApplicationSuspend || e.type == SystemEventType::ApplicationExit) save();
     });
 }
 
-StateStore::~StateStore() {
-    m_ctx.engine.systemListeners().remove(m_systemListener);
-}
+StateStore::~StateStore() = default;
 
 std::optional<nlohmann::json> StateStore::readSaved(engine::BaseDir baseDir) {
     const auto path = m_ctx.storage.pathFor(kFile, baseDir);

@@ -61,7 +61,7 @@ class StateStore {
     AppContext& m_ctx;
     nlohmann::json m_stored = nlohmann::json::object();
     nlohmann::json m_runOnly = nlohmann::json::object();
-    engine::ListenerId m_systemListener = 0;
+    engine::Subscription m_systemListener;
 };
 
 }  // namespace foundation

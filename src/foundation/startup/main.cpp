@@ -14,13 +14,9 @@ namespace {
 const char* const kAdChannels[] = {"AdsBase", "AdsManager", "AdsKidoz", "AdsAppodeal"};
 }
 
-Startup::~Startup() {
-    auto& e = m_ctx.engine;
-    if (m_systemListener) e.systemListeners().remove(m_systemListener);
-    if (m_resizeListener) e.resizeListeners().remove(m_resizeListener);
-    if (m_keyListener) e.keyListeners().remove(m_keyListener);
-    if (m_startTimer) e.timers().cancel(m_startTimer);
-}
+Startup::Startup(AppContext& ctx) : m_ctx(ctx), m_scope(ctx.engine) {}
+
+Startup::~Startup() = default;
 
 std::string Startup::platformText() const {
     return m_ctx.platform.is_string() ? m_ctx.platform.get<std::string>() : "false";
@@ -151,14 +147,14 @@ void Startup::run() {
             ctx.popupManager->registerPopup(name, "lib/popups");
 
     // 21. App-wide handlers.
-    m_systemListener = engine.systemListeners().add([this](const engine::SystemEvent& e) { onSystemEvent(e); });
-    m_resizeListener = engine.resizeListeners().add([this](const engine::ResizeEvent&) { onResize(); });
+    m_scope.hold(engine.systemListeners().add([this](const engine::SystemEvent& e) { onSystemEvent(e); }));
+    m_scope.hold(engine.resizeListeners().add([this](const engine::ResizeEvent&) { onResize(); }));
     if (ctx.device.environment == "simulator")
-        m_keyListener = engine.keyListeners().add([this](const engine::KeyEvent& e) { return onKey(e); });
+        m_scope.hold(engine.keyListeners().add([this](const engine::KeyEvent& e) { return onKey(e); }));
 
     // 22. First scene: on Android after the first resize or 500 ms, elsewhere at once.
     if (ctx.onAndroid) {
-        m_startTimer = engine.performWithDelay(500, [this] { onResize(); });
+        m_startTimer = m_scope.performWithDelay(500, [this] { onResize(); });
     } else {
         m_once = false;
         engine.scenes().gotoScene(kSplashScene);
@@ -215,16 +211,17 @@ void Startup::onResize() {
 }
 
 void Startup::onSystemEvent(const engine::SystemEvent& e) {
-    if (e.type == "applicationExit" || e.type == "applicationSuspend") {
+    using engine::SystemEventType;
+    if (e.type == SystemEventType::ApplicationExit || e.type == SystemEventType::ApplicationSuspend) {
         if (m_ctx.userData) m_ctx.userData->save();
         if (m_ctx.sound) m_ctx.sound->stopAll();
-    } else if (e.type == "applicationResume" && m_ctx.onAndroid) {
+    } else if (e.type == SystemEventType::ApplicationResume && m_ctx.onAndroid) {
         m_ctx.native.setImmersiveSticky();
     }
 }
 
 bool Startup::onKey(const engine::KeyEvent& e) {
-    if (e.keyName == "c" && e.phase == "up") {
+    if (e.keyName == "c" && e.phase == engine::KeyPhase::Up) {
         m_ctx.native.captureScreen();
         m_ctx.logger.debug("main", "capturing screen");
     }

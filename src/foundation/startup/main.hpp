@@ -18,7 +18,7 @@ class Startup {
 public:
     static constexpr const char* kSplashScene = "Classes.Scenes.splash";
 
-    explicit Startup(AppContext& ctx) : m_ctx(ctx) {}
+    explicit Startup(AppContext& ctx);
     ~Startup();
 
     // Steps 2 to 22; the content area and settings (step 1) are already in the context.
@@ -30,7 +30,7 @@ public:
     bool myUnhandledErrorListener(const nlohmann::json& event);
 
     bool splashPending() const { return m_once; }
-    engine::Handle startTimer() const { return m_startTimer; }
+    engine::TimerId startTimer() const { return m_startTimer; }
 
     // Logger options for this device (release builds log warnings and errors only).
     nlohmann::json loggerOptions() const;
@@ -44,8 +44,9 @@ private:
 
     AppContext& m_ctx;
     bool m_once = true;
-    engine::Handle m_startTimer;
-    engine::ListenerId m_systemListener = 0, m_resizeListener = 0, m_keyListener = 0;
+    engine::TimerId m_startTimer;
+    // The app-wide handlers and the start timer; cleared with the module.
+    engine::Scope m_scope;
 };
 
 }  // namespace foundation
