@@ -21,7 +21,7 @@ Settings::Settings(const engine::Storage& storage, Logger& logger, Print print) 
         logger.error("Settings", std::string("cannot read ") + kFile + ": the file is missing");
         return;
     }
-    nlohmann::json decoded = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json decoded = engine::parseJson(*text).value_or(nlohmann::json());
     // Only an object is a settings table; anything else cannot be read by key.
     if (!decoded.is_object()) {
         print("Couldn't parse settings.json");

@@ -19,7 +19,7 @@ std::optional<nlohmann::json> readObject(const engine::Storage& storage, const c
                                          engine::BaseDir base) {
     auto text = storage.readFile(storage.pathFor(name, base));
     if (!text) return std::nullopt;
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json j = engine::parseJson(*text).value_or(nlohmann::json());
     if (!j.is_object()) return std::nullopt;
     return j;
 }
@@ -61,7 +61,7 @@ std::optional<nlohmann::json> StateStore::readSaved(engine::BaseDir baseDir) {
     const auto path = m_ctx.storage.pathFor(kFile, baseDir);
     auto text = m_ctx.storage.readFile(path);
     if (!text) return std::nullopt;
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json j = engine::parseJson(*text).value_or(nlohmann::json());
     if (!j.is_object()) {
         keepBadFile(m_ctx, kChannel, kFile, path.string(), *text);
         return std::nullopt;

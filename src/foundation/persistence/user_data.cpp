@@ -74,7 +74,7 @@ void UserData::load() {
         m_ctx.logger.warning(kChannel, std::string("cannot read ") + kFile + "; using the defaults");
         return;
     }
-    nlohmann::json data = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json data = engine::parseJson(*text).value_or(nlohmann::json());
     if (!data.is_object()) {
         keepBadFile(m_ctx, kChannel, kFile, path.string(), *text);
         return;
