@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -33,15 +34,27 @@ namespace {
 
 const char* kAppFolder = "scratch-game";
 
-std::filesystem::path findFont(const std::filesystem::path& resources, const std::string& name) {
-    if (name.empty()) return {};
-    for (const char* dir : {"fonts", "lib/fonts", "Resource/Fonts", ""})
+// A font is named by its file name (without extension) in the resource fonts folders, never by
+// a path: a name from a settings table must not open a file elsewhere (a pipe would hang the
+// first text drawn). A name that is not found, or not a plain name, draws in the game's own
+// default font, so the renderer never falls back to opening the name as it was given.
+std::filesystem::path findFont(const engine::Storage& storage, foundation::Logger& logger,
+                               std::set<std::string>& refused, const std::string& name) {
+    const auto fallback = storage.pathFor("fonts/DejaVuSans.ttf", engine::BaseDir::Resource);
+    if (name.empty()) return fallback;
+    if (name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+        if (refused.insert(name).second)
+            logger.warning("fonts", "refusing the font name \"" + name +
+                                        "\": a font is named by its file name in the resource fonts folders");
+        return fallback;
+    }
+    for (const char* dir : {"fonts", "lib/fonts", "Resource/Fonts"})
         for (const char* ext : {".ttf", ".otf"}) {
-            auto p = resources / dir / (name + ext);
+            auto p = storage.pathFor(std::string(dir) + "/" + name + ext, engine::BaseDir::Resource);
             std::error_code ec;
-            if (std::filesystem::is_regular_file(p, ec)) return p;
+            if (!p.empty() && std::filesystem::is_regular_file(p, ec)) return p;
         }
-    return {};
+    return fallback;
 }
 
 // A PNG ends with its IEND chunk. The image writer does not report every failed write (a full
@@ -194,7 +207,9 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
             return nullptr;
         }
         a.m_headless->sdlRenderer().setFontResolver(
-            [res = options.resources](const std::string& n) { return findFont(res, n); });
+            [&a, refused = std::set<std::string>()](const std::string& n) mutable {
+                return findFont(*a.m_storage, *a.m_logger, refused, n);
+            });
         renderer = &a.m_headless->renderer();
         a.m_engine = std::make_unique<engine::Engine>(*a.m_clock, *a.m_headless, *a.m_storage, a.m_log, config);
     } else {
@@ -205,7 +220,9 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
             return nullptr;
         }
         a.m_window->sdlRenderer().setFontResolver(
-            [res = options.resources](const std::string& n) { return findFont(res, n); });
+            [&a, refused = std::set<std::string>()](const std::string& n) mutable {
+                return findFont(*a.m_storage, *a.m_logger, refused, n);
+            });
         renderer = &a.m_window->renderer();
         a.m_engine = std::make_unique<engine::Engine>(*a.m_clock, *a.m_window, *a.m_storage, a.m_log, config);
     }

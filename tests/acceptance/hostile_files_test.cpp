@@ -254,3 +254,37 @@ TEST(HostileFiles, TheCaptureKeyKeepsTheNewestTen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A font is a name in the resource fonts folders, never a path: a path (absolute, through "..",
+// or a pipe that would hang the first text) draws in the default font, with one line.
+TEST(HostileFiles, AFontNameIsNeverOpenedAsAPath) {
+    testing_support::AppHarness harness;
+    auto* game = harness.launch();
+    ASSERT_NE(game, nullptr);
+    const fs::path dir = harness.dataDir() / "temporary";
+    fs::copy_file(fs::path(SCRATCH_RESOURCE_DIR) / "fonts/LilitaOne-Regular.ttf", dir / "Elsewhere.ttf");
+    ASSERT_EQ(::mkfifo((dir / "pipe.ttf").c_str(), 0644), 0);
+    auto& renderer = game->engine().platform().renderer();
+    auto width = [&](const std::string& font) {
+        return renderer.measureText("Hello, wide world", engine::TextStyle{.font = font, .size = 40}).width;
+    };
+    const double lilita = width("LilitaOne-Regular");
+    const double fallback = width("DejaVuSans");
+    ASSERT_NE(lilita, fallback);
+    struct Row {
+        std::string font;
+    };
+    const Row rows[] = {{(dir / "Elsewhere.ttf").string()},
+                        {"../../" + (dir / "Elsewhere").lexically_relative("/").string()},
+                        {(dir / "pipe.ttf").string()}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(width(row.font), fallback) << row.font;
+        EXPECT_EQ(width(row.font), fallback) << row.font;
+        EXPECT_EQ(harness.linesWith("refusing the font name \"" + row.font + "\"").size(), 1u) << row.font;
+    }
+    harness.quit();
+}
+
+}  // namespace
