@@ -3,11 +3,11 @@
 // pairs are each counted exactly once, by the run that went ahead.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "engine/storage/json_reader.hpp"
 #include "runner_process.hpp"

@@ -102,7 +102,8 @@ TEST(Soak, KillsDuringSuspendsAndResumesLoseNothing) {
     // How long a whole run takes here, so that the kills land anywhere in one.
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(waitForRunner(spawnRunner(data, {"--script", script.string()})), 0);
-    const auto runUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const auto runUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     last = readCounts(data);
     ASSERT_TRUE(last);
 

@@ -42,8 +42,9 @@ std::optional<FolderLock> lockFolder(const std::filesystem::path& folder, Folder
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
     if (fd < 0) {
         const int err = errno;
-        return fail(FolderLockFailure::Kind::Failed,
-                    "cannot lock " + file.string() + ": " + std::error_code(err, std::generic_category()).message());
+        return fail(
+            FolderLockFailure::Kind::Failed,
+            "cannot lock " + file.string() + ": " + std::error_code(err, std::generic_category()).message());
     }
     int rc;
     do {
@@ -54,8 +55,9 @@ std::optional<FolderLock> lockFolder(const std::filesystem::path& folder, Folder
         ::close(fd);
         if (err == EWOULDBLOCK)
             return fail(FolderLockFailure::Kind::Held, file.string() + " is locked by another program");
-        return fail(FolderLockFailure::Kind::Failed,
-                    "cannot lock " + file.string() + ": " + std::error_code(err, std::generic_category()).message());
+        return fail(
+            FolderLockFailure::Kind::Failed,
+            "cannot lock " + file.string() + ": " + std::error_code(err, std::generic_category()).message());
     }
     return FolderLocking::make(fd, file);
 }

@@ -44,9 +44,7 @@ TEST(FolderLockTest, HeldUntilTheLastOwnerGoes) {
     FolderLock moved = std::move(*first);
     first.reset();
     EXPECT_FALSE(freeForAnotherProcess(dir.path()));
-    {
-        FolderLock gone = std::move(moved);
-    }
+    { FolderLock gone = std::move(moved); }
     EXPECT_TRUE(freeForAnotherProcess(dir.path()));
     EXPECT_TRUE(lockFolder(dir.path(), &failure));
 }
@@ -56,8 +54,8 @@ TEST(FolderLockTest, AFolderThatCannotHoldTheLockFileFails) {
     FolderLockFailure failure;
     EXPECT_FALSE(lockFolder(dir.path() / "missing", &failure));
     EXPECT_EQ(failure.kind, FolderLockFailure::Kind::Failed);
-    EXPECT_EQ(failure.message, "cannot lock " + (dir.path() / "missing/.lock").string() +
-                                   ": No such file or directory");
+    EXPECT_EQ(failure.message,
+              "cannot lock " + (dir.path() / "missing/.lock").string() + ": No such file or directory");
 }
 
 }  // namespace
