@@ -1,5 +1,7 @@
 // The app settings table: a flat table that init fills from settings.json's "app" section
-// and later from Classes/Config/app.json; a later init overwrites keys of the same name.
+// and later from Classes/Config/app.json; a later init overwrites keys of the same name. A key
+// the game reads (packageName, kids_game, itunes_id, type) of the wrong kind is skipped with one
+// warning on channel "app", and the value before it stays.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,7 @@
 #include "foundation/config/settings.hpp"
 
 #include <cstdio>
+#include <string_view>
 
 namespace foundation {
 
@@ -12,6 +13,38 @@ void printToStdout(const std::string& line) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+// The keys whose kind the game relies on. A key of another kind is dropped with one line, so
+// every reader (the getters, and start-up reading the table itself) finds it missing and takes
+// its default; the rest of the file still counts.
+enum class Kind { Table, Flag, Text };
+struct TypedKey {
+    const char* key;
+    Kind kind;
+};
+constexpr TypedKey kTypedKeys[] = {
+    {"app", Kind::Table},         {"fonts", Kind::Table},          {"sound", Kind::Table},
+    {"analytics", Kind::Table},   {"adConfiguration", Kind::Table}, {"adNetwork", Kind::Table},
+    {"kids_game", Kind::Flag},    {"imageType", Kind::Text},       {"flurryKey", Kind::Text},
+    {"packageName", Kind::Text},  {"objectsDir", Kind::Text},      {"appLinkItunes", Kind::Text},
+    {"googleAnalyticsTest", Kind::Text}, {"googleAnalyticsProduction", Kind::Text},
+};
+
+void dropWrongTypes(nlohmann::json& table, Logger& logger) {
+    if (!table.is_object()) return;
+    for (const auto& [key, kind] : kTypedKeys) {
+        auto it = table.find(key);
+        if (it == table.end() || it->is_null()) continue;
+        // A sound section of false has always meant "no sound section".
+        const bool fits = kind == Kind::Table  ? it->is_object() || (std::string_view(key) == "sound" && *it == false)
+                          : kind == Kind::Flag ? it->is_boolean()
+                                               : it->is_string();
+        if (fits) continue;
+        const char* expected = kind == Kind::Table ? "a table" : kind == Kind::Flag ? "a flag" : "a text";
+        logger.warning("Settings", std::string("settings.json: ") + key + " is not " + expected + "; using the default");
+        table.erase(it);
+    }
+}
+
 }  // namespace
 
 Settings::Settings(const engine::Storage& storage, Logger& logger, Print print) {
@@ -29,6 +62,7 @@ Settings::Settings(const engine::Storage& storage, Logger& logger, Print print) 
         m_tableState = TableState::Absent;
         return;
     }
+    dropWrongTypes(decoded, logger);
     m_table = std::move(decoded);
     m_tableState = TableState::Decoded;
 }

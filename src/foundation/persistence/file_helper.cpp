@@ -1,8 +1,12 @@
 #include "foundation/persistence/file_helper.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <limits>
 #include <system_error>
+
+#include "engine/storage/file_reader.hpp"
 
 #include "foundation/startup/app_context.hpp"
 
@@ -56,7 +60,9 @@ std::optional<fs::path> FileHelper::resolve(const std::string& relative, engine:
                                            baseDirName(base) + " directory; skipped");
         return std::nullopt;
     }
-    return path;
+    // The path that was checked: the name resolved, links and all, so that a link changed
+    // after the check cannot lead the caller somewhere else.
+    return real;
 }
 
 bool FileHelper::fileExist(std::optional<std::string_view> folder, std::string_view name,
@@ -72,8 +78,13 @@ bool FileHelper::fileExist(std::optional<std::string_view> folder, std::string_v
         hasFolder ? std::string(*folder) + "/" + std::string(name) : std::string(name);
     bool result = false;
     if (auto path = resolve(relative, base, "fileExist")) {
-        std::ifstream in(*path, std::ios::binary);
-        result = in.is_open();
+        // Opened as the storage reads: a named pipe answers at once instead of waiting for a
+        // writer, and only a regular file counts as one.
+        std::string why;
+        if (auto opened = engine::openRegularFile(*path, std::numeric_limits<std::size_t>::max(), &why)) {
+            ::close(opened->fd);
+            result = true;
+        }
     }
     m_ctx.logger.debug(kChannel, "file", relative, " does exist: ", result);
     return result;

@@ -33,7 +33,8 @@ class FileHelper {
     // Plain names joined by "/"; not absolute, no "\" or NUL, no "." or ".." element.
     static bool isPlainFolder(std::string_view folder);
 
-    // True when folder/name (or name alone, for a missing or empty folder) opens for reading.
+    // True when folder/name (or name alone, for a missing or empty folder) is a regular file
+    // that opens for reading; a folder, a named pipe or a device is not (and never blocks).
     bool fileExist(std::optional<std::string_view> folder, std::string_view name, engine::BaseDir base) const;
     // Prints "Found file: " + name for every entry of the folder and removes each one whose name
     // the keep list lacks (no list: every one). Failed removals (a folder that is not empty) are
@@ -49,8 +50,8 @@ class FileHelper {
                                               engine::BaseDir base) const;
 
   private:
-    // The path of relative in the base directory, or nothing (with a warning naming what) when
-    // it would lie outside it.
+    // The path of relative in the base directory with its links resolved (the path that was
+    // checked), or nothing (with a warning naming what) when it would lie outside it.
     std::optional<std::filesystem::path> resolve(const std::string& relative, engine::BaseDir base,
                                                  const char* what) const;
 

@@ -24,25 +24,41 @@ std::optional<nlohmann::json> readObject(const engine::Storage& storage, const c
     return j;
 }
 
-// The count plus one, or nullopt when it is no whole number or one too large to raise.
+constexpr int64_t kMaxCount = std::numeric_limits<int64_t>::max();
+
+// The count plus one, or nullopt when it is no whole number of at least 0. A count at the
+// largest value stays there (see initializeState).
 std::optional<int64_t> raisedCount(const nlohmann::json& n) {
-    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMax = kMaxCount;
     if (n.is_number_unsigned()) {
-        if (n.get<uint64_t>() >= static_cast<uint64_t>(kMax)) return std::nullopt;
+        if (n.get<uint64_t>() >= static_cast<uint64_t>(kMax)) return kMax;
         return static_cast<int64_t>(n.get<uint64_t>()) + 1;
     }
     if (n.is_number_integer()) {
-        if (n.get<int64_t>() == kMax) return std::nullopt;
+        if (n.get<int64_t>() < 0) return std::nullopt;
+        if (n.get<int64_t>() == kMax) return kMax;
         return n.get<int64_t>() + 1;
     }
     if (n.is_number_float()) {
         // Doubles in (-2^63, 2^63) convert exactly; beyond that the conversion is undefined.
         constexpr double kLimit = 9223372036854775808.0;
         const double d = n.get<double>();
-        if (!std::isfinite(d) || std::floor(d) != d || d <= -kLimit || d >= kLimit) return std::nullopt;
+        if (!std::isfinite(d) || std::floor(d) != d || d < 0 || d >= kLimit) return std::nullopt;
         return static_cast<int64_t>(d) + 1;
     }
     return std::nullopt;
+}
+
+// What a new player starts with when default_state.json cannot give it: without music and
+// sound switches the sound module would play no effects at all.
+nlohmann::json builtInDefaults() {
+    return {{"music", true}, {"sound", true}};
+}
+
+bool isWholeNumber(const nlohmann::json& v) {
+    if (v.is_number_integer() || v.is_number_unsigned()) return v.is_number_unsigned() || v.get<int64_t>() >= 0;
+    return v.is_number_float() && std::isfinite(v.get<double>()) && v.get<double>() >= 0 &&
+           std::floor(v.get<double>()) == v.get<double>();
 }
 
 }  // namespace
@@ -76,24 +92,74 @@ void StateStore::initializeState() {
     if (!saved) saved = readSaved(engine::BaseDir::Documents);
     if (!saved || saved->empty()) {
         log.log(kChannel, "Couldn't find saved state. Using default");
-        saved = readObject(m_ctx.storage, kDefaults, engine::BaseDir::Resource)
-                    .value_or(nlohmann::json::object());
+        saved = readDefaults();
         (*saved)["uuid"] = UserData::newUuid(m_ctx.rng);
     }
     m_stored = std::move(*saved);
 
-    // The store's own launch count; anything but a whole number that can still be raised by 1
-    // starts it again.
+    // The store's own launch count; anything but a whole number of at least 0 starts it again.
+    // A count at the largest number stays there rather than starting again: the ad caps and
+    // prompts that wait for a number of launches must not take an old install for a new one.
     const auto& n = m_stored.contains("numLaunch") ? m_stored["numLaunch"] : nlohmann::json();
     if (auto raised = raisedCount(n)) {
+        if (*raised == kMaxCount)
+            log.warning(kChannel, "numLaunch has reached the largest count kept; it stays at " +
+                                      std::to_string(kMaxCount));
         m_stored["numLaunch"] = *raised;
     } else {
-        if (!n.is_null()) log.warning(kChannel, "numLaunch is not a whole number; counting from 1");
+        if (!n.is_null()) log.warning(kChannel, "numLaunch is not a whole number of at least 0; counting from 1");
         m_stored["numLaunch"] = 1;
     }
 
     takeOverLegacyRating();
     migrateLegacyKeys();
+    dropWrongTypes();
+}
+
+nlohmann::json StateStore::readDefaults() {
+    const auto path = m_ctx.storage.pathFor(kDefaults, engine::BaseDir::Resource);
+    auto text = m_ctx.storage.readFile(path);
+    // A file that is there but cannot be read has had its line from the storage.
+    if (!text && m_ctx.storage.exists(path)) return builtInDefaults();
+    const auto j = text ? engine::parseJson(*text) : std::nullopt;
+    if (j && j->is_object()) return *j;
+    const char* why = !text ? " is missing" : j ? " is not an object" : " does not decode";
+    m_ctx.logger.warning(kChannel, std::string(kDefaults) + why + "; using the built-in defaults (music and sound on)");
+    return builtInDefaults();
+}
+
+// Each key the game reads must be of the kind it reads: a value of another kind would be
+// taken as off, or fail where it is used. It takes that key's default, with one line: music
+// and sound on, a new uuid; the others are removed, so that whoever supplies them when they
+// are missing (start-up, the house ads) does so again. Keys the game does not know are kept.
+void StateStore::dropWrongTypes() {
+    auto check = [&](const char* key, const char* expected, auto&& fits, auto&& fallback) {
+        auto it = m_stored.find(key);
+        if (it == m_stored.end() || fits(*it)) return;
+        if (it->is_null()) {
+            m_stored.erase(it);  // null is nothing, as a set of null makes it
+            return;
+        }
+        m_ctx.logger.warning(kChannel, std::string(key) + " is not " + expected + "; using the default");
+        nlohmann::json value = fallback();
+        if (value.is_null())
+            m_stored.erase(it);
+        else
+            *it = std::move(value);
+    };
+    auto flag = [](const nlohmann::json& v) { return v.is_boolean(); };
+    auto text = [](const nlohmann::json& v) { return v.is_string(); };
+    auto on = [] { return nlohmann::json(true); };
+    auto removed = [] { return nlohmann::json(); };
+    for (const char* key : {"music", "sound"}) check(key, "a flag", flag, on);
+    for (const char* key : {"useParentGate", "hasRatedGame", "stathat_new_user_reported", "onesignal_has_added_tags"})
+        check(key, "a flag", flag, removed);
+    check("nativeAdShown", "a text", text, removed);
+    check("creation_time", "a whole number of seconds", isWholeNumber, removed);
+    check(
+        "uuid", "a non-empty text",
+        [](const nlohmann::json& v) { return v.is_string() && !v.get<std::string>().empty(); },
+        [this] { return nlohmann::json(UserData::newUuid(m_ctx.rng)); });
 }
 
 void StateStore::takeOverLegacyRating() {

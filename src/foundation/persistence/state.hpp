@@ -10,7 +10,14 @@
 // Values are shared json copies: "nothing" is null, and setting null removes the key from
 // that table. How it fails (channel "state"): a state.json that exists but does not decode to
 // an object is kept as state.json.bad, with a warning, and the defaults are used; a failed
-// save logs a warning, returns false and keeps the tables in memory. Nothing here stops the app.
+// save logs a warning, returns false and keeps the tables in memory. A key the game reads that
+// holds the wrong kind of value (music not a flag, uuid not a text, ...) takes that key's default
+// with one line; a defaults file that gives no object gives the built-in defaults with one line.
+// A launch count below 0 starts again at 1; one at the largest number stays there, with a line.
+// A key the game reads that holds the wrong kind of value (music not a flag, uuid not a text)
+// takes that key's default with one line; a defaults file that gives no object gives the
+// built-in defaults (music and sound on) with one line. A launch count below 0 starts again at
+// 1; one at the largest number stays there, with a line. Nothing here stops the app.
 #pragma once
 
 #include <optional>
@@ -57,6 +64,10 @@ class StateStore {
     std::optional<nlohmann::json> readSaved(engine::BaseDir baseDir);
     void takeOverLegacyRating();
     void migrateLegacyKeys();
+    // lib/configuration/default_state.json, or the built-in defaults (music and sound on) with
+    // one line when it is missing or is no object.
+    nlohmann::json readDefaults();
+    void dropWrongTypes();
 
     AppContext& m_ctx;
     nlohmann::json m_stored = nlohmann::json::object();

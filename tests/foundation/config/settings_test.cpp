@@ -162,6 +162,33 @@ TEST_F(SettingsTest, SoundSettingsNeedASectionThatHoldsAValue) {
     }
 }
 
+// A key of the wrong kind is as good as missing, with one line; the other keys still count.
+TEST_F(SettingsTest, AKeyOfTheWrongKindIsDroppedWithOneLine) {
+    struct Row {
+        const char* text;
+        const char* line;
+    } rows[] = {
+        {R"({"sound": "loud", "imageType": "png"})", "settings.json: sound is not a table; using the default"},
+        {R"({"imageType": 7, "kids_game": true})", "settings.json: imageType is not a text; using the default"},
+        {R"({"kids_game": "yes", "imageType": "png"})", "settings.json: kids_game is not a flag; using the default"},
+        {R"({"app": [1], "imageType": "png"})", "settings.json: app is not a table; using the default"},
+    };
+    for (const Row& row : rows) {
+        logged.clear();
+        Settings s = make(std::string(row.text));
+        const json file = json::parse(row.text);
+        EXPECT_EQ(s.tableState(), Settings::TableState::Decoded) << row.text;
+        int warnings = 0;
+        for (const auto& l : logged) warnings += l.find("WARNING") != std::string::npos;
+        EXPECT_EQ(warnings, 1) << row.text;
+        EXPECT_EQ(linesWith(row.line), 1) << row.text;
+        EXPECT_EQ(s.state().size(), file.size() - 1) << row.text;
+    }
+    Settings loud = make(std::string(R"({"sound": "loud", "imageType": 7})"));
+    EXPECT_FALSE(loud.getSoundSettings());
+    EXPECT_TRUE(loud.getImageType().is_null());
+}
+
 TEST_F(SettingsTest, AdNetworkPerCountryWithDefaultAndItsLogLines) {
     Settings s = make(kFull);
     EXPECT_EQ(s.getAdNetwork("SE", logger), "kidoz");

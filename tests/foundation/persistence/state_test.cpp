@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -118,16 +119,68 @@ TEST_F(StateTest, FirstLaunchStartsFromTheDefaultsFileWithANewUuid) {
     EXPECT_EQ(lines("Couldn't find saved state"), 2);
 }
 
-TEST_F(StateTest, MissingDefaultsFileStartsEmptyWithCountAndUuid) {
-    testing_support::TempDir emptyResources;
-    engine::Log log;
-    engine::Storage storage(engine::StorageDirs::forDataDir(emptyResources.path(), fx.dataDir()), log);
-    AppContext other{fx.engine(), storage, native, *engine::DeviceProfile::builtIn("simulator"), logger};
-    StateStore s(other);
-    EXPECT_EQ(s.stored().size(), 2u);
+// Without its switches a new player would hear no sound effects at all: a defaults file that
+// gives no object gives the built-in defaults, with one line saying why.
+TEST_F(StateTest, ADefaultsFileThatGivesNoObjectGivesTheBuiltInDefaults) {
+    struct Row {
+        std::optional<std::string> text;  // none: the file is missing
+        const char* why;
+    };
+    const Row rows[] = {{std::nullopt, "is missing"},
+                        {"{\"music\": tru", "does not decode"},
+                        {"[true, true]", "is not an object"},
+                        {std::string(100000, '[') + std::string(100000, ']'), "does not decode"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        testing_support::TempDir resources;
+        if (row.text) {
+            std::filesystem::create_directories(resources.path() / "lib/configuration");
+            put(resources.path() / StateStore::kDefaults, *row.text);
+        }
+        engine::Log log;
+        engine::Storage storage(engine::StorageDirs::forDataDir(resources.path(), fx.dataDir()), log);
+        AppContext other{fx.engine(), storage, native, *engine::DeviceProfile::builtIn("simulator"), logger};
+        logged.clear();
+        StateStore s(other);
+        EXPECT_EQ(s.stored().size(), 4u);
+        EXPECT_EQ(s.get("numLaunch"), 1);
+        EXPECT_TRUE(s.get("uuid").is_string());
+        EXPECT_EQ(s.get("music"), true);
+        EXPECT_EQ(s.get("sound"), true);
+        EXPECT_EQ(lines("[state] lib/configuration/default_state.json " + std::string(row.why) +
+                        "; using the built-in defaults (music and sound on)"),
+                  1);
+        EXPECT_EQ(lines("WARNING"), 1);
+    }
+}
+
+// A key the game reads that holds the wrong kind of value takes that key's default with one
+// line; the rest of the file, keys the game does not know included, is kept.
+TEST_F(StateTest, KeysOfTheWrongKindTakeTheirDefaultEachWithOneLine) {
+    put(support() / "state.json", R"({"music": "loud", "sound": 3, "uuid": 7, "creation_time": "yesterday",
+        "useParentGate": "yes", "hasRatedGame": true, "nativeAdShown": 5, "numLaunch": -4,
+        "stathat_new_user_reported": null, "custom": "kept"})");
+    logged.clear();
+    auto& s = load();
+    EXPECT_EQ(s.get("music"), true);
+    EXPECT_EQ(s.get("sound"), true);
+    EXPECT_TRUE(std::regex_match(s.get("uuid").get<std::string>(), kUuid));
+    EXPECT_FALSE(s.has("creation_time"));
+    EXPECT_FALSE(s.has("useParentGate"));
+    EXPECT_FALSE(s.has("nativeAdShown"));
+    EXPECT_FALSE(s.stored().contains("stathat_new_user_reported"));
+    EXPECT_EQ(s.get("hasRatedGame"), true);
     EXPECT_EQ(s.get("numLaunch"), 1);
-    EXPECT_TRUE(s.get("uuid").is_string());
-    EXPECT_FALSE(s.has("music"));
+    EXPECT_EQ(s.get("custom"), "kept");
+    for (const char* line : {"[state] music is not a flag; using the default",
+                             "[state] sound is not a flag; using the default",
+                             "[state] uuid is not a non-empty text; using the default",
+                             "[state] creation_time is not a whole number of seconds; using the default",
+                             "[state] useParentGate is not a flag; using the default",
+                             "[state] nativeAdShown is not a text; using the default",
+                             "[state] numLaunch is not a whole number of at least 0; counting from 1"})
+        EXPECT_EQ(lines(line), 1) << line;
+    EXPECT_EQ(lines("WARNING"), 7);
 }
 
 TEST_F(StateTest, SavedStateIsReadAndCountsTheLaunch) {
@@ -152,16 +205,26 @@ TEST_F(StateTest, LaunchCountThatIsNotAWholeNumberStartsAgain) {
     EXPECT_EQ(load().get("numLaunch"), 4);
 }
 
-TEST_F(StateTest, LaunchCountTooLargeToRaiseStartsAgain) {
-    // A damaged or hostile file must not wrap the count round to zero or below.
-    for (const char* text : {R"({"numLaunch": 9223372036854775807})",
-                             R"({"numLaunch": 18446744073709551615})", R"({"numLaunch": 1e300})",
-                             R"({"numLaunch": -1e300})", R"({"numLaunch": 9.3e18})"}) {
+// A count at the largest number stays there: an old install must not pass for a new one to the
+// caps and prompts that wait for launches. A damaged or hostile count must not wrap round to
+// zero or below: it starts again at 1. Each says so.
+TEST_F(StateTest, LaunchCountAtTheLargestStaysThereAndANonCountStartsAgain) {
+    for (const char* text : {R"({"numLaunch": 9223372036854775807})", R"({"numLaunch": 18446744073709551615})",
+                             R"({"numLaunch": 9223372036854775806})"}) {
         put(support() / "state.json", text);
-        EXPECT_EQ(load().get("numLaunch"), 1) << text;
+        logged.clear();
+        EXPECT_EQ(load().get("numLaunch"), json(9223372036854775807LL)) << text;
+        EXPECT_EQ(lines("numLaunch has reached the largest count kept; it stays at 9223372036854775807"), 1);
     }
-    put(support() / "state.json", R"({"numLaunch": 9223372036854775806})");
-    EXPECT_EQ(load().get("numLaunch"), json(9223372036854775807LL)) << "the largest count that can be raised";
+    for (const char* text : {R"({"numLaunch": 1e300})", R"({"numLaunch": -1e300})", R"({"numLaunch": 9.3e18})",
+                             R"({"numLaunch": -1})"}) {
+        put(support() / "state.json", text);
+        logged.clear();
+        EXPECT_EQ(load().get("numLaunch"), 1) << text;
+        EXPECT_EQ(lines("numLaunch is not a whole number of at least 0; counting from 1"), 1) << text;
+    }
+    put(support() / "state.json", R"({"numLaunch": 9223372036854775805})");
+    EXPECT_EQ(load().get("numLaunch"), json(9223372036854775806LL));
 }
 
 TEST_F(StateTest, EmptySavedStateUsesTheDefaults) {

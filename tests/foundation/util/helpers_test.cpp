@@ -3,6 +3,7 @@
 #include "foundation/util/helpers.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -265,6 +266,23 @@ TEST_F(HelpersTest, TemplateInitSetsItsOwnPathsAndTheFlags) {
     EXPECT_EQ(ctx.lib, "lib");
     EXPECT_TRUE(ctx.onAndroid && ctx.onGoogle);
     EXPECT_EQ(ctx.platform, "google");
+}
+
+}  // namespace
+}  // namespace foundation
+
+namespace foundation {
+namespace {
+
+// Only a regular file exists for fileExist: a named pipe answers at once (it would block an
+// ordinary open until a writer came), and neither it nor a folder counts.
+TEST_F(HelpersTest, FileExistAnswersAtOnceForAPipeAndCountsOnlyRegularFiles) {
+    fs::create_directories(docs() / "cache/folder.png");
+    ASSERT_EQ(::mkfifo((docs() / "cache/pipe.png").c_str(), 0644), 0);
+    put(docs() / "cache/file.png", "png");
+    EXPECT_FALSE(files.fileExist("cache", "pipe.png", engine::BaseDir::Documents));
+    EXPECT_FALSE(files.fileExist("cache", "folder.png", engine::BaseDir::Documents));
+    EXPECT_TRUE(files.fileExist("cache", "file.png", engine::BaseDir::Documents));
 }
 
 }  // namespace
