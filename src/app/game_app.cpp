@@ -107,7 +107,7 @@ void keepNewestCaptures(const engine::Storage& storage) {
     auto captures = capturesIn(storage);
     if (captures.size() <= kCapturesKept) return;
     captures.resize(captures.size() - kCapturesKept);
-    for (const auto& [n, name] : captures) storage.removeFile(storage.pathFor(name, engine::BaseDir::Temporary));
+    for (const auto& [n, name] : captures) (void)storage.removeFile(storage.pathFor(name, engine::BaseDir::Temporary));
 }
 
 }  // namespace

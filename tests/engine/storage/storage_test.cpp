@@ -360,11 +360,11 @@ TEST(StoragePositionTest, EveryLineNamesTheCallersPosition) {
     fs::create_directories(dir.path() / "data/documents/folder.json");
 
     const unsigned line = std::source_location::current().line();
-    storage.readJson("broken.json", BaseDir::Documents);
-    storage.readJson("../outside.json", BaseDir::Documents);
-    storage.readJson("folder.json", BaseDir::Documents);
-    storage.writeJson("x.json", nlohmann::json::object(), BaseDir::Resource);
-    storage.writeFileAtomic(dir.path() / "no-such-folder/x.json", "{}");
+    (void)storage.readJson("broken.json", BaseDir::Documents);
+    (void)storage.readJson("../outside.json", BaseDir::Documents);
+    (void)storage.readJson("folder.json", BaseDir::Documents);
+    (void)storage.writeJson("x.json", nlohmann::json::object(), BaseDir::Resource);
+    (void)storage.writeFileAtomic(dir.path() / "no-such-folder/x.json", "{}");
     const std::vector<std::pair<std::string, unsigned>> expected = {
         {"storage_test.cpp", line + 1}, {"storage_test.cpp", line + 2}, {"storage_test.cpp", line + 3},
         {"storage_test.cpp", line + 4}, {"storage_test.cpp", line + 5}};
