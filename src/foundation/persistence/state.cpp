@@ -55,12 +55,6 @@ nlohmann::json builtInDefaults() {
     return {{"music", true}, {"sound", true}};
 }
 
-bool isWholeNumber(const nlohmann::json& v) {
-    if (v.is_number_integer() || v.is_number_unsigned()) return v.is_number_unsigned() || v.get<int64_t>() >= 0;
-    return v.is_number_float() && std::isfinite(v.get<double>()) && v.get<double>() >= 0 &&
-           std::floor(v.get<double>()) == v.get<double>();
-}
-
 }  // namespace
 
 StateStore::StateStore(AppContext& ctx) : m_ctx(ctx) {
@@ -155,7 +149,8 @@ void StateStore::dropWrongTypes() {
     for (const char* key : {"useParentGate", "hasRatedGame", "stathat_new_user_reported", "onesignal_has_added_tags"})
         check(key, "a flag", flag, removed);
     check("nativeAdShown", "a text", text, removed);
-    check("creation_time", "a whole number of seconds", isWholeNumber, removed);
+    // Any number: start-up takes the difference to now in a width that holds whatever is kept.
+    check("creation_time", "a number of seconds", [](const nlohmann::json& v) { return v.is_number(); }, removed);
     check(
         "uuid", "a non-empty text",
         [](const nlohmann::json& v) { return v.is_string() && !v.get<std::string>().empty(); },

@@ -175,7 +175,7 @@ TEST_F(StateTest, KeysOfTheWrongKindTakeTheirDefaultEachWithOneLine) {
     for (const char* line : {"[state] music is not a flag; using the default",
                              "[state] sound is not a flag; using the default",
                              "[state] uuid is not a non-empty text; using the default",
-                             "[state] creation_time is not a whole number of seconds; using the default",
+                             "[state] creation_time is not a number of seconds; using the default",
                              "[state] useParentGate is not a flag; using the default",
                              "[state] nativeAdShown is not a text; using the default",
                              "[state] numLaunch is not a whole number of at least 0; counting from 1"})
