@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/storage/folder_lock.hpp"
+#include "foundation/persistence/state.hpp"
 #include "support/app_harness.hpp"
 
 namespace {
@@ -84,9 +86,17 @@ TEST(HostileFiles, TheRunnerStopsWithExitTwoAndOneLine) {
         {"--script " + (d / "resize.jsonl").string(),
          "script line 1: resize needs whole width and height within 8192"},
         {"--run-ms 1e12", "--run-ms takes a number of milliseconds, at most a day"},
+        // A second run on a folder another run holds (here: this test).
+        {"--run-ms 1 --data-dir " + (d / "held").string(),
+         "the data folder " + (d / "held").string() + " is in use by another run of the game"},
     };
+    fs::create_directories(d / "held");
+    engine::FolderLockFailure failure;
+    const auto held = engine::lockFolder(d / "held", &failure);
+    ASSERT_TRUE(held) << failure.message;
     for (const Row& row : rows) {
-        auto [code, out] = runGame(row.args + data);
+        const bool ownData = row.args.find("--data-dir") != std::string::npos;
+        auto [code, out] = runGame(row.args + (ownData ? "" : data));
         EXPECT_EQ(code, 2) << row.args << "\n" << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << row.args << "\n" << out;
         EXPECT_EQ(out.rfind("scratch-game: ", 0), 0u) << out;
@@ -132,6 +142,14 @@ TEST(HostileFiles, EveryReaderSaysOnceAndStartsOnTheDefaults) {
         std::string line;
         const char* keptAs = nullptr;     // relative to the data folder
         const char* untouched = nullptr;  // relative to the data folder: still as planted
+        std::function<void(app::GameApp&)> check = {};  // the default the app went on with
+    };
+    // The resource tree's settings.json with one key replaced.
+    auto settingsWith = [](const fs::path& res, const char* key, const nlohmann::json& value) {
+        std::ifstream in(res / "Classes/Config/settings.json");
+        auto table = nlohmann::json::parse(in);
+        table[key] = value;
+        put(res / "Classes/Config/settings.json", table.dump());
     };
     const std::string big(5 << 20, ' ');
     const Row rows[] = {
@@ -156,6 +174,29 @@ TEST(HostileFiles, EveryReaderSaysOnceAndStartsOnTheDefaults) {
         {"deep translations.json",
          [](auto&, auto& res) { put(res / "lib/translation/translations.json", deep(100000)); },
          "translations.json: nested deeper than 256 levels"},
+        {"default_state.json that does not decode",
+         [](auto&, auto& res) { put(res / "lib/configuration/default_state.json", "{\"music\": tr"); },
+         "default_state.json does not decode; using the built-in defaults (music and sound on)", nullptr,
+         nullptr,
+         [](app::GameApp& game) {
+             EXPECT_EQ(game.ctx().state->get("sound"), true);
+             EXPECT_EQ(game.ctx().state->get("music"), true);
+         }},
+        {"state.json of the wrong kinds",
+         [](auto& data, auto&) {
+             put(data / "application-support/state.json", R"({"music": "loud", "uuid": 7, "numLaunch": 4})");
+         },
+         "[state] music is not a flag; using the default", nullptr, nullptr,
+         [](app::GameApp& game) {
+             EXPECT_EQ(game.ctx().state->get("music"), true);
+             EXPECT_EQ(game.ctx().state->get("numLaunch"), 5);
+         }},
+        {"settings.json of the wrong kinds",
+         [&](auto&, auto& res) { settingsWith(res, "imageType", 7); },
+         "settings.json: imageType is not a text; using the default"},
+        {"app.json of the wrong kinds",
+         [](auto&, auto& res) { put(res / "Classes/Config/app.json", R"({"kids_game": "yes", "type": "scratch"})"); },
+         "app settings: kids_game is not a flag; using the default"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -177,6 +218,7 @@ TEST(HostileFiles, EveryReaderSaysOnceAndStartsOnTheDefaults) {
         auto* game = harness.launch(options);
         ASSERT_NE(game, nullptr);
         game->advance(200);
+        if (row.check) row.check(*game);
         harness.quit();
         EXPECT_EQ(harness.linesWith(row.line).size(), 1u) << row.line;
         if (row.untouched) {
