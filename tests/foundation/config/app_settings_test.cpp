@@ -35,7 +35,8 @@ TEST(AppSettingsTest, AKeyOfTheWrongKindKeepsTheValueBeforeIt) {
     };
     EXPECT_EQ(count("[app] app settings: kids_game is not a flag; using the default"), 1);
     EXPECT_EQ(count("[app] app settings: itunes_id is not a text; using the default"), 1);
-    EXPECT_EQ(count("[app] app settings: packageName is not a text or a table of texts; using the default"), 1);
+    EXPECT_EQ(count("[app] app settings: packageName is not a text or a table of texts; using the default"),
+              1);
     EXPECT_EQ(count("WARNING"), 3);
 
     app.init(json{{"packageName", {{"apple", "a"}, {"google", "g"}}}});
