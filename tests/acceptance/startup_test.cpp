@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "foundation/config/app_settings.hpp"
-#include "foundation/startup/main.hpp"
+#include "foundation/startup/startup.hpp"
 #include "foundation/startup/stand_ins.hpp"
 #include "foundation/persistence/state.hpp"
 #include "game/scenes/splash_scene.hpp"
@@ -56,23 +56,23 @@ TEST(Startup, SimulatorLogsItsStepsInOrderAndPosesAsAmazon) {
         at = found + 1;
     }
     auto& ctx = g->ctx();
-    EXPECT_EQ(ctx.platform, "amazon");
-    EXPECT_TRUE(ctx.onAndroid);
-    EXPECT_TRUE(ctx.onAmazon);
-    EXPECT_FALSE(ctx.onGoogle);
-    EXPECT_FALSE(ctx.oniOS);
-    EXPECT_TRUE(ctx.debugEnabled);
+    EXPECT_EQ(ctx.device.platform, "amazon");
+    EXPECT_TRUE(ctx.device.onAndroid);
+    EXPECT_TRUE(ctx.device.onAmazon);
+    EXPECT_FALSE(ctx.device.onGoogle);
+    EXPECT_FALSE(ctx.device.oniOS);
+    EXPECT_TRUE(ctx.device.debugEnabled);
     // The simulator speaks Swedish, but voices are recorded in English only: the sound module
     // turns the app to English.
-    EXPECT_EQ(ctx.localeLanguageAndCountry, "en-US");
+    EXPECT_EQ(ctx.locale.localeLanguageAndCountry, "en-US");
     EXPECT_EQ(ctx.pkg, "com.Tarnwhistle.Mottlebay");
     EXPECT_EQ(ctx.state->get("packageName"), "com.Tarnwhistle.Mottlebay");
-    auto* stathat = dynamic_cast<foundation::StandInStatHat*>(ctx.stathat.get());
+    auto* stathat = g->services().telemetry.stathat.get();
     ASSERT_TRUE(stathat);
     ASSERT_EQ(stathat->counts.size(), 2u);
     EXPECT_EQ(stathat->counts[0].first, "amazon - Sessions");
     EXPECT_EQ(stathat->counts[1].first, "amazon - New users");
-    auto* popups = dynamic_cast<foundation::StandInPopups*>(ctx.popupManager.get());
+    auto* popups = g->services().ui.popupManager.get();
     ASSERT_TRUE(popups);
     EXPECT_EQ(popups->registered,
               (std::vector<std::string>{"lib/popups/RatePopup", "lib/popups/AppSettingsPopup",
@@ -108,9 +108,9 @@ TEST(Startup, AppleEntersTheSplashAtOnceAndResizeOnlyRefreshesTheScreen) {
     g->advance(100);
     EXPECT_EQ(splashEntries(*g), 1);
     auto& ctx = g->ctx();
-    EXPECT_DOUBLE_EQ(ctx.h, g->engine().contentHeight());
-    EXPECT_GT(ctx.w, g->engine().contentWidth());
-    EXPECT_DOUBLE_EQ(ctx.centerX, ctx.w / 2);
+    EXPECT_DOUBLE_EQ(ctx.screen.h, g->engine().contentHeight());
+    EXPECT_GT(ctx.screen.w, g->engine().contentWidth());
+    EXPECT_DOUBLE_EQ(ctx.screen.centerX, ctx.screen.w / 2);
     EXPECT_DOUBLE_EQ(g->engine().display().stage().x, g->engine().screenOriginX());
     EXPECT_LT(g->engine().display().stage().x, 0);
 }
@@ -144,7 +144,7 @@ TEST(Startup, SecondLaunchCountsNoNewUserAndKeepsStoredValues) {
     auto& ctx = second->ctx();
     EXPECT_EQ(ctx.state->get("creation_time"), created);
     EXPECT_EQ(ctx.state->get("useParentGate"), false);
-    auto* stathat = dynamic_cast<foundation::StandInStatHat*>(ctx.stathat.get());
+    auto* stathat = second->services().telemetry.stathat.get();
     ASSERT_TRUE(stathat);
     ASSERT_EQ(stathat->counts.size(), 1u);
     EXPECT_EQ(stathat->counts[0].first, "apple - Sessions");

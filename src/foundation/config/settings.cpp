@@ -22,8 +22,9 @@ Settings::Settings(const engine::Storage& storage, Logger& logger, Print print) 
         return;
     }
     nlohmann::json decoded = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    // Only an object is a settings table; anything else cannot be read by key.
-    if (!decoded.is_object()) {
+    // Only a text that gives nothing is unreadable; any decoded value is the table, and a
+    // value that is not an object simply has none of the keys the getters ask for.
+    if (decoded.is_discarded() || decoded.is_null()) {
         print("Couldn't parse settings.json");
         m_table = nullptr;
         m_tableState = TableState::Absent;

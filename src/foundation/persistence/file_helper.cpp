@@ -4,7 +4,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "foundation/startup/app_context.hpp"
 
 namespace foundation {
 
@@ -24,7 +23,8 @@ const char* baseDirName(engine::BaseDir base) {
     return "?";
 }
 
-FileHelper::FileHelper(AppContext& ctx) : m_ctx(ctx) {}
+FileHelper::FileHelper(const engine::Storage& storage, Logger& logger, Print print)
+    : m_ctx{storage, logger, std::move(print)} {}
 
 bool FileHelper::isPlainName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/startup/app_context.hpp"
 #include "foundation/persistence/user_data.hpp"
 
 namespace foundation {
@@ -47,9 +46,10 @@ std::optional<int64_t> raisedCount(const nlohmann::json& n) {
 
 }  // namespace
 
-StateStore::StateStore(AppContext& ctx) : m_ctx(ctx) {
+StateStore::StateStore(engine::Engine& engine, engine::Storage& storage, Logger& logger, engine::Rng& rng)
+    : m_ctx{engine, storage, logger, rng} {
     initializeState();
-    m_systemListener = ctx.engine.systemListeners().add([this](const engine::SystemEvent& e) {
+    m_systemListener = engine.systemListeners().add([this](const engine::SystemEvent& e) {
         if (e.type == "applicationSuspend" || e.type == "applicationExit") save();
     });
 }
@@ -64,7 +64,7 @@ std::optional<nlohmann::json> StateStore::readSaved(engine::BaseDir baseDir) {
     if (!text) return std::nullopt;
     nlohmann::json j = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (!j.is_object()) {
-        keepBadFile(m_ctx, kChannel, kFile, path.string(), *text);
+        keepBadFile(m_ctx.storage, m_ctx.logger, kChannel, kFile, path.string(), *text, !j.is_discarded());
         return std::nullopt;
     }
     return j;

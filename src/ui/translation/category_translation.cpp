@@ -82,17 +82,17 @@ bool CategoryTranslation::isLanguageSupported(std::string_view language) const {
 }
 
 void CategoryTranslation::setCurrentLanguage() {
-    if (m_ctx.debugEnabled) {
+    if (m_ctx.device.debugEnabled) {
         // The simulator keeps the device's locale, so a half-done language can still be tried out
         // with English texts in the places it misses.
-        m_ctx.logger.log(kChannel, "DEBUG MODE: Setting current language to " + m_ctx.localeLanguage);
+        m_ctx.logger.log(kChannel, "DEBUG MODE: Setting current language to " + m_ctx.locale.localeLanguage);
         m_currentLanguage =
-            isLanguageSupported(m_ctx.localeLanguage) ? m_ctx.localeLanguage : kFallbackLanguage;
-    } else if (isLanguageSupported(m_ctx.localeLanguage)) {
-        m_currentLanguage = m_ctx.localeLanguage;
+            isLanguageSupported(m_ctx.locale.localeLanguage) ? m_ctx.locale.localeLanguage : kFallbackLanguage;
+    } else if (isLanguageSupported(m_ctx.locale.localeLanguage)) {
+        m_currentLanguage = m_ctx.locale.localeLanguage;
     } else {
-        m_ctx.localeLanguage = "en";
-        m_ctx.localeLanguageAndCountry = "en-US";
+        m_ctx.locale.localeLanguage = "en";
+        m_ctx.locale.localeLanguageAndCountry = "en-US";
         m_currentLanguage = kFallbackLanguage;
     }
     if (m_onLanguage) m_onLanguage(*m_currentLanguage);

@@ -20,12 +20,8 @@ void TranslationModule::load() {
 Translation& TranslationModule::strings() {
     if (!m_strings)
         m_strings = std::make_unique<Translation>(
-            Translation::load(m_ctx.storage, m_ctx.logger, m_ctx.device.locale.identifier));
+            Translation::load(m_ctx.storage, m_ctx.logger, m_ctx.device.profile.locale.identifier));
     return *m_strings;
-}
-
-TranslationModule* translationModule(foundation::AppContext& ctx) {
-    return dynamic_cast<TranslationModule*>(ctx.translation.get());
 }
 
 }  // namespace ui

@@ -49,7 +49,7 @@ class SpeechTest : public ::testing::Test {
 };
 
 TEST_F(SpeechTest, TextsGivenWhileSpeakingWaitTheirTurnInOrder) {
-    foundation::Speech speech(ctx);
+    foundation::Speech speech(ctx.textToSpeech.get(), ctx.device.profile.locale.language, logger);
     speech.speak("too early");
     EXPECT_TRUE(logged("Not ready to speak"));
     speech.init();
@@ -66,7 +66,7 @@ TEST_F(SpeechTest, TextsGivenWhileSpeakingWaitTheirTurnInOrder) {
 }
 
 TEST_F(SpeechTest, AnInterruptionForgetsTheWaitingTextsAndKeepsTheOrder) {
-    foundation::Speech speech(ctx);
+    foundation::Speech speech(ctx.textToSpeech.get(), ctx.device.profile.locale.language, logger);
     speech.init();
     fx.frame();
     speech.speak("Truck");
@@ -93,7 +93,7 @@ TEST_F(SpeechTest, AnInterruptionForgetsTheWaitingTextsAndKeepsTheOrder) {
 
 TEST_F(SpeechTest, AnEngineThatFailsToStartLeavesSpeechOff) {
     engineTwin->failStart("no voices");
-    foundation::Speech speech(ctx);
+    foundation::Speech speech(ctx.textToSpeech.get(), ctx.device.profile.locale.language, logger);
     speech.init();
     fx.frame();
     EXPECT_TRUE(speech.failed());
@@ -116,9 +116,8 @@ TEST_F(SpeechTest, TtsSwitchesOnOnlyWithoutARecordedVoice) {
         {nullptr, true, true},
     };
     for (const auto& c : cases) {
-        ctx.localeLanguageAndCountry = "sv-SE";
-        ctx.debugEnabled = c.debug;
-        foundation::Tts tts(ctx);
+        ctx.locale.localeLanguageAndCountry = "sv-SE";
+        foundation::Tts tts(ctx.textToSpeech.get(), ctx.locale, c.debug, logger);
         tts.init(c.settings);
         fx.frame();
         EXPECT_EQ(tts.enabled(), c.enabled) << c.settings << " debug " << c.debug;
@@ -128,8 +127,8 @@ TEST_F(SpeechTest, TtsSwitchesOnOnlyWithoutARecordedVoice) {
 }
 
 TEST_F(SpeechTest, TtsSpeaksInItsLanguageAndCompletesOnce) {
-    ctx.localeLanguageAndCountry = "de-DE";
-    foundation::Tts tts(ctx);
+    ctx.locale.localeLanguageAndCountry = "de-DE";
+    foundation::Tts tts(ctx.textToSpeech.get(), ctx.locale, ctx.device.debugEnabled, logger);
     tts.init({{"enableTTS", true}});
     fx.frame();
     ASSERT_TRUE(tts.enabled());

@@ -38,7 +38,7 @@ class StateTest : public ::testing::Test {
     // A fresh store, as a new launch makes one.
     StateStore& load() {
         store.reset();
-        store = std::make_unique<StateStore>(ctx);
+        store = std::make_unique<StateStore>(ctx.engine, ctx.storage, logger, ctx.rng);
         return *store;
     }
     int lines(const std::string& a, const std::string& b = "") const {
@@ -123,7 +123,7 @@ TEST_F(StateTest, MissingDefaultsFileStartsEmptyWithCountAndUuid) {
     engine::Log log;
     engine::Storage storage(engine::StorageDirs::forDataDir(emptyResources.path(), fx.dataDir()), log);
     AppContext other{fx.engine(), storage, native, *engine::DeviceProfile::builtIn("simulator"), logger};
-    StateStore s(other);
+    StateStore s(other.engine, other.storage, logger, other.rng);
     EXPECT_EQ(s.stored().size(), 2u);
     EXPECT_EQ(s.get("numLaunch"), 1);
     EXPECT_TRUE(s.get("uuid").is_string());
