@@ -1,5 +1,6 @@
 #include "foundation/startup/startup.hpp"
 
+#include <filesystem>
 #include <source_location>
 
 #include "foundation/audio/sound.hpp"
@@ -17,7 +18,9 @@ const char* const kAdChannels[] = {"AdsBase", "AdsManager", "AdsKidoz", "AdsAppo
 }
 
 std::vector<std::string> Startup::rootSourceFiles() {
-    return {std::source_location::current().file_name(), contentAreaSourceFile()};
+    // The file names alone: the logger's root is the folder in front of them.
+    return {std::filesystem::path(std::source_location::current().file_name()).filename().string(),
+            std::filesystem::path(contentAreaSourceFile()).filename().string()};
 }
 
 Startup::~Startup() {
