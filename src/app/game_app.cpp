@@ -54,8 +54,9 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     a.m_options = options;
     a.m_console = std::move(console);
     // Positions print relative to the folder of the start-up modules, whatever their file names.
-    a.m_logger = std::make_unique<foundation::Logger>([&a](const std::string& text) { a.print(text); },
-                                                      foundation::LoggerDef{.rootFiles = foundation::Startup::rootSourceFiles()});
+    a.m_logger = std::make_unique<foundation::Logger>(
+        [&a](const std::string& text) { a.print(text); },
+        foundation::LoggerDef{.rootFiles = foundation::Startup::rootSourceFiles()});
     // The engine's own diagnostics go to the same console, on their channels.
     a.m_log.setHook([&a](engine::LogLevel level, std::string_view channel, std::string_view message) {
         std::string ch(channel), msg(message);

@@ -14,8 +14,8 @@
 #include "engine/native/device_profile.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/recording_native_services.hpp"
-#include "foundation/startup/app_context.hpp"
 #include "foundation/log/logger.hpp"
+#include "foundation/startup/app_context.hpp"
 #include "foundation/startup/startup.hpp"
 
 namespace engine {
@@ -28,7 +28,7 @@ class Speech;
 namespace app {
 
 class GameApp {
-public:
+  public:
     // Null, with a one-line reason, when the options cannot be met (unknown profile, bad
     // script, no window). console receives every line the app prints; empty prints to stdout.
     static std::unique_ptr<GameApp> create(const RunOptions& options, std::string* error,
@@ -57,7 +57,7 @@ public:
     // The headless twin's record of native calls; null on the desktop.
     engine::RecordingNativeServices* recordedNative() { return m_recording; }
 
-private:
+  private:
     GameApp() = default;
     void applyDue(double nowMs);
     void apply(const ScriptAction& a);

@@ -9,10 +9,10 @@
 
 #include "foundation/audio/sound.hpp"
 #include "foundation/config/app_settings.hpp"
-#include "foundation/persistence/user_data.hpp"
-#include "foundation/startup/startup.hpp"
-#include "foundation/startup/stand_ins.hpp"
 #include "foundation/persistence/state.hpp"
+#include "foundation/persistence/user_data.hpp"
+#include "foundation/startup/stand_ins.hpp"
+#include "foundation/startup/startup.hpp"
 #include "game/scenes/splash_scene.hpp"
 #include "support/app_harness.hpp"
 
@@ -28,7 +28,7 @@ int splashEntries(app::GameApp& g) {
 
 // A resource tree holding only the two configuration files.
 class ConfigTree {
-public:
+  public:
     ConfigTree(const std::string& settings, const std::string& appJson) {
         auto dir = m_dir.path() / "Classes/Config";
         std::filesystem::create_directories(dir);
@@ -37,7 +37,7 @@ public:
     }
     std::filesystem::path path() const { return m_dir.path(); }
 
-private:
+  private:
     testing_support::TempDir m_dir;
 };
 
@@ -48,7 +48,8 @@ struct LogLine {
 };
 
 LogLine parseLine(const std::string& line) {
-    static const std::regex kLine(R"(^/(ERROR|WARNING|LOG|DEBUG|DUMP):\s+\[([^\]]*)\](.*?)(?: \([^()]*\))?$)");
+    static const std::regex kLine(
+        R"(^/(ERROR|WARNING|LOG|DEBUG|DUMP):\s+\[([^\]]*)\](.*?)(?: \([^()]*\))?$)");
     std::smatch m;
     if (!std::regex_match(line, m, kLine)) return {"", "", line};
     std::string text;
@@ -316,11 +317,9 @@ TEST(Startup, ParentalGateDefaultFollowsKidsGameAndStore) {
         const char* device;
         bool expected;
     } cases[] = {
-        {withKids, "iphone", true},
-        {withKids, "google-phone", false},
+        {withKids, "iphone", true},     {withKids, "google-phone", false},
         {withKids, "simulator", false},  // poses as Amazon
-        {withoutKids, "iphone", false},
-        {withoutKids, "amazon-tablet", false},
+        {withoutKids, "iphone", false}, {withoutKids, "amazon-tablet", false},
     };
     for (const auto& c : cases) {
         AppHarness h;
@@ -416,7 +415,8 @@ std::pair<int, std::string> runGame(const std::string& args) {
 }
 
 TEST(Runner, BadFlagsAndUnknownProfilesExitWithTwoAndOneLine) {
-    for (const char* args : {"--no-such-flag", "--run-ms", "--run-ms soon", "--headless --device no-such-phone"}) {
+    for (const char* args :
+         {"--no-such-flag", "--run-ms", "--run-ms soon", "--headless --device no-such-phone"}) {
         auto [code, out] = runGame(args);
         EXPECT_EQ(code, 2) << args;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << args << ": " << out;
@@ -442,7 +442,8 @@ TEST(Runner, HeadlessRunWritesScreenshotAndTreeDump) {
 
 TEST(Runner, ScriptDrivesSystemEventsAndDumpsTheTreeOnTime) {
     testing_support::TempDir dir;
-    auto script = dir.path() / "script.jsonl", early = dir.path() / "early.json", late = dir.path() / "late.json";
+    auto script = dir.path() / "script.jsonl", early = dir.path() / "early.json",
+         late = dir.path() / "late.json";
     std::ofstream(script) << "{\"at\": 100, \"dumpTree\": \"" << early.string() << "\"}\n"
                           << "{\"at\": 700, \"touch\": {\"phase\": \"began\", \"x\": 40, \"y\": 40}}\n"
                           << "{\"at\": 740, \"touch\": {\"phase\": \"ended\", \"x\": 40, \"y\": 40}}\n"

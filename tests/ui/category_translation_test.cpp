@@ -34,12 +34,14 @@ class Harness {
         // Debug mode is the simulator's; the same desktop posing as a device has none.
         auto profile = *engine::DeviceProfile::builtIn("simulator");
         if (!debug) profile.environment = "device";
-        ctx = std::make_unique<foundation::AppContext>(m_fx->engine(), m_fx->storage(), *m_native, profile, logger);
+        ctx = std::make_unique<foundation::AppContext>(m_fx->engine(), m_fx->storage(), *m_native, profile,
+                                                       logger);
         ctx->rng.seed(7);
         ctx->locale.localeLanguage = std::move(language);
         ctx->locale.localeLanguageAndCountry = std::move(languageAndCountry);
         translation = std::make_unique<CategoryTranslation>(
-            *ctx, [this](const std::string& l) { fontLanguages.push_back(l); });
+            ctx->storage, ctx->logger, ctx->rng, ctx->locale, ctx->device.debugEnabled,
+            [this](const std::string& l) { fontLanguages.push_back(l); });
         translation->load();
     }
 

@@ -25,7 +25,8 @@ TEST(TranslationData, EveryListedLanguageIsComplete) {
     foundation::AppContext ctx(fx.engine(), fx.storage(), native, *engine::DeviceProfile::builtIn("iphone"),
                                logger);
     ctx.locale = {"en", "en-US"};
-    ui::CategoryTranslation translation(ctx);
+    ui::CategoryTranslation translation(ctx.storage, ctx.logger, ctx.rng, ctx.locale,
+                                        ctx.device.debugEnabled);
     translation.load();
 
     std::vector<std::string> listed;

@@ -48,8 +48,8 @@ class Sound {
     // Reserves channels 1 and 2 and starts listening to system events. audio (the backend) and
     // state (the switches) may be null: nothing plays then. All must outlive the module; init
     // may turn locale to English.
-    Sound(engine::Engine& engine, engine::Audio* backend, const StateStore* state, Locale& locale, Logger& logger,
-          engine::Rng& rng);
+    Sound(engine::Engine& engine, engine::Audio* backend, const StateStore* state, Locale& locale,
+          Logger& logger, engine::Rng& rng);
     ~Sound();
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;

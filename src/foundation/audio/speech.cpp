@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace foundation {
 
 Speech::Speech(engine::TextToSpeech* textToSpeech, std::string interfaceLanguage, Logger& logger)

@@ -6,7 +6,8 @@
 //            error line on channel "Settings" names the file (a packaging fault worth seeing).
 //   Decoded  the file decoded to a value: getters give their key, nothing when missing (a list
 //            or a lone number has no keys, so every getter gives nothing).
-//   Absent   the file exists but its text gives nothing (malformed, empty or null): "Couldn't parse settings.json"
+//   Absent   the file exists but its text gives nothing (malformed, empty or null): "Couldn't parse
+//   settings.json"
 //            goes to the console (print), state() is null and the getters give their
 //            fall-backs (getImageType "jpg", the text getters "", getSoundSettings false,
 //            the others nothing).

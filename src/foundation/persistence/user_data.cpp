@@ -5,7 +5,6 @@
 #include <limits>
 #include <optional>
 
-
 namespace foundation {
 
 namespace {
@@ -40,8 +39,9 @@ std::string UserData::newUuid(engine::Rng& rng) {
     return buf;
 }
 
-void keepBadFile(engine::Storage& storage, Logger& logger, const std::string& channel, const std::string& fileName,
-                 const std::string& path, const std::string& bytes, bool decodes) {
+void keepBadFile(engine::Storage& storage, Logger& logger, const std::string& channel,
+                 const std::string& fileName, const std::string& path, const std::string& bytes,
+                 bool decodes) {
     const std::string bad = path + ".bad";
     const std::string what = fileName + (decodes ? " is not an object" : " does not decode");
     if (storage.writeFileAtomic(bad, bytes))
@@ -118,10 +118,8 @@ void UserData::apply(const nlohmann::json& d) {
 }
 
 bool UserData::save() {
-    nlohmann::json d = {{"rateApp", rateApp},
-                        {"scratchMode", scratchMode},
-                        {"numLaunch", numLaunch},
-                        {"uuid", uuid}};
+    nlohmann::json d = {
+        {"rateApp", rateApp}, {"scratchMode", scratchMode}, {"numLaunch", numLaunch}, {"uuid", uuid}};
     if (!m_ctx.storage.writeJson(kFile, d, engine::BaseDir::Documents)) {
         m_ctx.logger.warning(kChannel,
                              std::string("could not write ") + kFile + "; the values stay in memory");

@@ -72,7 +72,8 @@ class UserData {
 // nothing that overwrites the original loses the player's bytes. Warns on channel either way,
 // saying whether the text decoded (to something other than an object) or not at all.
 // Shared by UserData and the state store.
-void keepBadFile(engine::Storage& storage, Logger& logger, const std::string& channel, const std::string& fileName,
-                 const std::string& path, const std::string& bytes, bool decodes);
+void keepBadFile(engine::Storage& storage, Logger& logger, const std::string& channel,
+                 const std::string& fileName, const std::string& path, const std::string& bytes,
+                 bool decodes);
 
 }  // namespace foundation

@@ -46,7 +46,8 @@ nlohmann::json Startup::loggerOptions() const {
 }
 
 void Startup::run() {
-    if (!m_ctx.settings) m_ctx.settings = std::make_unique<Settings>(m_ctx.storage, m_ctx.logger, m_ctx.print);
+    if (!m_ctx.settings)
+        m_ctx.settings = std::make_unique<Settings>(m_ctx.storage, m_ctx.logger, m_ctx.print);
     setEnvironment();
     loadLogger();
     publishScreen();
@@ -81,7 +82,8 @@ void Startup::setEnvironment() {
     if (m_ctx.device.androidStore) {
         m_ctx.print("Setting immersive sticky");
         m_ctx.native.setImmersiveSticky();
-        m_ctx.print("Setting immersiveSticky at time = " + std::to_string(m_ctx.engine.clock().wallSeconds()));
+        m_ctx.print("Setting immersiveSticky at time = " +
+                    std::to_string(m_ctx.engine.clock().wallSeconds()));
     }
 }
 
@@ -154,7 +156,8 @@ void Startup::startAnalytics() {
     const auto& section = m_ctx.settings->get("analytics");
     m_ctx.state->set("packageName", m_ctx.pkg, false);
     m_ctx.logger.log("main", "Initializing analytics", section);
-    if (m_ctx.layers.analytics) m_ctx.layers.analytics->init(section, m_ctx.userData->uuid, m_ctx.packageName);
+    if (m_ctx.layers.analytics)
+        m_ctx.layers.analytics->init(section, m_ctx.userData->uuid, m_ctx.packageName);
 }
 
 void Startup::mergeAppJson() {
@@ -192,7 +195,8 @@ void Startup::fillSceneState() {
     // Nothing when settings.json has no imageType: the floor in JPEG form.
     nlohmann::json imageType = settings.getImageType();
     st["imageType"] = imageType;
-    st["bgFile"] = imageType == "png" ? "Resource/Images/Backgrounds/floor.png" : "Resource/Images/Backgrounds/floor.jpg";
+    st["bgFile"] = imageType == "png" ? "Resource/Images/Backgrounds/floor.png"
+                                      : "Resource/Images/Backgrounds/floor.jpg";
     st["backgroundSplash"] = settings.showSplashImage();
     st["font"] = "LilitaOne-Regular";
     st["musicArray"] = settings.getMusicArray();
@@ -208,7 +212,8 @@ void Startup::countStarts() {
     if (!stathat) return;
     const std::string platform = m_ctx.device.platformText();
     const auto& section = m_ctx.settings->get("stathat");
-    nlohmann::json key = section.is_object() && section.contains("accountKey") ? section["accountKey"] : nlohmann::json();
+    nlohmann::json key =
+        section.is_object() && section.contains("accountKey") ? section["accountKey"] : nlohmann::json();
     stathat->init({{"api", "ez"}, {"user_key", key}});
     stathat->count(platform + " - Sessions", 1);
     if (!m_ctx.state->has("stathat_new_user_reported")) {
@@ -225,7 +230,8 @@ void Startup::registerPopups() {
 
 void Startup::installHandlers() {
     auto& engine = m_ctx.engine;
-    m_systemListener = engine.systemListeners().add([this](const engine::SystemEvent& e) { onSystemEvent(e); });
+    m_systemListener =
+        engine.systemListeners().add([this](const engine::SystemEvent& e) { onSystemEvent(e); });
     m_resizeListener = engine.resizeListeners().add([this](const engine::ResizeEvent&) { onResize(); });
     // The device's own word, not onSimulator, which a simulated store also sets.
     if (m_ctx.device.profile.environment == "simulator")
@@ -281,9 +287,10 @@ bool Startup::myUnhandledErrorListener(const nlohmann::json& event) {
     const std::string platform = ctx.device.platformText();
     ctx.logger.debug("main", " -- myUnhandledErrorListener -- ", event);
     if (ctx.layers.stathat) ctx.layers.stathat->count(platform + " - Internal error", 1);
-    std::string message = event.is_object() && event.contains("errorMessage") && event["errorMessage"].is_string()
-                              ? event["errorMessage"].get<std::string>()
-                              : "";
+    std::string message =
+        event.is_object() && event.contains("errorMessage") && event["errorMessage"].is_string()
+            ? event["errorMessage"].get<std::string>()
+            : "";
     const std::string& version = ctx.device.profile.appVersion;
     if (!version.empty()) message = version + " - " + message;
     if (ctx.state && ctx.state->get("packageName").is_string())
@@ -294,10 +301,11 @@ bool Startup::myUnhandledErrorListener(const nlohmann::json& event) {
         for (const auto& frame : event["stackTrace"])
             if (frame.is_string()) trace += frame.get<std::string>() + " <-- ";
     message += " <-- STACKTRACE: " + trace;
-    ctx.native.showAlert({"Error",
-                          "Sorry about this, you have found an error.  We will do our best to fix it in our next update.",
-                          {}},
-                         [](int) {});
+    ctx.native.showAlert(
+        {"Error",
+         "Sorry about this, you have found an error.  We will do our best to fix it in our next update.",
+         {}},
+        [](int) {});
     if (ctx.layers.analytics) ctx.layers.analytics->event("Error", message, platform);
     ctx.logger.debug(trace);
     return true;

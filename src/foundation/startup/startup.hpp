@@ -19,7 +19,7 @@
 namespace foundation {
 
 class Startup {
-public:
+  public:
     static constexpr const char* kSplashScene = "Classes.Scenes.splash";
 
     explicit Startup(AppContext& ctx) : m_ctx(ctx) {}
@@ -44,7 +44,7 @@ public:
     // positions print relative to this folder whatever the files are called.
     static std::vector<std::string> rootSourceFiles();
 
-private:
+  private:
     void setEnvironment();
     void loadLogger();
     void publishScreen();

@@ -48,7 +48,8 @@ FontFit calculateOptimalFontSize(engine::RenderBackend& renderer, int characters
     return {size - 1, probe.height};
 }
 
-Fonts::Fonts(engine::Engine& engine, const ScreenMetrics& screen, Logger& logger) : m_ctx{engine, screen, logger} {}
+Fonts::Fonts(engine::Engine& engine, const ScreenMetrics& screen, Logger& logger)
+    : m_ctx{engine, screen, logger} {}
 
 void Fonts::init(const nlohmann::json& section) {
     Logger& log = m_ctx.logger;

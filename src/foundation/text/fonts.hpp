@@ -5,9 +5,9 @@
 // renderer (engine::RenderBackend::measureText), counting up from size 1.
 //
 // Fonts belongs to the AppContext that made it; it reads the engine's renderer and the screen
-// metrics it is given at each call, and both must outlive it. Nothing fails: a missing or malformed map copies nothing (one warning for a
-// malformed one), and a box that cannot hold size 1 gives 0. The searches stop at kMaxFontSize,
-// so an empty text or an unbounded box cannot keep them counting for ever.
+// metrics it is given at each call, and both must outlive it. Nothing fails: a missing or malformed map
+// copies nothing (one warning for a malformed one), and a box that cannot hold size 1 gives 0. The searches
+// stop at kMaxFontSize, so an empty text or an unbounded box cannot keep them counting for ever.
 #pragma once
 
 #include <optional>

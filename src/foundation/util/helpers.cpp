@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "foundation/persistence/file_helper.hpp"
 #include "foundation/config/settings.hpp"
+#include "foundation/persistence/file_helper.hpp"
 
 namespace foundation::helpers {
 

@@ -1,8 +1,8 @@
 #include "foundation/util/utilities.hpp"
 
 #include "engine/display/display_tree.hpp"
-#include "foundation/util/extensions.hpp"
 #include "foundation/log/logger.hpp"
+#include "foundation/util/extensions.hpp"
 
 namespace foundation {
 

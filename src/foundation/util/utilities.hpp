@@ -73,7 +73,8 @@ class Util {
 class Utilities {
   public:
     // print takes the print logger's lines (empty: stdout); alerts go to native.
-    Utilities(engine::Engine& engine, Logger& logger, engine::NativeServices& native, PrintLogger::Sink print);
+    Utilities(engine::Engine& engine, Logger& logger, engine::NativeServices& native,
+              PrintLogger::Sink print);
 
     static std::vector<std::string> split(std::string_view text, std::string_view separators = "%s") {
         return Util::split(text, separators);

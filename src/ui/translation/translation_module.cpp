@@ -5,9 +5,11 @@
 namespace ui {
 
 TranslationModule::TranslationModule(foundation::AppContext& ctx)
-    : m_ctx(ctx), m_translation(ctx, [&ctx](const std::string& language) {
-          if (ctx.fonts) ctx.fonts->setLanguage(language);
-      }) {}
+    : m_ctx(ctx),
+      m_translation(ctx.storage, ctx.logger, ctx.rng, ctx.locale, ctx.device.debugEnabled,
+                    [&ctx](const std::string& language) {
+                        if (ctx.fonts) ctx.fonts->setLanguage(language);
+                    }) {}
 
 TranslationModule::~TranslationModule() = default;
 

@@ -12,9 +12,9 @@
 
 #include "engine/platform/headless/recording_audio.hpp"
 #include "engine/platform/headless/recording_native_services.hpp"
-#include "foundation/startup/app_context.hpp"
 #include "foundation/audio/sound.hpp"
 #include "foundation/persistence/state.hpp"
+#include "foundation/startup/app_context.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/wav_fixture.hpp"
 
@@ -58,7 +58,8 @@ struct Rig {
         ctx.state->set("music", true);
         ctx.locale.localeLanguage = "en";
         ctx.locale.localeLanguageAndCountry = "en-US";
-        ctx.sound = std::make_unique<foundation::Sound>(ctx.engine, ctx.audio.get(), ctx.state.get(), ctx.locale, ctx.logger, ctx.rng);
+        ctx.sound = std::make_unique<foundation::Sound>(ctx.engine, ctx.audio.get(), ctx.state.get(),
+                                                        ctx.locale, ctx.logger, ctx.rng);
         ctx.sound->init(kSection, true);
     }
 
@@ -351,7 +352,8 @@ TEST(SoundWithoutSection, EveryPlayIsRefusedAndCompletes) {
     ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine());
     ctx.state = std::make_unique<foundation::StateStore>(ctx.engine, ctx.storage, ctx.logger, ctx.rng);
     ctx.state->set("sound", true);
-    foundation::Sound sound(ctx.engine, ctx.audio.get(), ctx.state.get(), ctx.locale, ctx.logger, ctx.rng);  // init is never called
+    foundation::Sound sound(ctx.engine, ctx.audio.get(), ctx.state.get(), ctx.locale, ctx.logger,
+                            ctx.rng);  // init is never called
     int calls = 0;
     EXPECT_FALSE(
         sound.loadAndPlaySound("Game", "random", false, [&](const json& e) { calls += e.is_null(); }));

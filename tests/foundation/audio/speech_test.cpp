@@ -8,9 +8,9 @@
 
 #include "engine/platform/headless/recording_native_services.hpp"
 #include "engine/platform/headless/recording_text_to_speech.hpp"
-#include "foundation/startup/app_context.hpp"
 #include "foundation/audio/speech.hpp"
 #include "foundation/audio/tts.hpp"
+#include "foundation/startup/app_context.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {

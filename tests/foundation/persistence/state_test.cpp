@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "engine/platform/headless/recording_native_services.hpp"
-#include "foundation/startup/app_context.hpp"
 #include "foundation/config/configuration.hpp"
+#include "foundation/startup/app_context.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace foundation {
@@ -154,9 +154,9 @@ TEST_F(StateTest, LaunchCountThatIsNotAWholeNumberStartsAgain) {
 
 TEST_F(StateTest, LaunchCountTooLargeToRaiseStartsAgain) {
     // A damaged or hostile file must not wrap the count round to zero or below.
-    for (const char* text : {R"({"numLaunch": 9223372036854775807})",
-                             R"({"numLaunch": 18446744073709551615})", R"({"numLaunch": 1e300})",
-                             R"({"numLaunch": -1e300})", R"({"numLaunch": 9.3e18})"}) {
+    for (const char* text :
+         {R"({"numLaunch": 9223372036854775807})", R"({"numLaunch": 18446744073709551615})",
+          R"({"numLaunch": 1e300})", R"({"numLaunch": -1e300})", R"({"numLaunch": 9.3e18})"}) {
         put(support() / "state.json", text);
         EXPECT_EQ(load().get("numLaunch"), 1) << text;
     }

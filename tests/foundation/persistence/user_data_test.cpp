@@ -51,7 +51,8 @@ class UserDataTest : public ::testing::Test {
     std::vector<std::string> logged, printed;
     Logger logger{[this](const std::string& text) { logged.push_back(text); }};
     AppContext ctx{fx.engine(), fx.storage(), native, *engine::DeviceProfile::builtIn("simulator"), logger};
-    UserData userData{fx.storage(), logger, ctx.rng, [this](const std::string& line) { printed.push_back(line); }};
+    UserData userData{fx.storage(), logger, ctx.rng,
+                      [this](const std::string& line) { printed.push_back(line); }};
 };
 
 const std::regex kUuid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");

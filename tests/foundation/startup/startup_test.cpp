@@ -27,14 +27,10 @@ TEST(ContentArea, FollowsThePixelAspectRatio) {
     struct Case {
         int pw, ph, width, height;
     } cases[] = {
-        {640, 960, 320, 480},     // exactly 1.5: both rules agree
-        {1536, 2048, 360, 480},   // never 361, whatever the rounding of 4/3
-        {1080, 1920, 320, 569},
-        {1125, 2436, 320, 693},
-        {768, 1024, 360, 480},
-        {800, 1280, 320, 512},
-        {1200, 1920, 320, 512},
-        {2, 3, 320, 480},
+        {640, 960, 320, 480},    // exactly 1.5: both rules agree
+        {1536, 2048, 360, 480},  // never 361, whatever the rounding of 4/3
+        {1080, 1920, 320, 569}, {1125, 2436, 320, 693}, {768, 1024, 360, 480},
+        {800, 1280, 320, 512},  {1200, 1920, 320, 512}, {2, 3, 320, 480},
     };
     for (const auto& c : cases) {
         auto area = foundation::contentAreaFor(c.pw, c.ph);
@@ -53,10 +49,12 @@ TEST(DeviceDerivation, PlatformFlagsPerDeviceAsReported) {
         const char* language;
         const char* languageAndCountry;
     } cases[] = {
-        {"simulator", "simulator", true, false, false, false, false, false, false, false, true, "sv", "sv-SE"},
+        {"simulator", "simulator", true, false, false, false, false, false, false, false, true, "sv",
+         "sv-SE"},
         {"iphone", "apple", false, true, false, false, false, false, false, false, false, "en", "en-US"},
         {"ipad", "apple", false, true, false, false, false, true, false, true, false, "en", "en-US"},
-        {"google-phone", "google", false, false, false, true, true, false, false, false, false, "en", "en-US"},
+        {"google-phone", "google", false, false, false, true, true, false, false, false, false, "en",
+         "en-US"},
         {"google-tablet", "google", false, false, false, true, true, false, true, true, false, "en", "en-US"},
         {"amazon-tablet", "amazon", false, false, true, false, true, false, true, true, false, "en", "en-US"},
     };
@@ -97,9 +95,9 @@ TEST(DeviceDerivation, DeviceFlagsAreSubstringTestsOfTheArchitecture) {
         const char* arch;
         bool p4, p5, p5s, p6, p6plus;
     } cases[] = {
-        {"iPhone4,1", true, false, false, false, false},  {"iPhone5,2", false, true, false, false, false},
-        {"iPhone6,1", false, false, true, false, false},  {"iPhone7,2", false, false, false, true, false},
-        {"iPhone7,1", false, false, false, false, true},  {"iPhone10,4", false, false, false, false, false},
+        {"iPhone4,1", true, false, false, false, false}, {"iPhone5,2", false, true, false, false, false},
+        {"iPhone6,1", false, false, true, false, false}, {"iPhone7,2", false, false, false, true, false},
+        {"iPhone7,1", false, false, false, false, true}, {"iPhone10,4", false, false, false, false, false},
     };
     for (const auto& c : cases) {
         auto profile = profileOf("iphone");
@@ -158,7 +156,7 @@ TEST(DeviceDerivation, SimulatedStores) {
 }
 
 class StartupTest : public ::testing::Test {
-protected:
+  protected:
     AppContext& contextFor(const engine::DeviceProfile& profile) {
         // Contexts live as long as the test: a Startup made on one may still refer to it.
         contexts.push_back(std::make_unique<AppContext>(fx.engine(), fx.storage(), native, profile, logger));

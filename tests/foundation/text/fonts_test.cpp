@@ -63,8 +63,8 @@ TEST_F(FontsTest, SetLanguageTakesTheMappedFontAndKeepsItForLanguagesWithoutOne)
     fonts.setLanguage("en");
     EXPECT_EQ(fonts.defaultFont(), "LilitaOne-Regular");
     EXPECT_EQ(getFont(ctx.fonts.get()), Fonts::kSystemFont);  // the context's own are not made yet
-    fonts.setLanguage("sv");                      // no entry
-    fonts.setLanguage("xx");                      // an empty entry counts as none
+    fonts.setLanguage("sv");                                  // no entry
+    fonts.setLanguage("xx");                                  // an empty entry counts as none
     EXPECT_EQ(fonts.defaultFont(), "LilitaOne-Regular");
     EXPECT_EQ(lines("setting language to sv"), 1);
     fonts.setLanguage("ru");

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "engine/platform/headless/recording_native_services.hpp"
-#include "foundation/startup/app_context.hpp"
-#include "foundation/persistence/file_helper.hpp"
 #include "foundation/config/settings.hpp"
+#include "foundation/persistence/file_helper.hpp"
+#include "foundation/startup/app_context.hpp"
 #include "foundation/startup/system_info.hpp"
 #include "support/engine_fixture.hpp"
 
