@@ -3,9 +3,9 @@
 // speech engine once; a text given while the engine speaks waits its turn (first in, first
 // out) unless it interrupts, which silences the engine and forgets the waiting texts. Texts are
 // spoken in the device's interface language when the engine has it. The engine belongs to the
-// context (ctx.textToSpeech) and must outlive the module. Before the engine is ready a text is dropped with
-// the error "Not ready to speak"; a text that is not a string is refused with an error. Log channel "speech".
-// Nothing here throws.
+// context (ctx.textToSpeech) and must outlive the module. Before the engine is ready a text is
+// dropped with the error "Not ready to speak"; a text that is not a string is refused with an
+// error. Log channel "speech". Nothing here throws.
 #pragma once
 
 #include <deque>

@@ -64,7 +64,7 @@ class Fonts {
     // The map as copied by init: language code -> font name.
     const nlohmann::json& map() const { return m_map; }
 
-    // Missing bounds take the content width w and height h of the context.
+    // Missing bounds take the screen metrics' content width w and height h.
     int getOptimalSize(const std::string& font, const std::string& text,
                        std::optional<double> maxWidth = std::nullopt,
                        std::optional<double> maxHeight = std::nullopt) const;
