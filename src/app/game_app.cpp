@@ -196,6 +196,8 @@ void GameApp::buildAudio() {
     auto& ctx = *m_ctx;
     if (m_options.headless) {
         ctx.audio = std::make_unique<engine::RecordingAudio>(*m_engine);
+        // The record grows with every call: it is kept only for the --audio-log it is written to.
+        ctx.audio->keepRecord(m_options.audioLog.has_value());
         ctx.textToSpeech = std::make_unique<engine::RecordingTextToSpeech>(*m_engine);
         return;
     }
@@ -206,6 +208,7 @@ void GameApp::buildAudio() {
         m_logger->warning("audio", "no sound: " + why);
         ctx.audio = std::make_unique<engine::RecordingAudio>(*m_engine);
     }
+    ctx.audio->keepRecord(m_options.audioLog.has_value());
     ctx.textToSpeech = std::make_unique<engine::EspeakTextToSpeech>(m_engine->completions(), m_log, *ctx.audio);
 }
 

@@ -80,4 +80,17 @@ TEST(AudioLog, SayGoesToTheSpeechEngine) {
     EXPECT_EQ(said, (std::vector<std::string>{"Fire truck"}));
 }
 
+// Without --audio-log nothing asks for the record, so a long run keeps none.
+TEST(AudioLog, WithoutTheOptionNoRecordIsKept) {
+    AppHarness h;
+    auto* g = h.launch({});
+    ASSERT_TRUE(g);
+    auto& sound = *g->ctx().sound;
+    sound.loadAndPlayMusic();
+    EXPECT_TRUE(sound.loadAndPlaySound("clicks", "click"));
+    g->advance(1000);
+    EXPECT_FALSE(g->ctx().audio->keepsRecord());
+    EXPECT_TRUE(g->ctx().audio->events().empty());
+}
+
 }  // namespace

@@ -17,11 +17,13 @@ nlohmann::json AudioEvent::toJson() const {
     return j;
 }
 
-Audio::Audio(TaskQueue& completions, const Clock& clock, int numChannels)
+Audio::Audio(TaskQueue& completions, const Clock& clock, const Log& log, int numChannels, bool keepRecord)
     : m_completions(completions),
       m_clock(clock),
+      m_log(log),
       m_numChannels(std::max(1, numChannels)),
-      m_volumes(static_cast<size_t>(m_numChannels), 1.0) {}
+      m_volumes(static_cast<size_t>(m_numChannels), 1.0),
+      m_keepRecord(keepRecord) {}
 
 Audio::~Audio() = default;
 
@@ -85,15 +87,20 @@ std::string Audio::wavBytes(const std::vector<int16_t>& samples, int rate, int c
     return out;
 }
 
+SoundFileCheck Audio::checkFile(const std::filesystem::path& file, std::string_view name) const {
+    SoundFileCheck check = checkSoundFile(file);
+    if (!check.ok) m_log.warning("audio", "sound " + std::string(name) + " is refused: " + check.why);
+    return check;
+}
+
 void Audio::record(AudioEvent event) {
+    if (!m_keepRecord) return;
     event.t = m_clock.nowMs();
     m_events.push_back(std::move(event));
 }
 
 void Audio::defer(std::function<void()> fn) {
-    m_completions.post([alive = std::weak_ptr<int>(m_alive), fn = std::move(fn)] {
-        if (alive.lock()) fn();
-    });
+    m_completions.post(m_lifetime.token().guard(std::move(fn)));
 }
 
 void Audio::failPlay(int channel, const std::string& path, SoundHandle sound, const AudioCallback& callback,

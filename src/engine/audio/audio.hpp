@@ -6,11 +6,24 @@
 // replaced or could not start. Completions are delivered on the frame loop through the engine's
 // completion queue, never inside the call that started or stopped the sound.
 //
+// Streams: the mixer has one stream, and it belongs to the music on channel 1. A file asked for
+// as a stream that lasts no longer than kWholeStreamMs (a navigation or selection sound) is
+// decoded whole and plays as a sound, so it never takes the stream from the music. A longer
+// stream played on another channel takes the stream over, and the play it replaces completes
+// with false, so whoever played it learns that it stopped.
+//
+// Before a file reaches the decoder its header is read: a WAV that claims no channels, an
+// absurd rate or sample size, or no samples is refused (one warning on channel "audio" naming
+// the file and why, an empty handle); a WAV whose header claims more samples than the file
+// holds lasts as long as the samples it really has. Other formats go to the decoder as they are.
+//
 // The backend owns every loaded sound until it is disposed or the backend goes; handles of
-// disposed sounds are ignored. Every call is kept in a record (load, play, stop, fade, volume,
-// complete, ...) that the runner can write as JSON lines. Nothing here throws: a sound that
+// disposed sounds are ignored. While keepRecord is on, every call is kept in a record (load,
+// play, stop, fade, volume, complete, ...) that the runner can write as JSON lines; the desktop
+// backend starts with it off, so a long run does not grow. Nothing here throws: a sound that
 // cannot be loaded gives an empty handle and the reason, and playing an empty handle or on a
-// channel that does not exist plays nothing and completes with false.
+// channel that does not exist plays nothing and completes with false. Completions of a backend
+// that is gone never fire.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +36,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/wav_header.hpp"
 #include "engine/core/clock.hpp"
+#include "engine/core/lifetime.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/task_queue.hpp"
 #include "engine/storage/storage.hpp"
 
@@ -66,6 +82,9 @@ struct AudioEvent {
 class Audio {
   public:
     static constexpr int kDefaultChannels = 32;
+    static constexpr int kMusicChannel = 1;
+    // A stream no longer than this is decoded whole (about 1.7 MB at the device's format).
+    static constexpr double kWholeStreamMs = 10000;
 
     virtual ~Audio();
     Audio(const Audio&) = delete;
@@ -113,6 +132,9 @@ class Audio {
     // 1 for a channel that does not exist.
     double volume(int channel) const;
 
+    // Off: calls are no longer kept (those kept so far stay).
+    void keepRecord(bool on) { m_keepRecord = on; }
+    bool keepsRecord() const { return m_keepRecord; }
     const std::vector<AudioEvent>& events() const { return m_events; }
     // One JSON object a line, in the order of the calls.
     std::string eventsAsJsonLines() const;
@@ -121,7 +143,7 @@ class Audio {
     static std::string wavBytes(const std::vector<int16_t>& samples, int rate, int channels);
 
   protected:
-    Audio(TaskQueue& completions, const Clock& clock, int numChannels);
+    Audio(TaskQueue& completions, const Clock& clock, const Log& log, int numChannels, bool keepRecord);
 
     bool validChannel(int channel) const { return channel >= 1 && channel <= m_numChannels; }
     double nowMs() const { return m_clock.nowMs(); }
@@ -133,17 +155,24 @@ class Audio {
     // A play that could not start: recorded as completed false with the reason, and completed.
     void failPlay(int channel, const std::string& path, SoundHandle sound, const AudioCallback& callback,
                   std::string error);
+    // The file's header, read before it is decoded; a refusal is logged here, once.
+    SoundFileCheck checkFile(const std::filesystem::path& file, std::string_view name) const;
+    // Whether a file asked for as a stream, of this length (nullopt: unknown), is decoded whole.
+    static bool decodeWhole(std::optional<double> ms) { return ms && *ms > 0 && *ms <= kWholeStreamMs; }
+    const Log& log() const { return m_log; }
     // The backend applies a channel's volume (from volume(channel)).
     virtual void applyVolume(int channel) = 0;
 
   private:
     TaskQueue& m_completions;
     const Clock& m_clock;
+    const Log& m_log;
     int m_numChannels;
     int m_reserved = 0;
     std::vector<double> m_volumes;
     std::vector<AudioEvent> m_events;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    bool m_keepRecord = false;
+    Lifetime m_lifetime;  // guards everything deferred to the frame loop
 };
 
 }  // namespace engine

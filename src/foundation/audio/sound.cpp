@@ -135,9 +135,9 @@ engine::SoundHandle Sound::cachedFile(const std::string& path) {
 
 engine::AudioCallback Sound::relay(const Completion& completion) const {
     if (!completion) return {};
-    return [completion](const engine::AudioCompletion& c) {
+    return m_lifetime.token().guard([completion](const engine::AudioCompletion& c) {
         completion({{"name", "completion"}, {"completed", c.completed}, {"channel", c.channel}});
-    };
+    });
 }
 
 bool Sound::play(const std::string& category, const std::string& name, bool exclusive,
@@ -225,8 +225,21 @@ void Sound::loadAndPlayMusic() {
     }
     m_ctx.logger.log(kChannel, "Sound loaded: object id: " + std::to_string(h.id));
     m_stream = h;
-    a->play(h, {.channel = kMusicChannel, .loops = -1});
     m_musicPlaying = true;
+    a->play(h, {.channel = kMusicChannel,
+                .loops = -1,
+                .onComplete =
+                    m_lifetime.token().guard([this, h](const engine::AudioCompletion&) { musicEnded(h); })});
+}
+
+void Sound::musicEnded(engine::SoundHandle stream) {
+    // The module's own stops release the stream first; a track that is still the current one
+    // was stopped by someone else (or never started).
+    if (stream != m_stream) return;
+    m_ctx.logger.log(kChannel, "Music stopped");
+    if (engine::Audio* a = audio()) a->dispose(m_stream);
+    m_stream = {};
+    m_musicPlaying = false;
 }
 
 void Sound::stopMusic() {

@@ -11,9 +11,15 @@
 // listens to the system events itself: suspend and exit stop and release the music and set a
 // resume mark; resume then starts a track again, if the music switch is still on.
 //
+// The music flag follows what really plays: when the track stops behind the module's back (a
+// play on channel 1, a longer stream that takes the mixer's one stream, a stop of every
+// channel), the module hears its completion, releases the stream and clears the flag, so a
+// later loadAndPlayMusic starts a track again.
+//
 // Completions: a sound handed to the audio backend completes on the frame loop with an event
 // {"completed": true|false, "channel": n}; when nothing plays (switch off, unknown category or
 // name, file that does not load) the completion is called before the call returns, with null.
+// A completion that arrives after the module is gone is dropped.
 // Nothing here throws; a missing file is one error line on channel "sound" and silence.
 #pragma once
 
@@ -27,6 +33,7 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/core/lifetime.hpp"
 #include "engine/core/listener_list.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/engine.hpp"
@@ -105,6 +112,7 @@ class Sound {
               const Completion& completion);
     engine::AudioCallback relay(const Completion& completion) const;
     void suspendMusic();
+    void musicEnded(engine::SoundHandle stream);
     void onSystemEvent(const std::string& type);
 
     // The parts of the app context the module uses.
@@ -130,6 +138,8 @@ class Sound {
     bool m_resumeMark = false;
     engine::ListenerId m_systemListener = 0;
     std::vector<engine::Handle> m_volumeTimers;
+    // Guards every completion handed to the backend.
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace foundation

@@ -16,8 +16,7 @@ void Speech::init() {
         return;
     }
     m_starting = true;
-    m_ctx.textToSpeech->start([this, alive = std::weak_ptr<int>(m_alive)](const engine::TtsStartEvent& e) {
-        if (!alive.lock()) return;
+    m_ctx.textToSpeech->start(m_lifetime.token().guard([this](const engine::TtsStartEvent& e) {
         m_starting = false;
         if (e.isError) {
             m_failed = true;
@@ -28,7 +27,7 @@ void Speech::init() {
         m_failed = false;
         m_languages = e.languages;
         m_ready = true;
-    });
+    }));
 }
 
 void Speech::speak(const nlohmann::json& text, bool interrupt) {
@@ -56,9 +55,7 @@ void Speech::speak(const nlohmann::json& text, bool interrupt) {
 void Speech::say(const std::string& text) {
     bool known = std::find(m_languages.begin(), m_languages.end(), m_uiLanguage) != m_languages.end();
     engine::SpeechRequest request{.text = text, .language = known ? m_uiLanguage : std::string(), .id = text};
-    request.onComplete = [this, alive = std::weak_ptr<int>(m_alive)](const engine::SpeechCompletion&) {
-        if (alive.lock()) onDone();
-    };
+    request.onComplete = m_lifetime.token().guard([this](const engine::SpeechCompletion&) { onDone(); });
     m_ctx.textToSpeech->speak(std::move(request));
 }
 

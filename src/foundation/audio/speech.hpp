@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/lifetime.hpp"
 #include "engine/native/text_to_speech.hpp"
 #include "foundation/log/logger.hpp"
 
@@ -54,7 +55,8 @@ class Speech {
     bool m_starting = false;
     std::vector<std::string> m_languages;
     std::deque<std::string> m_waiting;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // The engine may answer after this wrapper is gone: its answers are guarded by this.
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace foundation

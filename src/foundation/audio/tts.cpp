@@ -41,9 +41,8 @@ void Tts::init(const nlohmann::json& settings) {
         m_enabled = false;
         return;
     }
-    m_ctx.textToSpeech->start([this, alive = std::weak_ptr<int>(m_alive)](const engine::TtsStartEvent& e) {
-        if (alive.lock()) onStart(e);
-    });
+    m_ctx.textToSpeech->start(
+        m_lifetime.token().guard([this](const engine::TtsStartEvent& e) { onStart(e); }));
 }
 
 void Tts::onStart(const engine::TtsStartEvent& e) {
@@ -84,10 +83,9 @@ bool Tts::speak(const nlohmann::json& text, Completion completion) {
     engine::SpeechRequest request{
         .text = said, .language = m_language, .pitch = 1, .rate = 1, .volume = 1, .id = said};
     if (completion)
-        request.onComplete = [completion,
-                              alive = std::weak_ptr<int>(m_alive)](const engine::SpeechCompletion& c) {
-            if (alive.lock()) completion({{"id", c.id}, {"completed", c.completed}});
-        };
+        request.onComplete = m_lifetime.token().guard([completion](const engine::SpeechCompletion& c) {
+            completion({{"id", c.id}, {"completed", c.completed}});
+        });
     m_ctx.textToSpeech->speak(std::move(request));
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/lifetime.hpp"
 #include "engine/native/text_to_speech.hpp"
 #include "foundation/config/device_info.hpp"
 #include "foundation/log/logger.hpp"
@@ -58,7 +59,8 @@ class Tts {
     std::string m_language;
     bool m_enabled = false;
     std::vector<std::string> m_languages;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // The engine may answer after this wrapper is gone: its answers are guarded by this.
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace foundation

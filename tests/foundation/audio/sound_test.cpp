@@ -152,6 +152,63 @@ TEST_F(SoundTest, SuspendReleasesTheMusicAndResumeStartsItOnlyWithTheSwitchOn) {
     }
 }
 
+// Whatever stops the track, the module's flag says so, and the next call starts a track again;
+// a short sound asked for as a stream plays beside the music and leaves it alone.
+TEST_F(SoundTest, TheMusicFlagFollowsWhatReallyPlays) {
+    struct Case {
+        const char* name;
+        void (*act)(Rig&);
+        bool musicPlays;
+    } cases[] = {
+        {"a short stream on channel 3",
+         [](Rig& r) { r.ctx.audio->play(r.ctx.audio->loadStream("Sounds/click.wav"), {.channel = 3}); },
+         true},
+        {"a short stream on channel 2",
+         [](Rig& r) { r.ctx.audio->play(r.ctx.audio->loadStream("Sounds/truck.wav"), {.channel = 2}); },
+         true},
+        {"a longer stream on channel 4",
+         [](Rig& r) {
+             writeWav(r.tree.path() / "Music/long.wav", 11000);
+             r.ctx.audio->play(r.ctx.audio->loadStream("Music/long.wav"), {.channel = 4});
+         },
+         false},
+        {"a sound played on channel 1",
+         [](Rig& r) { r.ctx.audio->play(r.ctx.audio->loadSound("Sounds/click.wav"), {.channel = 1}); },
+         false},
+        {"every channel stopped", [](Rig& r) { r.ctx.audio->stop(); }, false},
+    };
+    for (const auto& c : cases) {
+        Rig r;
+        // A track longer than the backends decode whole: it takes the mixer's one stream.
+        writeWav(r.tree.path() / "Music/one.wav", 12000);
+        r.sound().loadAndPlayMusic();
+        ASSERT_TRUE(r.sound().musicPlaying()) << c.name;
+        c.act(r);
+        r.fx.advance(50);
+        EXPECT_EQ(r.audio().isChannelPlaying(1) && r.plays(1).back().path == "Music/one.wav", c.musicPlays)
+            << c.name;
+        EXPECT_EQ(r.sound().musicPlaying(), c.musicPlays) << c.name;
+        r.sound().loadAndPlayMusic();
+        EXPECT_EQ(r.plays(1).back().path, "Music/one.wav") << c.name;
+        EXPECT_TRUE(r.sound().musicPlaying()) << c.name << ": a track plays again";
+        EXPECT_TRUE(r.audio().isChannelPlaying(1)) << c.name;
+    }
+}
+
+// The module goes while the backend still owes it completions (an effect's and the music's):
+// none of them fires, and nothing touches the module that is gone.
+TEST_F(SoundTest, AModuleThatGoesWithCompletionsPendingHearsNothing) {
+    std::vector<json> got;
+    sound().loadAndPlayMusic();
+    ASSERT_TRUE(sound().loadAndPlaySound("Game", "voice_truck", true, recordInto(got)));
+    ASSERT_TRUE(sound().loadAndPlaySound("clicks", "click", false, recordInto(got)));
+    audio().stop();
+    ctx.sound.reset();
+    fx.advance(2000);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(ofKind("complete").size(), 3u) << "the backend did end the plays";
+}
+
 TEST_F(SoundTest, StartUpsStopAllReleasesTheMusicToo) {
     sound().loadAndPlayMusic();
     sound().loadAndPlaySound("Game", "truck");

@@ -2,6 +2,7 @@
 // `tts` with its language choice, read from the engine twin's record.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ namespace {
 using nlohmann::json;
 
 class SpeechTest : public ::testing::Test {
-  protected:
+  public:
     SpeechTest() {
         auto twin = std::make_unique<engine::RecordingTextToSpeech>(fx.engine());
         engineTwin = twin.get();
@@ -128,7 +129,7 @@ TEST_F(SpeechTest, TtsSwitchesOnOnlyWithoutARecordedVoice) {
 
 TEST_F(SpeechTest, TtsSpeaksInItsLanguageAndCompletesOnce) {
     ctx.locale.localeLanguageAndCountry = "de-DE";
-    foundation::Tts tts(ctx.textToSpeech.get(), ctx.locale, ctx.device.debugEnabled, logger);
+    foundation::Tts tts(ctx.textToSpeech.get(), ctx.locale, /*debugEnabled=*/false, logger);
     tts.init({{"enableTTS", true}});
     fx.frame();
     ASSERT_TRUE(tts.enabled());
@@ -152,6 +153,60 @@ TEST_F(SpeechTest, TtsSpeaksInItsLanguageAndCompletesOnce) {
     EXPECT_EQ(got, (std::vector<json>{nullptr}));
     fx.advance(500);
     EXPECT_EQ(got.size(), 1u);
+}
+
+// The owner goes while its completion is pending: nothing fires, nothing touches what is gone
+// (ASan watches), and the engine carries on for the next owner.
+TEST_F(SpeechTest, AnOwnerThatGoesWhileACompletionIsPendingHearsNothing) {
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>(SpeechTest&, int&)> start;  // returns "the owner goes"
+    } cases[] = {
+        {"speech, engine starting",
+         [](SpeechTest& t, int&) {
+             auto s = std::make_shared<foundation::Speech>(t.ctx.textToSpeech.get(),
+                                                           t.ctx.device.profile.locale.language, t.logger);
+             s->init();
+             return std::function<void()>([s]() mutable { s.reset(); });
+         }},
+        {"speech, text being said",
+         [](SpeechTest& t, int&) {
+             auto s = std::make_shared<foundation::Speech>(t.ctx.textToSpeech.get(),
+                                                           t.ctx.device.profile.locale.language, t.logger);
+             s->init();
+             t.fx.frame();
+             s->speak("Truck");
+             s->speak("Tractor");
+             return std::function<void()>([s]() mutable { s.reset(); });
+         }},
+        {"tts, text being said",
+         [](SpeechTest& t, int& heard) {
+             auto s = std::make_shared<foundation::Tts>(t.ctx.textToSpeech.get(), t.ctx.locale,
+                                                        /*debugEnabled=*/false, t.logger);
+             s->init({{"enableTTS", true}});
+             t.fx.frame();
+             s->speak("Bagger", [&heard](const json&) { ++heard; });
+             return std::function<void()>([s]() mutable { s.reset(); });
+         }},
+        {"tts, text stopped",
+         [](SpeechTest& t, int& heard) {
+             auto s = std::make_shared<foundation::Tts>(t.ctx.textToSpeech.get(), t.ctx.locale,
+                                                        /*debugEnabled=*/false, t.logger);
+             s->init({{"enableTTS", true}});
+             t.fx.frame();
+             s->speak("Bagger", [&heard](const json&) { ++heard; });
+             s->stopSpeaking();
+             return std::function<void()>([s]() mutable { s.reset(); });
+         }},
+    };
+    for (const auto& c : cases) {
+        int heard = 0;
+        auto goes = c.start(*this, heard);
+        goes();
+        fx.advance(5000);
+        EXPECT_EQ(heard, 0) << c.name;
+        EXPECT_FALSE(engineTwin->isSpeaking()) << c.name;
+    }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace engine {
 
 RecordingAudio::RecordingAudio(Engine& engine, int channels)
-    : Audio(engine.completions(), engine.clock(), channels),
+    : Audio(engine.completions(), engine.clock(), engine.log(), channels, true),
       m_engine(engine),
       m_log(engine.log()),
       m_channels(static_cast<size_t>(numChannels())) {
@@ -24,8 +24,15 @@ SoundHandle RecordingAudio::load(std::string_view name, BaseDir base, bool strea
     auto file = m_engine.storage().pathFor(name, base);
     std::string error;
     double ms = 0;
+    SoundFileCheck check;
+    std::optional<double> known;
     if (!m_engine.storage().exists(file)) {
         error = "no such file";
+    } else if (check = checkFile(file, name); !check.ok) {
+        error = check.why;
+    } else if (known = check.wav ? check.wav->durationMs : std::nullopt; stream && known) {
+        // As the desktop has it: the length of the samples the WAV really holds.
+        ms = *known;
     } else {
         if (!m_decoderTried) {
             m_decoderTried = true;
@@ -37,6 +44,7 @@ SoundHandle RecordingAudio::load(std::string_view name, BaseDir base, bool strea
             auto measured = m_decoder->durationMs(file, stream, &error);
             if (measured) ms = *measured;
         }
+        known = ms;
     }
     if (!error.empty()) {
         e.error = error;
@@ -46,7 +54,8 @@ SoundHandle RecordingAudio::load(std::string_view name, BaseDir base, bool strea
     }
     record(std::move(e));
     SoundHandle h{m_nextId++};
-    m_sounds.emplace(h.id, Loaded{std::string(name), stream, ms});
+    // A short stream is a whole sound on the desktop: it must not take the stream here either.
+    m_sounds.emplace(h.id, Loaded{std::string(name), stream && !decodeWhole(known), ms});
     return h;
 }
 
@@ -213,7 +222,8 @@ void RecordingAudio::update(double now) {
         const Channel& c = at(ch);
         if (!c.active || c.paused) continue;
         double end = std::min(c.endMs, c.fadeEndMs);
-        if (now >= end) due.push_back({end, ch, c.endMs <= c.fadeEndMs});
+        // A faded sound completes false even when its own end comes first, as on the desktop.
+        if (now >= end) due.push_back({end, ch, c.fadeEndMs == kNever});
     }
     std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.at < b.at; });
     for (const Due& d : due) finish(d.channel, d.completed);

@@ -1,6 +1,7 @@
 // The headless twin of the desktop's audio: it plays nothing, but keeps the same channels and
 // rules as the SDL_mixer backend (reserved channels, the automatic choice, one stream at a
-// time, a busy channel stopped before a new play) and records every call. A play ends when
+// time with short streams played as sounds, a busy channel stopped before a new play, a faded
+// sound completing false) and records every call (keepRecord is on from the start). A play ends when
 // the frame clock passes the sound's real length, times the number of plays: each file is
 // measured once, when it is loaded, by decoding it with SDL_mixer on the dummy driver, so
 // timing tests hold. The per-frame step registered on the engine ends the plays that are due;

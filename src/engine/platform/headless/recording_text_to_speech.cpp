@@ -13,9 +13,7 @@ RecordingTextToSpeech::~RecordingTextToSpeech() {
 }
 
 void RecordingTextToSpeech::post(std::function<void()> fn) {
-    m_engine.completions().post([alive = std::weak_ptr<int>(m_alive), fn = std::move(fn)] {
-        if (alive.lock()) fn();
-    });
+    m_engine.completions().post(m_lifetime.token().guard(std::move(fn)));
 }
 
 double RecordingTextToSpeech::speakingMs(const std::string& text, double rate) {

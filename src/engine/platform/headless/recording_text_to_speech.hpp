@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/lifetime.hpp"
 #include "engine/core/listener_list.hpp"
 #include "engine/native/text_to_speech.hpp"
 
@@ -64,7 +65,7 @@ class RecordingTextToSpeech final : public TextToSpeech {
     std::vector<std::string> m_languages{"en-US", "en-GB", "sv-SE", "de-DE", "fr-FR", "es-ES", "it-IT"};
     std::deque<Utterance> m_queue;
     std::vector<nlohmann::json> m_record;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    Lifetime m_lifetime;  // guards every posted answer
 };
 
 }  // namespace engine

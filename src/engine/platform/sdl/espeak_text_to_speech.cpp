@@ -63,9 +63,7 @@ EspeakTextToSpeech::~EspeakTextToSpeech() {
 }
 
 void EspeakTextToSpeech::post(std::function<void()> fn) {
-    m_completions.post([alive = std::weak_ptr<int>(m_alive), fn = std::move(fn)] {
-        if (alive.lock()) fn();
-    });
+    m_completions.post(m_lifetime.token().guard(std::move(fn)));
 }
 
 void EspeakTextToSpeech::start(TtsStartListener listener) {
@@ -169,8 +167,7 @@ void EspeakTextToSpeech::playNext() {
         }
         auto playing = std::make_shared<Playing>(Playing{std::move(m.job.request), h});
         m_playing = playing;
-        AudioCallback done = [this, playing, alive = std::weak_ptr<int>(m_alive)](const AudioCompletion& c) {
-            if (!alive.lock()) return;
+        AudioCallback done = m_lifetime.token().guard([this, playing](const AudioCompletion& c) {
             m_audio.dispose(playing->sound);
             if (m_playing == playing) m_playing.reset();
             bool completed = !playing->finished && c.completed;
@@ -180,7 +177,7 @@ void EspeakTextToSpeech::playNext() {
             }
             finish(playing->request, completed);
             playNext();
-        };
+        });
         playing->channel = m_audio.play(h, {.channel = 0, .loops = 0, .onComplete = std::move(done)});
     }
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/audio/audio.hpp"
+#include "engine/core/lifetime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/task_queue.hpp"
 #include "engine/native/text_to_speech.hpp"
@@ -71,7 +72,8 @@ class EspeakTextToSpeech final : public TextToSpeech {
     TaskQueue& m_completions;
     const Log& m_log;
     Audio& m_audio;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Guards every posted answer and the audio completions of the texts it plays.
+    Lifetime m_lifetime;
 
     // Frame thread.
     bool m_started = false;

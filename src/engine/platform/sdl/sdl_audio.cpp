@@ -53,7 +53,7 @@ std::unique_ptr<SdlAudio> SdlAudio::create(Engine& engine, std::string* why, Opt
 }
 
 SdlAudio::SdlAudio(Engine& engine, int channels)
-    : Audio(engine.completions(), engine.clock(), channels),
+    : Audio(engine.completions(), engine.clock(), engine.log(), channels, false),
       m_storage(engine.storage()),
       m_plays(static_cast<size_t>(numChannels())) {}
 
@@ -76,18 +76,31 @@ SoundHandle SdlAudio::load(std::string_view name, BaseDir base, bool stream, std
     auto file = m_storage.pathFor(name, base);
     Loaded s{.path = std::string(name)};
     std::string error;
+    SoundFileCheck check;
     if (!m_storage.exists(file)) {
         error = "no such file";
-    } else if (stream) {
-        s.music = Mix_LoadMUS(file.string().c_str());
-        if (!s.music) error = Mix_GetError();
-        double seconds = s.music ? Mix_MusicDuration(musicOf(s.music)) : -1;
-        s.durationMs = seconds > 0 ? seconds * 1000.0 : 0;
+    } else if (check = checkFile(file, name); !check.ok) {
+        error = check.why;
     } else {
-        s.chunk = sdl_mixer::loadChunk(file.string());
-        if (!s.chunk) error = Mix_GetError();
-        double perMs = sdl_mixer::bytesPerMs();
-        s.durationMs = s.chunk && perMs > 0 ? chunkOf(s.chunk)->alen / perMs : 0;
+        // A WAV's length comes from the samples it holds, never from what its header claims.
+        std::optional<double> known = check.wav ? check.wav->durationMs : std::nullopt;
+        if (stream && !decodeWhole(known)) {
+            s.music = Mix_LoadMUS(file.string().c_str());
+            if (!s.music) error = Mix_GetError();
+            double seconds = s.music && !known ? Mix_MusicDuration(musicOf(s.music)) : -1;
+            if (seconds > 0) known = seconds * 1000.0;
+            if (s.music && decodeWhole(known)) {
+                Mix_FreeMusic(musicOf(s.music));
+                s.music = nullptr;
+            }
+            s.durationMs = known.value_or(0);
+        }
+        if (error.empty() && !s.music) {
+            s.chunk = sdl_mixer::loadChunk(file.string());
+            if (!s.chunk) error = Mix_GetError();
+            double perMs = sdl_mixer::bytesPerMs();
+            s.durationMs = s.chunk && perMs > 0 ? chunkOf(s.chunk)->alen / perMs : 0;
+        }
     }
     if (!error.empty()) {
         e.error = error;

@@ -1,9 +1,11 @@
 // The desktop's audio: SDL_mixer plays sounds (Mix_Chunk, decoded whole) on its numbered
 // channels and one stream (Mix_Music) at a time, owned by whichever channel it was played on.
-// MP3, WAV and OGG decode. SDL_mixer tells that a channel or the stream has finished on its
-// mixing thread (or inside a halt); the backend only queues that note, and the frame loop
-// matches it to the play, records it and calls the completion. A channel's plays finish in
-// the order they started, so the notes are matched first in, first out.
+// A stream that lasts no longer than kWholeStreamMs is loaded as a Mix_Chunk, so only the
+// music holds the Mix_Music. MP3, WAV and OGG decode; a WAV's header is checked first and
+// its length read from the samples it holds. The record is off until keepRecord(true). SDL_mixer tells that a
+// channel or the stream has finished on its mixing thread (or inside a halt); the backend only queues that
+// note, and the frame loop matches it to the play, records it and calls the completion. A channel's plays
+// finish in the order they started, so the notes are matched first in, first out.
 //
 // SDL_mixer is one device per process and its finish hooks carry no context, so one SdlAudio
 // can be open at a time; create answers null for a second one, and when no device opens.

@@ -1,9 +1,13 @@
 #include "engine/platform/sdl/sdl_audio_mixer.hpp"
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#include "engine/audio/wav_header.hpp"
 
 namespace engine::sdl_mixer {
 
@@ -63,6 +67,22 @@ double bytesPerMs() {
 }
 
 void* loadChunk(const std::string& file) {
+    // SDL's WAV reader sizes its work by the data chunk's claim: a header that claims gigabytes
+    // the file does not hold costs seconds. The mixer gets the file with the claim it can keep.
+    SoundFileCheck check = checkSoundFile(file);
+    if (check.wav && check.wav->claimedDataBytes > check.wav->dataBytes &&
+        check.wav->dataChunkAt + 8 + check.wav->dataBytes < static_cast<uint64_t>(INT32_MAX)) {
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto put32 = [&bytes](uint64_t at, uint64_t v) {
+            for (uint64_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+                bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+        };
+        put32(4, bytes.size() - 8);
+        put32(check.wav->dataChunkAt + 4, check.wav->dataBytes);
+        SDL_RWops* mem = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        return mem ? Mix_LoadWAV_RW(mem, 1) : nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
     if (!rw) return nullptr;
     Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);

@@ -19,6 +19,7 @@ void closeMixer();
 double bytesPerMs();
 // Decodes a whole file into a Mix_Chunk (returned as void*, null with SDL_mixer's error set).
 // The file is closed here whatever happens: SDL_mixer leaks it when the format is unknown.
+// A WAV whose data chunk claims more than the file holds is decoded at the size it has.
 void* loadChunk(const std::string& file);
 
 }  // namespace engine::sdl_mixer
