@@ -72,7 +72,9 @@ class BusyScreen {
     // A few fingers at work, then one frame.
     void frame() {
         for (int finger = 0; finger < 3; ++finger) {
-            const char* phase = m_step % 6 == 0 ? "began" : m_step % 6 == 5 ? "ended" : "moved";
+            engine::TouchPhase phase = m_step % 6 == 0   ? engine::TouchPhase::Began
+                                     : m_step % 6 == 5 ? engine::TouchPhase::Ended
+                                                       : engine::TouchPhase::Moved;
             double x = 40 + (m_step * 37 + finger * 150) % 400, y = 30 + (m_step * 23 + finger * 90) % 260;
             m_engine->inject(engine::TouchInput{phase, x, y, finger + 1, true});
         }
@@ -139,7 +141,7 @@ class BusyScreen {
         def.x = obj.x > 40 ? obj.x - 30 : obj.x + 30;
         def.alpha = obj.alpha > 0.7 ? 0.5 : 1.0;
         def.rotation = obj.rotation + 45;
-        engine::Handle h = obj.handle();
+        engine::ObjectId h = obj.handle();
         def.onComplete = [this, h, seed] {
             if (auto* o = m_engine->display().find(h)) animate(*o, seed + 1);
         };

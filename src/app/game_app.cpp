@@ -150,7 +150,7 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     a.m_startup = std::make_unique<foundation::Startup>(*a.m_ctx);
     a.m_startup->run();
     // The app has started: listeners hear it in the first frame.
-    a.m_engine->inject(engine::SystemEvent{"applicationStart"});
+    a.m_engine->inject(engine::SystemEvent{engine::SystemEventType::ApplicationStart});
     if (options.say) a.sayWhenReady(*options.say);
     return app;
 }
@@ -182,7 +182,7 @@ void GameApp::buildServices() {
 GameApp::~GameApp() {
     // The app's modules hold listeners on the engine: they go first.
     m_startup.reset();
-    if (m_sayStep) m_engine->removeFrameStep(m_sayStep);
+    m_sayStep.reset();
     m_say.reset();
     // Every scene, the current one too, is destroyed while the context it uses is there.
     if (m_engine) m_engine->scenes().removeAll();
@@ -216,7 +216,7 @@ void GameApp::sayWhenReady(const std::string& text) {
     m_say = std::make_unique<foundation::Speech>(m_ctx->textToSpeech.get(), m_ctx->device.profile.locale.language,
                                                  *m_logger);
     m_say->init();
-    m_sayStep = m_engine->addFrameStep([this, text](double) {
+    m_sayStep = m_engine->frameSteps().add([this, text](double) {
         if (!m_say || m_sayDone) return;
         if (m_say->ready()) {
             m_say->speak(text);
@@ -253,19 +253,25 @@ void GameApp::apply(const ScriptAction& a) {
     const auto& j = a.action;
     if (j.contains("touch")) {
         const auto& t = j["touch"];
-        m_engine->inject(engine::TouchInput{t["phase"], t["x"], t["y"], t.value("id", int64_t{1}), true});
+        // The script's reader has checked the phase.
+        auto phase = engine::touchPhaseFromString(t["phase"].get<std::string>()).value_or(engine::TouchPhase::Cancelled);
+        m_engine->inject(engine::TouchInput{phase, t["x"], t["y"], t.value("id", int64_t{1}), true});
     } else if (j.contains("key")) {
         const auto& k = j["key"];
         std::string name = k["name"];
         if (k.contains("phase") && k["phase"].is_string()) {
-            m_engine->inject(engine::KeyEvent{name, k["phase"]});
+            auto phase = engine::keyPhaseFromString(k["phase"].get<std::string>()).value_or(engine::KeyPhase::Up);
+            m_engine->inject(engine::KeyEvent{name, phase});
         } else {
-            m_engine->inject(engine::KeyEvent{name, "down"});
-            m_engine->inject(engine::KeyEvent{name, "up"});
+            m_engine->inject(engine::KeyEvent{name, engine::KeyPhase::Down});
+            m_engine->inject(engine::KeyEvent{name, engine::KeyPhase::Up});
         }
     } else if (j.contains("system")) {
         std::string s = j["system"];
-        const char* type = s == "suspend" ? "applicationSuspend" : s == "resume" ? "applicationResume" : "applicationExit";
+        using engine::SystemEventType;
+        SystemEventType type = s == "suspend"  ? SystemEventType::ApplicationSuspend
+                               : s == "resume" ? SystemEventType::ApplicationResume
+                                               : SystemEventType::ApplicationExit;
         m_engine->inject(engine::SystemEvent{type});
     } else if (j.contains("resize")) {
         m_engine->inject(engine::ResizeEvent{j["resize"]["width"], j["resize"]["height"]});
@@ -312,7 +318,7 @@ void GameApp::advance(double ms) {
 void GameApp::exit() {
     if (m_exited) return;
     m_exited = true;
-    if (!m_engine->exitRequested()) m_engine->dispatchSystem({"applicationExit"});
+    if (!m_engine->exitRequested()) m_engine->dispatchSystem({engine::SystemEventType::ApplicationExit});
     if (m_options.audioLog) writeAudioLog(*m_options.audioLog);
 }
 

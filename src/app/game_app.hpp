@@ -91,7 +91,7 @@ class GameApp {
     int m_captures = 0;
     bool m_exited = false;
     std::unique_ptr<foundation::Speech> m_say;
-    engine::ListenerId m_sayStep = 0;
+    engine::Subscription m_sayStep;
     bool m_sayDone = false;
 };
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/input/events.hpp"
+
 namespace app {
 
 namespace {
@@ -30,8 +32,7 @@ bool validAction(const nlohmann::json& line, std::string& why) {
             why = "touch id must be a whole number";
             return false;
         }
-        static const std::string phases[] = {"began", "moved", "ended", "cancelled"};
-        if (std::find(std::begin(phases), std::end(phases), t["phase"].get<std::string>()) == std::end(phases)) {
+        if (!engine::touchPhaseFromString(t["phase"].get<std::string>())) {
             why = "touch phase must be began, moved, ended or cancelled";
             return false;
         }
@@ -40,6 +41,10 @@ bool validAction(const nlohmann::json& line, std::string& why) {
         const auto& k = line["key"];
         if (!k.is_object() || !k.value("name", nlohmann::json()).is_string()) {
             why = "key needs a name";
+            return false;
+        }
+        if (k.contains("phase") && k["phase"].is_string() && !engine::keyPhaseFromString(k["phase"].get<std::string>())) {
+            why = "key phase must be down or up";
             return false;
         }
     }

@@ -9,17 +9,33 @@ Engine::Engine(Clock& clock, Platform& platform, const Storage& storage, const L
     : m_clock(clock), m_platform(platform), m_storage(storage), m_log(log), m_config(config) {
     m_tree = std::make_unique<DisplayTree>(m_log, &m_storage, &m_platform.renderer());
     m_touch = std::make_unique<TouchDispatcher>(*m_tree);
+    m_timers = std::make_unique<Timers>(*m_tree);
     m_transitions = std::make_unique<Transitions>(*m_tree);
-    m_scenes = std::make_unique<SceneManager>(*m_tree, m_log);
+    m_scenes = std::make_unique<SceneManager>(*this);
     updateViewport();
 }
 
 Engine::~Engine() {
     // Scenes first: their destroy phase may still use the tree and the animations.
     m_scenes.reset();
+    // Whatever outlives the engine from here on (a module's scope) finds it gone.
+    m_lifetime.reset();
+    m_stepIds.clear();
     m_transitions.reset();
+    m_timers.reset();
     m_touch.reset();
     m_tree.reset();
+}
+
+ListenerId Engine::addFrameStep(FrameStep step) {
+    ListenerId id = ++m_nextStepId;
+    m_stepIds.emplace(id, m_steps.add(std::move(step)));
+    return id;
+}
+
+TimerId Engine::performWithDelay(DisplayObject& owner, double delayMs, Timers::Fn fn, int iterations) {
+    if (owner.isRemoved()) return {};
+    return m_timers->performWithDelay(m_clock.nowMs(), delayMs, std::move(fn), iterations, owner.handle());
 }
 
 void Engine::updateViewport() {
@@ -51,7 +67,7 @@ void Engine::dispatchSystem(const SystemEvent& event) {
         fn(event);
         return false;
     });
-    if (event.type == "applicationExit") m_exitRequested = true;
+    if (event.type == SystemEventType::ApplicationExit) m_exitRequested = true;
 }
 
 void Engine::handleEvent(const PlatformEvent& event) {
@@ -61,7 +77,8 @@ void Engine::handleEvent(const PlatformEvent& event) {
     } else if (auto* k = std::get_if<KeyEvent>(&event)) {
         bool handled = dispatchKey(*k);
         // An unhandled back key leaves the app, as a phone does.
-        if (!handled && k->keyName == "back" && k->phase == "up") dispatchSystem({"applicationExit"});
+        if (!handled && k->keyName == "back" && k->phase == KeyPhase::Up)
+            dispatchSystem({SystemEventType::ApplicationExit});
     } else if (auto* s = std::get_if<SystemEvent>(&event)) {
         dispatchSystem(*s);
     } else if (auto* rz = std::get_if<ResizeEvent>(&event)) {
@@ -75,7 +92,7 @@ void Engine::handleEvent(const PlatformEvent& event) {
             return false;
         });
     } else if (std::holds_alternative<QuitInput>(event)) {
-        dispatchSystem({"applicationExit"});
+        dispatchSystem({SystemEventType::ApplicationExit});
     }
 }
 
@@ -87,7 +104,7 @@ void Engine::frame() {
     m_injected.clear();
     for (auto& e : events) handleEvent(e);
 
-    m_timers.update(now);
+    m_timers->update(now);
     m_transitions->update(now);
     FrameEvent fe{now, m_frameCount};
     m_steps.walk([&](FrameStep& step) {

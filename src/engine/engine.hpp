@@ -3,19 +3,27 @@
 // → timers → animations → per-frame listeners → completions → removed objects freed → scene
 // switch → draw. It maps the letterboxed content area onto the output and keeps the actual
 // screen size in content units for the game's resize handling.
+//
+// Everything that calls back later has an owner: timers belong to a display object (cancelled
+// when it leaves the tree) or to a Scope (a scene's, a module's); listener lists hand out
+// Subscriptions that remove their listener when dropped; completions are guarded by a
+// LifetimeToken. lifetime() expires when the engine goes, for whatever outlives it.
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 
 #include "engine/anim/timers.hpp"
 #include "engine/anim/transitions.hpp"
 #include "engine/core/clock.hpp"
+#include "engine/core/lifetime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/task_queue.hpp"
 #include "engine/display/display_tree.hpp"
 #include "engine/input/touch_dispatcher.hpp"
 #include "engine/platform.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/scene/scope.hpp"
 
 namespace engine {
 
@@ -45,7 +53,7 @@ public:
     Platform& platform() { return m_platform; }
     DisplayTree& display() { return *m_tree; }
     TouchDispatcher& touch() { return *m_touch; }
-    Timers& timers() { return m_timers; }
+    Timers& timers() { return *m_timers; }
     Transitions& transitions() { return *m_transitions; }
     SceneManager& scenes() { return *m_scenes; }
     TaskQueue& completions() { return m_completions; }
@@ -55,14 +63,22 @@ public:
     ListenerList<SystemListener>& systemListeners() { return m_system; }
     ListenerList<ResizeListener>& resizeListeners() { return m_resize; }
     ListenerList<FrameListener>& frameListeners() { return m_frame; }
-    ListenerId addFrameStep(FrameStep step) { return m_steps.add(std::move(step)); }
-    void removeFrameStep(ListenerId id) { m_steps.remove(id); }
+    ListenerList<FrameStep>& frameSteps() { return m_steps; }
+    // The same by id, for backends that keep an id and remove it themselves in their destructor;
+    // new code holds the Subscription from frameSteps().add().
+    ListenerId addFrameStep(FrameStep step);
+    void removeFrameStep(ListenerId id) { m_stepIds.erase(id); }
+    // Expires when the engine goes: scopes and subscriptions that outlive it check it.
+    LifetimeToken lifetime() const { return m_lifetime.token(); }
 
-    // Shorthands on the frame clock.
-    Handle performWithDelay(double delayMs, Timers::Fn fn, int iterations = 1) {
-        return m_timers.performWithDelay(m_clock.nowMs(), delayMs, std::move(fn), iterations);
+    // Shorthands on the frame clock. A timer needs an owner: an object (cancelled when it leaves
+    // the tree; nothing is scheduled for one already removed) or a scope.
+    TimerId performWithDelay(DisplayObject& owner, double delayMs, Timers::Fn fn, int iterations = 1);
+    TimerId performWithDelay(Scope& owner, double delayMs, Timers::Fn fn, int iterations = 1) {
+        return owner.performWithDelay(delayMs, std::move(fn), iterations);
     }
-    Handle transitionTo(DisplayObject& target, TransitionDef def) {
+    // The target owns its animation: it ends without completing when the target goes.
+    TweenId transitionTo(DisplayObject& target, TransitionDef def) {
         return m_transitions->to(target, std::move(def), m_clock.nowMs());
     }
 
@@ -106,7 +122,7 @@ private:
 
     std::unique_ptr<DisplayTree> m_tree;
     std::unique_ptr<TouchDispatcher> m_touch;
-    Timers m_timers;
+    std::unique_ptr<Timers> m_timers;
     std::unique_ptr<Transitions> m_transitions;
     std::unique_ptr<SceneManager> m_scenes;
     TaskQueue m_completions;
@@ -116,6 +132,9 @@ private:
     ListenerList<ResizeListener> m_resize;
     ListenerList<FrameListener> m_frame;
     ListenerList<FrameStep> m_steps;
+    std::unordered_map<ListenerId, Subscription> m_stepIds;
+    ListenerId m_nextStepId = 0;
+    Lifetime m_lifetime;
     std::vector<PlatformEvent> m_injected;
 
     int m_frameCount = 0;

@@ -13,7 +13,7 @@
 namespace engine {
 
 struct TouchInput {
-    std::string phase;
+    TouchPhase phase = TouchPhase::Began;
     double x = 0, y = 0;
     int64_t id = 0;
     bool inContentUnits = false;  // false: output pixels

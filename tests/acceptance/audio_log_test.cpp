@@ -41,9 +41,9 @@ TEST(AudioLog, RecordsTheGamesSoundsAcrossSuspendAndResume) {
     ASSERT_EQ(voice.size(), 1u) << "the rendered voice ends within five seconds";
     EXPECT_EQ(voice[0]["completed"], true);
 
-    g->engine().inject(engine::SystemEvent{"applicationSuspend"});
+    g->engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationSuspend});
     g->advance(100);
-    g->engine().inject(engine::SystemEvent{"applicationResume"});
+    g->engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationResume});
     g->advance(100);
     h.quit();
 

@@ -103,7 +103,7 @@ TEST_F(PlayerData, SuspendWritesBothFilesToo) {
     auto* g = h.launch({.device = "iphone"});
     ASSERT_TRUE(g);
     g->ctx().userData->scratchMode = 3;
-    g->engine().inject(engine::SystemEvent{"applicationSuspend"});
+    g->engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationSuspend});
     g->advance(34);
     EXPECT_EQ(dataJson()["scratchMode"], 3);
     EXPECT_EQ(dataJson()["numLaunch"], 2);

@@ -179,16 +179,18 @@ TEST(Startup, ResizeMovesTheStageToTheScreenOriginOnBothAxes) {
 }
 
 TEST(Startup, SuspendAndExitStopTheSoundsThatPlay) {
-    for (const char* event : {"applicationSuspend", "applicationExit"}) {
+    using engine::SystemEventType;
+    for (SystemEventType event : {SystemEventType::ApplicationSuspend, SystemEventType::ApplicationExit}) {
+        SCOPED_TRACE(event == SystemEventType::ApplicationExit ? "exit" : "suspend");
         AppHarness h;
         auto* g = h.launch({.device = "iphone"});
         ASSERT_TRUE(g);
         auto& ctx = g->ctx();
-        ASSERT_TRUE(ctx.sound->loadAndPlaySound("Game", "truck", true)) << event;
+        ASSERT_TRUE(ctx.sound->loadAndPlaySound("Game", "truck", true));
         ASSERT_TRUE(ctx.audio->isChannelActive(foundation::Sound::kExclusiveChannel));
         g->engine().inject(engine::SystemEvent{event});
         g->advance(34);
-        EXPECT_FALSE(ctx.audio->isChannelActive(foundation::Sound::kExclusiveChannel)) << event;
+        EXPECT_FALSE(ctx.audio->isChannelActive(foundation::Sound::kExclusiveChannel));
     }
 }
 
@@ -207,7 +209,7 @@ TEST(Startup, ResumeSetsImmersiveModeAgainOnAndroidOnly) {
             return n;
         };
         const int before = countImmersive();
-        g->engine().inject(engine::SystemEvent{"applicationResume"});
+        g->engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationResume});
         g->advance(34);
         EXPECT_EQ(countImmersive() - before, c.immersive ? 1 : 0) << c.device;
     }
@@ -280,7 +282,7 @@ TEST(Startup, AndroidResizeBeforeTheTimerEntersTheSplashOnce) {
     ASSERT_TRUE(g);
     g->advance(200);
     EXPECT_EQ(g->engine().scenes().getSceneName("current"), "");
-    engine::Handle timer = g->startup().startTimer();
+    engine::TimerId timer = g->startup().startTimer();
     g->engine().inject(engine::ResizeEvent{1920, 1080});
     g->advance(34);
     EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplash);
@@ -359,15 +361,15 @@ TEST(Startup, KeysOnTheSimulatorAreAlwaysHandled) {
     auto* sim = h.launch();
     ASSERT_TRUE(sim);
     for (const char* key : {"c", "z", "back", "deleteBack"})
-        EXPECT_TRUE(sim->engine().dispatchKey({key, "down"})) << key;
-    EXPECT_TRUE(sim->engine().dispatchKey({"c", "up"}));
+        EXPECT_TRUE(sim->engine().dispatchKey({key, engine::KeyPhase::Down})) << key;
+    EXPECT_TRUE(sim->engine().dispatchKey({"c", engine::KeyPhase::Up}));
     ASSERT_FALSE(sim->recordedNative()->record().empty());
     EXPECT_EQ(sim->recordedNative()->record().back()["op"], "capture");
 
     AppHarness phone;
     auto* g = phone.launch({.device = "iphone"});
     ASSERT_TRUE(g);
-    EXPECT_FALSE(g->engine().dispatchKey({"z", "down"}));
+    EXPECT_FALSE(g->engine().dispatchKey({"z", engine::KeyPhase::Down}));
 }
 
 TEST(Startup, StoredCreationTimeOfAnySizeIsLoggedAndKept) {
@@ -397,7 +399,7 @@ TEST(Startup, SuspendAndExitSaveThePlayersFiles) {
     auto* g = h.launch({.device = "iphone"});
     ASSERT_TRUE(g);
     std::filesystem::remove(h.dataDir() / "documents/data.json");
-    g->engine().inject(engine::SystemEvent{"applicationSuspend"});
+    g->engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationSuspend});
     g->advance(34);
     EXPECT_TRUE(std::filesystem::exists(h.dataDir() / "documents/data.json"));
     EXPECT_TRUE(std::filesystem::exists(h.dataDir() / "application-support/state.json"));

@@ -53,7 +53,7 @@ TEST(Script, TouchIdsAndSizesThatPassAreApplied) {
     auto* game = harness.launch(options);
     ASSERT_NE(game, nullptr);
     std::vector<int64_t> ids;
-    game->engine().touch().runtimeTouch().add([&](const engine::TouchEvent& e) {
+    game->engine().touch().runtimeTouch().addForLife([&](const engine::TouchEvent& e) {
         ids.push_back(e.id);
         return false;
     });

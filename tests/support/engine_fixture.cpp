@@ -45,7 +45,7 @@ void EngineFixture::advance(double ms) {
     }
 }
 
-void EngineFixture::touch(const std::string& phase, double x, double y, int64_t id) {
+void EngineFixture::touch(engine::TouchPhase phase, double x, double y, int64_t id) {
     m_engine->inject(engine::TouchInput{phase, x, y, id, true});
     m_engine->frame();
 }

@@ -50,7 +50,7 @@ public:
     // One frame without moving the clock.
     void frame() { m_engine->frame(); }
     // Sends a touch now, in content units, and runs one frame to deliver it.
-    void touch(const std::string& phase, double x, double y, int64_t id = 1);
+    void touch(engine::TouchPhase phase, double x, double y, int64_t id = 1);
 
 private:
     TempDir m_dir;

@@ -8,7 +8,7 @@ Transitions::Transitions(DisplayTree& tree) : m_tree(tree) {
     m_removalHook = m_tree.onRemoved([this](DisplayObject& obj) { cancel(obj); });
 }
 
-Transitions::~Transitions() { m_tree.offRemoved(m_removalHook); }
+Transitions::~Transitions() = default;
 
 double& Transitions::prop(DisplayObject& o, int p) {
     switch (p) {
@@ -23,9 +23,8 @@ double& Transitions::prop(DisplayObject& o, int p) {
     }
 }
 
-Handle Transitions::to(DisplayObject& target, TransitionDef def, double nowMs) {
+TweenId Transitions::to(DisplayObject& target, TransitionDef def, double nowMs) {
     Anim a;
-    a.handle = {m_nextIndex++, 1};
     a.target = target.handle();
     const std::optional<double>* values[PropCount] = {&def.x,      &def.y,        &def.alpha, &def.xScale,
                                                        &def.yScale, &def.rotation, &def.width, &def.height};
@@ -36,11 +35,15 @@ Handle Transitions::to(DisplayObject& target, TransitionDef def, double nowMs) {
         }
     a.def = std::move(def);
     a.createdMs = nowMs;
-    m_anims.push_back(std::move(a));
-    return m_anims.back().handle;
+    TweenId id = m_anims.insert(std::move(a));
+    m_anims.find(id)->id = id;
+    m_order.push_back(id);
+    m_byTarget[target.handle()].push_back(id);
+    ++m_active;
+    return id;
 }
 
-Handle Transitions::from(DisplayObject& target, TransitionDef def, double nowMs) {
+TweenId Transitions::from(DisplayObject& target, TransitionDef def, double nowMs) {
     // Set the object to the given values now; animate back to where it was.
     TransitionDef back = def;
     std::optional<double>* values[PropCount] = {&back.x,      &back.y,        &back.alpha, &back.xScale,
@@ -54,40 +57,61 @@ Handle Transitions::from(DisplayObject& target, TransitionDef def, double nowMs)
     return to(target, std::move(back), nowMs);
 }
 
-void Transitions::cancel(Handle h) {
-    for (auto& a : m_anims)
-        if (a.handle == h) a.done = a.cancelled = true;
+namespace {
+void finish(bool& done, size_t& active) {
+    if (!done) --active;
+    done = true;
+}
+}  // namespace
+
+void Transitions::cancel(TweenId id) {
+    if (Anim* a = m_anims.find(id)) {
+        finish(a->done, m_active);
+        a->cancelled = true;
+    }
 }
 
 void Transitions::cancel(DisplayObject& target) {
-    for (auto& a : m_anims)
-        if (a.target == target.handle()) a.done = a.cancelled = true;
+    auto it = m_byTarget.find(target.handle());
+    if (it == m_byTarget.end()) return;
+    for (TweenId id : it->second) cancel(id);
 }
 
 void Transitions::cancelTag(const std::string& tag) {
-    for (auto& a : m_anims)
-        if (!tag.empty() && a.def.tag == tag) a.done = a.cancelled = true;
+    if (tag.empty()) return;
+    for (TweenId id : m_order)
+        if (Anim* a = m_anims.find(id); a && a->def.tag == tag) cancel(id);
 }
 
-size_t Transitions::activeCount() const {
-    return std::count_if(m_anims.begin(), m_anims.end(), [](auto& a) { return !a.done; });
+size_t Transitions::activeCount() const { return m_active; }
+
+bool Transitions::isActive(TweenId id) const {
+    const Anim* a = m_anims.find(id);
+    return a && !a->done;
 }
 
-bool Transitions::isActive(Handle h) const {
-    return std::any_of(m_anims.begin(), m_anims.end(), [&](auto& a) { return a.handle == h && !a.done; });
+void Transitions::drop(TweenId id) {
+    Anim* a = m_anims.find(id);
+    if (!a) return;
+    auto it = m_byTarget.find(a->target);
+    if (it != m_byTarget.end()) {
+        std::erase(it->second, id);
+        if (it->second.empty()) m_byTarget.erase(it);
+    }
+    m_anims.erase(id);
 }
 
 void Transitions::update(double nowMs) {
-    ++m_updating;
-    std::vector<size_t> finished;
+    std::vector<TweenId> finished;
     // Animations added during this walk (by completions) start on a later frame.
-    size_t count = m_anims.size();
+    size_t count = m_order.size();
     for (size_t i = 0; i < count; ++i) {
-        Anim& a = m_anims[i];
-        if (a.done) continue;
+        Anim* found = m_anims.find(m_order[i]);
+        if (!found || found->done) continue;
+        Anim& a = *found;
         DisplayObject* obj = m_tree.find(a.target);
         if (!obj) {
-            a.done = true;
+            finish(a.done, m_active);
             continue;
         }
         if (!a.started) {
@@ -104,19 +128,24 @@ void Transitions::update(double nowMs) {
         for (int p = 0; p < PropCount; ++p)
             if (a.active[p]) prop(*obj, p) = a.from[p] + (a.to[p] - a.from[p]) * e;
         if (t >= 1) {
-            a.done = true;
-            if (a.def.onComplete) finished.push_back(i);
+            finish(a.done, m_active);
+            if (a.def.onComplete) finished.push_back(a.id);
         }
     }
-    --m_updating;
     // Completions run one after another: one that cancels another finished animation, or
     // removes its object, keeps that one from completing. The finished stay listed until then.
-    for (size_t i : finished) {
-        if (m_anims[i].cancelled) continue;
-        std::function<void()> fn = m_anims[i].def.onComplete;  // a completion may add animations
+    for (TweenId id : finished) {
+        Anim* a = m_anims.find(id);
+        if (!a || a->cancelled) continue;
+        std::function<void()> fn = a->def.onComplete;  // a completion may add animations
         fn();
     }
-    std::erase_if(m_anims, [](auto& a) { return a.done; });
+    std::erase_if(m_order, [&](TweenId id) {
+        Anim* a = m_anims.find(id);
+        if (a && !a->done) return false;
+        drop(id);
+        return true;
+    });
 }
 
 }  // namespace engine

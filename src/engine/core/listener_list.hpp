@@ -1,26 +1,82 @@
 // An ordered list of callbacks that may be changed while it is being walked: a listener
 // added during a dispatch waits for the next one, a removed one is skipped at once and
 // dropped when no dispatch is running.
+//
+// add() hands back a Subscription, a move-only ticket that removes its listener when it is
+// dropped or reset, so a listener never outlives whoever holds the ticket. A list that goes
+// first leaves its tickets inert: they check the list's lifetime before touching it.
+// addForLife() is for listeners owned by the list's own owner (a display object's touch
+// listeners), which go with the list.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
+
+#include "engine/core/lifetime.hpp"
 
 namespace engine {
 
 using ListenerId = uint64_t;
 
-template <class Fn>
-class ListenerList {
-public:
-    ListenerId add(Fn fn) {
-        ListenerId id = ++m_nextId;
-        m_entries.push_back({id, std::move(fn), false});
-        return id;
-    }
+class ListenerRemover {
+  public:
+    virtual void remove(ListenerId id) = 0;
 
-    void remove(ListenerId id) {
+  protected:
+    ~ListenerRemover() = default;
+};
+
+class [[nodiscard]] Subscription {
+  public:
+    Subscription() = default;
+    Subscription(ListenerRemover& list, LifetimeToken listAlive, ListenerId id)
+        : m_list(&list), m_listAlive(std::move(listAlive)), m_id(id) {}
+    Subscription(Subscription&& other) noexcept
+        : m_list(std::exchange(other.m_list, nullptr)),
+          m_listAlive(std::move(other.m_listAlive)),
+          m_id(std::exchange(other.m_id, 0)) {}
+    Subscription& operator=(Subscription&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_list = std::exchange(other.m_list, nullptr);
+            m_listAlive = std::move(other.m_listAlive);
+            m_id = std::exchange(other.m_id, 0);
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { reset(); }
+
+    // Removes the listener now (skipped at once if its list is being walked).
+    void reset() {
+        if (m_list && m_listAlive.alive()) m_list->remove(m_id);
+        m_list = nullptr;
+        m_id = 0;
+    }
+    // Holds a listener whose list is still there.
+    bool active() const { return m_list && m_listAlive.alive(); }
+
+  private:
+    ListenerRemover* m_list = nullptr;
+    LifetimeToken m_listAlive;
+    ListenerId m_id = 0;
+};
+
+template <class Fn>
+class ListenerList final : public ListenerRemover {
+  public:
+    ListenerList() = default;
+    ListenerList(const ListenerList&) = delete;
+    ListenerList& operator=(const ListenerList&) = delete;
+    ~ListenerList() = default;
+
+    Subscription add(Fn fn) { return Subscription(*this, m_lifetime.token(), push(std::move(fn))); }
+    void addForLife(Fn fn) { push(std::move(fn)); }
+
+    void remove(ListenerId id) override {
         for (auto& e : m_entries)
             if (e.id == id) e.removed = true;
         compact();
@@ -55,12 +111,18 @@ public:
         return stopped;
     }
 
-private:
+  private:
     struct Entry {
         ListenerId id;
         Fn fn;
         bool removed;
     };
+
+    ListenerId push(Fn fn) {
+        ListenerId id = ++m_nextId;
+        m_entries.push_back({id, std::move(fn), false});
+        return id;
+    }
 
     void compact() {
         if (m_depth > 0) return;
@@ -70,6 +132,7 @@ private:
     std::vector<Entry> m_entries;
     ListenerId m_nextId = 0;
     int m_depth = 0;
+    Lifetime m_lifetime;
 };
 
 }  // namespace engine

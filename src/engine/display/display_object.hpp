@@ -34,7 +34,7 @@ public:
     DisplayObject& operator=(const DisplayObject&) = delete;
 
     DisplayKind kind() const { return m_kind; }
-    Handle handle() const { return m_handle; }
+    ObjectId handle() const { return m_handle; }
     Group* parent() const { return m_parent; }
     DisplayTree& tree() const { return m_tree; }
     bool isRemoved() const { return m_removed; }
@@ -50,10 +50,9 @@ public:
     bool isHitTestable = false;  // receives touches even when invisible or fully transparent
     Color fill;
 
-    ListenerId addTouchListener(TouchListener fn) { return m_touch.add(std::move(fn)); }
-    void removeTouchListener(ListenerId id) { m_touch.remove(id); }
-    ListenerId addTapListener(TapListener fn) { return m_tap.add(std::move(fn)); }
-    void removeTapListener(ListenerId id) { m_tap.remove(id); }
+    // Listeners that live as long as the object; touchListeners().add() gives a removable one.
+    void addTouchListener(TouchListener fn) { m_touch.addForLife(std::move(fn)); }
+    void addTapListener(TapListener fn) { m_tap.addForLife(std::move(fn)); }
     bool hasTouchListeners() const { return !m_touch.empty(); }
     bool hasTapListeners() const { return !m_tap.empty(); }
     ListenerList<TouchListener>& touchListeners() { return m_touch; }
@@ -85,7 +84,7 @@ private:
     DisplayKind m_kind;
     DisplayTree& m_tree;
     Group* m_parent = nullptr;
-    Handle m_handle;
+    ObjectId m_handle;
     bool m_removed = false;
     ListenerList<TouchListener> m_touch;
     ListenerList<TapListener> m_tap;

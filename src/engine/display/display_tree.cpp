@@ -19,7 +19,7 @@ DisplayTree::~DisplayTree() {
     m_stage.reset();
 }
 
-Handle DisplayTree::registerObject(DisplayObject* obj) {
+ObjectId DisplayTree::registerObject(DisplayObject* obj) {
     uint32_t index;
     if (!m_freeSlots.empty()) {
         index = m_freeSlots.back();
@@ -34,7 +34,7 @@ Handle DisplayTree::registerObject(DisplayObject* obj) {
 }
 
 void DisplayTree::unregister(DisplayObject& obj) {
-    Handle h = obj.m_handle;
+    ObjectId h = obj.m_handle;
     if (!h || h.index >= m_slots.size() || m_slots[h.index].generation != h.generation) return;
     m_slots[h.index].obj = nullptr;
     ++m_slots[h.index].generation;
@@ -43,7 +43,7 @@ void DisplayTree::unregister(DisplayObject& obj) {
     obj.m_handle = {};
 }
 
-DisplayObject* DisplayTree::find(Handle h) const {
+DisplayObject* DisplayTree::find(ObjectId h) const {
     if (!h || h.index >= m_slots.size()) return nullptr;
     const Slot& s = m_slots[h.index];
     return s.generation == h.generation ? s.obj : nullptr;

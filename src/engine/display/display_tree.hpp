@@ -61,16 +61,16 @@ public:
     ImageObject* newImage(Group* parent, const ImageDef& def);
     TextObject* newText(Group* parent, const TextDef& def);
 
-    DisplayObject* find(Handle h) const;
+    // Null for an id whose object is gone (its slot may hold a newer object by now).
+    DisplayObject* find(ObjectId h) const;
     template <class T>
-    T* find(Handle h) const {
+    T* find(ObjectId h) const {
         return dynamic_cast<T*>(find(h));
     }
 
     // Called for every object (children first) that leaves the tree.
     using RemovalHook = std::function<void(DisplayObject&)>;
-    ListenerId onRemoved(RemovalHook hook) { return m_removalHooks.add(std::move(hook)); }
-    void offRemoved(ListenerId id) { m_removalHooks.remove(id); }
+    [[nodiscard]] Subscription onRemoved(RemovalHook hook) { return m_removalHooks.add(std::move(hook)); }
 
     // Frees removed objects; the frame calls it at its fixed point.
     void collectGarbage();
@@ -84,7 +84,7 @@ private:
     friend class DisplayObject;
     template <class T>
     T* adopt(Group* parent, std::unique_ptr<T> obj);
-    Handle registerObject(DisplayObject* obj);
+    ObjectId registerObject(DisplayObject* obj);
     void unregister(DisplayObject& obj);
     void retire(std::unique_ptr<DisplayObject> obj);
 

@@ -11,9 +11,7 @@ TouchDispatcher::TouchDispatcher(DisplayTree& tree) : m_tree(tree) {
     });
 }
 
-TouchDispatcher::~TouchDispatcher() { m_tree.offRemoved(m_removalHook); }
-
-bool TouchDispatcher::collect(DisplayObject& obj, Point point, std::vector<Handle>& out) const {
+bool TouchDispatcher::collect(DisplayObject& obj, Point point, std::vector<ObjectId>& out) const {
     if (obj.isRemoved()) return false;
     bool shown = obj.isVisible && obj.alpha > 0;
     if (!shown && !obj.isHitTestable) return false;
@@ -31,8 +29,8 @@ bool TouchDispatcher::collect(DisplayObject& obj, Point point, std::vector<Handl
     return true;
 }
 
-std::vector<Handle> TouchDispatcher::hitList(Point point) const {
-    std::vector<Handle> out;
+std::vector<ObjectId> TouchDispatcher::hitList(Point point) const {
+    std::vector<ObjectId> out;
     collect(m_tree.stage(), point, out);
     return out;
 }
@@ -43,7 +41,7 @@ void TouchDispatcher::setFocus(DisplayObject* object, int64_t touchId) {
         if (!object) return;
         it = m_touches.emplace(touchId, TouchState{}).first;
     }
-    it->second.focus = object ? object->handle() : Handle{};
+    it->second.focus = object ? object->handle() : ObjectId{};
 }
 
 DisplayObject* TouchDispatcher::focus(int64_t touchId) const {
@@ -51,11 +49,11 @@ DisplayObject* TouchDispatcher::focus(int64_t touchId) const {
     return it == m_touches.end() ? nullptr : m_tree.find(it->second.focus);
 }
 
-void TouchDispatcher::dispatch(const std::string& phase, Point point, int64_t id, double timeMs) {
+void TouchDispatcher::dispatch(TouchPhase phase, Point point, int64_t id, double timeMs) {
     auto it = m_touches.find(id);
-    if (phase == "began" || it == m_touches.end()) {
+    if (phase == TouchPhase::Began || it == m_touches.end()) {
         TouchState fresh{point, {}};
-        if (it != m_touches.end() && phase != "began") fresh.focus = it->second.focus;
+        if (it != m_touches.end() && phase != TouchPhase::Began) fresh.focus = it->second.focus;
         it = m_touches.insert_or_assign(id, fresh).first;
     }
     Point startContent = it->second.start;
@@ -74,7 +72,7 @@ void TouchDispatcher::dispatch(const std::string& phase, Point point, int64_t id
         send(*f);
         consumed = true;
     } else {
-        for (Handle h : hitList(point)) {
+        for (ObjectId h : hitList(point)) {
             DisplayObject* obj = m_tree.find(h);
             if (!obj || obj->isRemoved() || !obj->hasTouchListeners()) continue;
             if (send(*obj)) {
@@ -88,16 +86,16 @@ void TouchDispatcher::dispatch(const std::string& phase, Point point, int64_t id
         m_runtimeTouch.walk([&ev](TouchListener& fn) { return fn(ev); });
     }
 
-    if (phase == "ended" || phase == "cancelled") {
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
         m_touches.erase(id);
-        if (phase == "ended" && std::hypot(point.x - startContent.x, point.y - startContent.y) <= kTapRadius)
+        if (phase == TouchPhase::Ended && std::hypot(point.x - startContent.x, point.y - startContent.y) <= kTapRadius)
             sendTap(point, local);
     }
 }
 
 void TouchDispatcher::sendTap(Point point, Point local) {
     TapEvent ev{local.x, local.y, 1, nullptr};
-    for (Handle h : hitList(point)) {
+    for (ObjectId h : hitList(point)) {
         DisplayObject* obj = m_tree.find(h);
         if (!obj || obj->isRemoved() || !obj->hasTapListeners()) continue;
         ev.target = obj;

@@ -18,10 +18,9 @@ namespace engine {
 class TouchDispatcher {
 public:
     explicit TouchDispatcher(DisplayTree& tree);
-    ~TouchDispatcher();
 
     // point is in screen content coordinates (before the stage's own offset).
-    void dispatch(const std::string& phase, Point point, int64_t id, double timeMs);
+    void dispatch(TouchPhase phase, Point point, int64_t id, double timeMs);
 
     // Null clears the focus of that touch.
     void setFocus(DisplayObject* object, int64_t touchId);
@@ -31,23 +30,23 @@ public:
     ListenerList<TapListener>& runtimeTap() { return m_runtimeTap; }
 
     // Objects under the point, topmost first; a group follows the children of it that were hit.
-    std::vector<Handle> hitList(Point point) const;
+    std::vector<ObjectId> hitList(Point point) const;
 
     static constexpr double kTapRadius = 10;  // content units
 
 private:
     struct TouchState {
         Point start;
-        Handle focus;
+        ObjectId focus;
     };
-    bool collect(DisplayObject& obj, Point point, std::vector<Handle>& out) const;
+    bool collect(DisplayObject& obj, Point point, std::vector<ObjectId>& out) const;
     void sendTap(Point point, Point local);
 
     DisplayTree& m_tree;
     std::unordered_map<int64_t, TouchState> m_touches;
     ListenerList<TouchListener> m_runtimeTouch;
     ListenerList<TapListener> m_runtimeTap;
-    ListenerId m_removalHook = 0;
+    Subscription m_removalHook;
 };
 
 }  // namespace engine

@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "engine/engine.hpp"
+
 namespace engine {
 
-SceneManager::SceneManager(DisplayTree& tree, const Log& log) : m_tree(tree), m_log(log) {}
+SceneManager::SceneManager(Engine& engine) : m_engine(engine), m_tree(engine.display()), m_log(engine.log()) {}
 
 SceneManager::~SceneManager() {
     // Scenes may touch the tree in destroy(); the tree outlives the manager.
@@ -39,20 +41,38 @@ Scene* SceneManager::currentScene() const {
 }
 
 void SceneManager::applyPending() {
-    if (!m_pending) return;
-    Pending next = std::move(*m_pending);
-    m_pending.reset();
-    if (next.name == m_current && isLoaded(next.name)) return;
-    // Removals asked for by a phase of this change are recorded: both scenes still hear their
-    // later phases. They are applied once the change is done, against the new current scene.
-    m_changing = true;
-    change(next);
-    m_changing = false;
-    auto doomed = std::move(m_doomed);
-    m_doomed.clear();
-    bool hidden = std::exchange(m_removeHiddenAfter, false);
-    for (auto& name : doomed) removeScene(name);
-    if (hidden) removeHidden();
+    // A removal never runs inside the handler that asked for it (the scene may be the one
+    // running). Those asked for before the change go first, so "remove B, go to B" makes B
+    // afresh; those asked for during the change's phases wait until both scenes have heard
+    // every phase, and then spare the new current scene.
+    applyRemovals(std::exchange(m_before, {}));
+    if (m_pending) {
+        Pending next = std::move(*m_pending);
+        m_pending.reset();
+        if (next.name != m_current || !isLoaded(next.name)) {
+            m_changing = true;
+            change(next);
+            m_changing = false;
+        }
+    }
+    applyRemovals(std::exchange(m_after, {}));
+}
+
+void SceneManager::record(Removal removal) {
+    (m_pending || m_changing ? m_after : m_before).push_back(std::move(removal));
+}
+
+void SceneManager::applyRemovals(std::vector<Removal> removals) {
+    for (auto& r : removals) {
+        if (!r.name.empty()) {
+            if (r.name != m_current) destroyScene(r.name);
+            continue;
+        }
+        std::vector<std::string> hidden;
+        for (auto& [name, scene] : m_loaded)
+            if (name != m_current) hidden.push_back(name);
+        for (auto& name : hidden) destroyScene(name);
+    }
 }
 
 void SceneManager::change(const Pending& next) {
@@ -66,15 +86,16 @@ void SceneManager::change(const Pending& next) {
         it = m_loaded.emplace(next.name, std::move(scene)).first;
     }
     Scene* incoming = it->second.get();
-    incoming->sceneName = next.name;
-    bool fresh = incoming->view == nullptr;
+    incoming->m_name = next.name;
+    if (!incoming->m_scope) incoming->m_scope = std::make_unique<Scope>(m_engine);
+    bool fresh = incoming->m_view == nullptr;
     if (fresh) {
-        incoming->view = m_tree.newGroup(&m_tree.sceneLayer());
-        incoming->view->name = next.name;
+        incoming->m_view = m_tree.newGroup(&m_tree.sceneLayer());
+        incoming->m_view->name = next.name;
     }
-    incoming->view->isVisible = true;
-    incoming->view->toFront();
-    Group* incomingView = incoming->view;
+    incoming->m_view->isVisible = true;
+    incoming->m_view->toFront();
+    Group* incomingView = incoming->m_view;
     if (fresh) incoming->create(next.params);
 
     Scene* outgoing = currentScene();
@@ -83,11 +104,11 @@ void SceneManager::change(const Pending& next) {
     incoming->show(ScenePhase::Will, next.params);
     if (outgoing) {
         outgoing->hide(ScenePhase::Did);
-        if (outgoing->view) outgoing->view->isVisible = false;
+        if (outgoing->m_view) outgoing->m_view->isVisible = false;
     }
     if (!m_current.empty() && m_current != next.name) m_previous = m_current;
     m_current = next.name;
-    if (incomingView == incoming->view) incoming->show(ScenePhase::Did, next.params);
+    if (incomingView == incoming->m_view) incoming->show(ScenePhase::Did, next.params);
 }
 
 void SceneManager::destroyScene(const std::string& name) {
@@ -96,31 +117,23 @@ void SceneManager::destroyScene(const std::string& name) {
     std::unique_ptr<Scene> scene = std::move(it->second);
     m_loaded.erase(it);
     scene->destroy();
-    if (scene->view) scene->view->removeSelf();
-    scene->view = nullptr;
+    // Nothing the scene left pending may reach it once it is gone.
+    if (scene->m_scope) scene->m_scope->clear();
+    if (scene->m_view) scene->m_view->removeSelf();
+    scene->m_view = nullptr;
 }
 
-void SceneManager::removeHidden() {
-    if (m_changing) {
-        m_removeHiddenAfter = true;
-        return;
-    }
-    std::vector<std::string> hidden;
-    for (auto& [name, scene] : m_loaded)
-        if (name != m_current) hidden.push_back(name);
-    for (auto& name : hidden) destroyScene(name);
-}
+void SceneManager::removeHidden() { record({}); }
 
 void SceneManager::removeScene(const std::string& name) {
-    if (m_changing) {
-        m_doomed.push_back(name);
-        return;
-    }
-    if (name != m_current) destroyScene(name);
+    if (name.empty()) return;
+    record({name});
 }
 
 void SceneManager::removeAll() {
     m_pending.reset();
+    m_before.clear();
+    m_after.clear();
     while (!m_loaded.empty()) destroyScene(m_loaded.begin()->first);
     m_current.clear();
 }

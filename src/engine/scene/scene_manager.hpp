@@ -2,8 +2,14 @@
 // A scene change asked for at any time is applied at the frame's fixed point, in this order
 // within one frame: the new scene's create (when it has no view), the old scene's hide "will",
 // the new scene's show "will", the old scene's hide "did", the new scene's show "did". Hidden
-// scenes keep their view (invisible) until removeHidden() destroys them. The manager also
-// holds the shared state table that screens read.
+// scenes keep their view (invisible) until removeHidden() destroys them. Removals, asked for
+// from anywhere (a phase, a timer, a touch, a key), are applied at the same fixed point: those
+// asked for before a pending change first, the others once the change is done (sparing the
+// new current scene). The manager also holds the shared state table that screens read.
+//
+// Each scene owns a Scope for its timers, animations, listeners and completions; destroying
+// the scene clears it right after the scene's destroy phase, so nothing it left pending calls
+// into it afterwards.
 #pragma once
 
 #include <functional>
@@ -16,11 +22,13 @@
 
 #include "engine/core/log.hpp"
 #include "engine/display/display_tree.hpp"
+#include "engine/scene/scope.hpp"
 
 namespace engine {
 
 enum class ScenePhase { Will, Did };
 
+class Engine;
 class SceneManager;
 
 class Scene {
@@ -34,16 +42,24 @@ public:
     virtual void hide(ScenePhase phase) { (void)phase; }
     virtual void destroy() {}
 
-    // The scene's own group in the scene layer; the scene manager owns it.
-    Group* view = nullptr;
-    std::string sceneName;
+    // The scene's own group in the scene layer, made before create(); the manager owns it.
+    Group* view() const { return m_view; }
+    const std::string& sceneName() const { return m_name; }
+    // What the scene has pending; cleared when the scene is destroyed. Valid from create() on.
+    Scope& scope() const { return *m_scope; }
+
+private:
+    friend class SceneManager;
+    Group* m_view = nullptr;
+    std::string m_name;
+    std::unique_ptr<Scope> m_scope;
 };
 
 class SceneManager {
 public:
     using Factory = std::function<std::unique_ptr<Scene>()>;
 
-    SceneManager(DisplayTree& tree, const Log& log);
+    explicit SceneManager(Engine& engine);
     ~SceneManager();
 
     void registerScene(const std::string& name, Factory factory);
@@ -53,19 +69,18 @@ public:
     // "current" or "previous"; empty when there is none.
     std::string getSceneName(std::string_view which) const;
     Scene* currentScene() const;
-    // Destroys every scene that is not the current one. Asked for by a scene's phase during a
-    // change, it waits until the change is done (and then spares the new current scene).
+    // Destroys, at the fixed point, every scene that is not the current one then.
     void removeHidden();
-    // Destroys the named scene unless it is current; during a change, as removeHidden.
+    // Destroys, at the fixed point, the named scene unless it is current then.
     void removeScene(const std::string& name);
     // Destroys every scene, the current one too, and drops a pending change: for shutdown,
     // while what the scenes use is still there. Not from inside a scene's phase.
     void removeAll();
     bool isLoaded(const std::string& name) const;
 
-    // Applies a pending scene change; the frame calls it at its fixed point.
+    // Applies pending removals and a pending scene change; the frame calls it at its fixed point.
     void applyPending();
-    bool hasPending() const { return m_pending.has_value(); }
+    bool hasPending() const { return m_pending.has_value() || !m_before.empty() || !m_after.empty(); }
 
     nlohmann::json& state() { return m_state; }
 
@@ -74,9 +89,15 @@ private:
         std::string name;
         nlohmann::json params;
     };
+    struct Removal {
+        std::string name;  // empty: every hidden scene
+    };
     void change(const Pending& next);
     void destroyScene(const std::string& name);
+    void record(Removal removal);
+    void applyRemovals(std::vector<Removal> removals);
 
+    Engine& m_engine;
     DisplayTree& m_tree;
     const Log& m_log;
     std::map<std::string, Factory> m_factories;
@@ -84,8 +105,8 @@ private:
     std::string m_current, m_previous;
     std::optional<Pending> m_pending;
     bool m_changing = false;  // inside applyPending's phases
-    std::vector<std::string> m_doomed;
-    bool m_removeHiddenAfter = false;
+    std::vector<Removal> m_before;  // asked for with no change pending
+    std::vector<Removal> m_after;   // asked for while a change was pending or under way
     nlohmann::json m_state = nlohmann::json::object();
 };
 

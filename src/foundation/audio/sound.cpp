@@ -25,16 +25,13 @@ std::string stringOr(const nlohmann::json& value, const std::string& fallback) {
 
 Sound::Sound(engine::Engine& engine, engine::Audio* backend, const StateStore* state, Locale& locale,
              Logger& logger, engine::Rng& rng)
-    : m_ctx{engine, backend, state, locale, logger, rng} {
+    : m_ctx{engine, backend, state, locale, logger, rng}, m_scope(engine) {
     audio();  // reserves channels 1 and 2
-    m_systemListener =
-        engine.systemListeners().add([this](const engine::SystemEvent& e) { onSystemEvent(e.type); });
+    m_scope.hold(
+        engine.systemListeners().add([this](const engine::SystemEvent& e) { onSystemEvent(e.type); }));
 }
 
-Sound::~Sound() {
-    m_ctx.engine.systemListeners().remove(m_systemListener);
-    for (auto h : m_volumeTimers) m_ctx.engine.timers().cancel(h);
-}
+Sound::~Sound() = default;
 
 engine::Audio* Sound::audio() const {
     engine::Audio* a = m_ctx.audio;
@@ -262,10 +259,11 @@ void Sound::suspendMusic() {
     m_resumeMark = true;
 }
 
-void Sound::onSystemEvent(const std::string& type) {
-    if (type == "applicationSuspend" || type == "applicationExit") {
+void Sound::onSystemEvent(engine::SystemEventType type) {
+    using engine::SystemEventType;
+    if (type == SystemEventType::ApplicationSuspend || type == SystemEventType::ApplicationExit) {
         suspendMusic();
-    } else if (type == "applicationResume" && m_resumeMark) {
+    } else if (type == SystemEventType::ApplicationResume && m_resumeMark) {
         loadAndPlayMusic();
     }
 }
@@ -284,11 +282,9 @@ void Sound::fadeOutSound(double ms) {
     if (!a) return;
     double before = a->volume(kExclusiveChannel);
     a->fadeOut(kExclusiveChannel, ms);
-    auto& timers = m_ctx.engine.timers();
-    std::erase_if(m_volumeTimers, [&](engine::Handle h) { return !timers.isPending(h); });
-    m_volumeTimers.push_back(m_ctx.engine.performWithDelay(ms + 200, [this, before] {
+    m_scope.performWithDelay(ms + 200, [this, before] {
         if (engine::Audio* a = audio()) a->setVolume(before, kExclusiveChannel);
-    }));
+    });
 }
 
 bool Sound::isMusicAvailable() const {

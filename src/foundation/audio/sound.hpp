@@ -39,6 +39,7 @@
 #include "engine/engine.hpp"
 #include "foundation/config/device_info.hpp"
 #include "foundation/log/logger.hpp"
+#include "engine/scene/scope.hpp"
 
 namespace foundation {
 
@@ -113,7 +114,7 @@ class Sound {
     engine::AudioCallback relay(const Completion& completion) const;
     void suspendMusic();
     void musicEnded(engine::SoundHandle stream);
-    void onSystemEvent(const std::string& type);
+    void onSystemEvent(engine::SystemEventType type);
 
     // The parts of the app context the module uses.
     struct Parts {
@@ -136,8 +137,8 @@ class Sound {
     engine::SoundHandle m_stream;
     bool m_musicPlaying = false;
     bool m_resumeMark = false;
-    engine::ListenerId m_systemListener = 0;
-    std::vector<engine::Handle> m_volumeTimers;
+    // The system listener and the volume-restoring timers; cleared with the module.
+    engine::Scope m_scope;
     // Guards every completion handed to the backend.
     engine::Lifetime m_lifetime;
 };

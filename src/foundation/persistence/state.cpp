@@ -50,13 +50,13 @@ StateStore::StateStore(engine::Engine& engine, engine::Storage& storage, Logger&
     : m_ctx{engine, storage, logger, rng} {
     initializeState();
     m_systemListener = engine.systemListeners().add([this](const engine::SystemEvent& e) {
-        if (e.type == "applicationSuspend" || e.type == "applicationExit") save();
+        using engine::SystemEventType;
+        if (e.type == SystemEventType::ApplicationSuspend || e.type == SystemEventType::ApplicationExit)
+            save();
     });
 }
 
-StateStore::~StateStore() {
-    m_ctx.engine.systemListeners().remove(m_systemListener);
-}
+StateStore::~StateStore() = default;
 
 std::optional<nlohmann::json> StateStore::readSaved(engine::BaseDir baseDir) {
     const auto path = m_ctx.storage.pathFor(kFile, baseDir);

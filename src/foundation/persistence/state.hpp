@@ -70,7 +70,7 @@ class StateStore {
     Parts m_ctx;
     nlohmann::json m_stored = nlohmann::json::object();
     nlohmann::json m_runOnly = nlohmann::json::object();
-    engine::ListenerId m_systemListener = 0;
+    engine::Subscription m_systemListener;
 };
 
 }  // namespace foundation

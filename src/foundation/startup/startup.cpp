@@ -23,13 +23,9 @@ std::vector<std::string> Startup::rootSourceFiles() {
             std::filesystem::path(contentAreaSourceFile()).filename().string()};
 }
 
-Startup::~Startup() {
-    auto& e = m_ctx.engine;
-    if (m_systemListener) e.systemListeners().remove(m_systemListener);
-    if (m_resizeListener) e.resizeListeners().remove(m_resizeListener);
-    if (m_keyListener) e.keyListeners().remove(m_keyListener);
-    if (m_startTimer) e.timers().cancel(m_startTimer);
-}
+Startup::Startup(AppContext& ctx) : m_ctx(ctx), m_scope(ctx.engine) {}
+
+Startup::~Startup() = default;
 
 nlohmann::json Startup::loggerOptions() const {
     const auto& device = m_ctx.device;
@@ -230,18 +226,17 @@ void Startup::registerPopups() {
 
 void Startup::installHandlers() {
     auto& engine = m_ctx.engine;
-    m_systemListener =
-        engine.systemListeners().add([this](const engine::SystemEvent& e) { onSystemEvent(e); });
-    m_resizeListener = engine.resizeListeners().add([this](const engine::ResizeEvent&) { onResize(); });
+    m_scope.hold(engine.systemListeners().add([this](const engine::SystemEvent& e) { onSystemEvent(e); }));
+    m_scope.hold(engine.resizeListeners().add([this](const engine::ResizeEvent&) { onResize(); }));
     // The device's own word, not onSimulator, which a simulated store also sets.
     if (m_ctx.device.profile.environment == "simulator")
-        m_keyListener = engine.keyListeners().add([this](const engine::KeyEvent& e) { return onKey(e); });
+        m_scope.hold(engine.keyListeners().add([this](const engine::KeyEvent& e) { return onKey(e); }));
 }
 
 // On Android after the first resize or 500 ms, elsewhere at once.
 void Startup::enterFirstScene() {
     if (m_ctx.device.onAndroid) {
-        m_startTimer = m_ctx.engine.performWithDelay(500, [this] { onResize(); });
+        m_startTimer = m_scope.performWithDelay(500, [this] { onResize(); });
     } else {
         m_once = false;
         m_ctx.engine.scenes().gotoScene(kSplashScene);
@@ -266,16 +261,17 @@ void Startup::onResize() {
 }
 
 void Startup::onSystemEvent(const engine::SystemEvent& e) {
-    if (e.type == "applicationExit" || e.type == "applicationSuspend") {
+    using engine::SystemEventType;
+    if (e.type == SystemEventType::ApplicationExit || e.type == SystemEventType::ApplicationSuspend) {
         if (m_ctx.userData) m_ctx.userData->save();
         if (m_ctx.sound) m_ctx.sound->stopAll();
-    } else if (e.type == "applicationResume" && m_ctx.device.onAndroid) {
+    } else if (e.type == SystemEventType::ApplicationResume && m_ctx.device.onAndroid) {
         m_ctx.native.setImmersiveSticky();
     }
 }
 
 bool Startup::onKey(const engine::KeyEvent& e) {
-    if (e.keyName == "c" && e.phase == "up") {
+    if (e.keyName == "c" && e.phase == engine::KeyPhase::Up) {
         m_ctx.native.captureScreen();
         m_ctx.logger.debug("main", "capturing screen");
     }

@@ -22,7 +22,7 @@ class Startup {
   public:
     static constexpr const char* kSplashScene = "Classes.Scenes.splash";
 
-    explicit Startup(AppContext& ctx) : m_ctx(ctx) {}
+    explicit Startup(AppContext& ctx);
     ~Startup();
 
     // The sequence after the content area and settings, which are already in the context.
@@ -34,7 +34,7 @@ class Startup {
     bool myUnhandledErrorListener(const nlohmann::json& event);
 
     bool splashPending() const { return m_once; }
-    engine::Handle startTimer() const { return m_startTimer; }
+    engine::TimerId startTimer() const { return m_startTimer; }
 
     // Logger options for this device (release builds log warnings and errors only).
     nlohmann::json loggerOptions() const;
@@ -71,8 +71,9 @@ class Startup {
 
     AppContext& m_ctx;
     bool m_once = true;
-    engine::Handle m_startTimer;
-    engine::ListenerId m_systemListener = 0, m_resizeListener = 0, m_keyListener = 0;
+    engine::TimerId m_startTimer;
+    // The app-wide handlers and the start timer; cleared with the module.
+    engine::Scope m_scope;
 };
 
 }  // namespace foundation

@@ -18,11 +18,12 @@ class TimersTest : public ::testing::Test {
   protected:
     engine::Engine& eng() { return fx.engine(); }
     testing_support::EngineFixture fx;
+    engine::Scope scope{fx.engine()};
 };
 
 TEST_F(TimersTest, OneShotFiresOnceAtTheFirstFrameAfterItsDelay) {
     std::vector<double> fired;
-    eng().performWithDelay(100, [&] { fired.push_back(fx.clock().nowMs()); });
+    scope.performWithDelay(100, [&] { fired.push_back(fx.clock().nowMs()); });
     fx.advance(90);
     EXPECT_TRUE(fired.empty());
     fx.advance(500);
@@ -34,9 +35,9 @@ TEST_F(TimersTest, OneShotFiresOnceAtTheFirstFrameAfterItsDelay) {
 
 TEST_F(TimersTest, CancelBeforeFiringStopsItAndAfterFiringDoesNothing) {
     std::vector<std::string> fired;
-    engine::Handle early = eng().performWithDelay(50, [&] { fired.push_back("early"); });
-    engine::Handle late = eng().performWithDelay(200, [&] { fired.push_back("late"); });
-    engine::Handle other = eng().performWithDelay(300, [&] { fired.push_back("other"); });
+    engine::TimerId early = scope.performWithDelay(50, [&] { fired.push_back("early"); });
+    engine::TimerId late = scope.performWithDelay(200, [&] { fired.push_back("late"); });
+    engine::TimerId other = scope.performWithDelay(300, [&] { fired.push_back("other"); });
     fx.advance(100);
     EXPECT_EQ(fired, (std::vector<std::string>{"early"}));
     EXPECT_FALSE(eng().timers().cancel(early));  // already fired
@@ -50,10 +51,10 @@ TEST_F(TimersTest, CancelBeforeFiringStopsItAndAfterFiringDoesNothing) {
 
 TEST_F(TimersTest, TimerMadeInACallbackWaitsForALaterFrame) {
     std::vector<int> frames;
-    engine::Handle second;
-    eng().performWithDelay(0, [&] {
+    engine::TimerId second;
+    scope.performWithDelay(0, [&] {
         frames.push_back(eng().frameCount());
-        second = eng().performWithDelay(0, [&] { frames.push_back(eng().frameCount()); });
+        second = scope.performWithDelay(0, [&] { frames.push_back(eng().frameCount()); });
     });
     fx.advance(eng().frameMs());
     ASSERT_EQ(frames.size(), 1u);
@@ -65,19 +66,19 @@ TEST_F(TimersTest, TimerMadeInACallbackWaitsForALaterFrame) {
 
 TEST_F(TimersTest, CallbackCancellingATimerDueInTheSameFrame) {
     std::vector<std::string> fired;
-    engine::Handle second;
-    eng().performWithDelay(10, [&] {
+    engine::TimerId second;
+    scope.performWithDelay(10, [&] {
         fired.push_back("first");
         eng().timers().cancel(second);
     });
-    second = eng().performWithDelay(20, [&] { fired.push_back("second"); });
+    second = scope.performWithDelay(20, [&] { fired.push_back("second"); });
     fx.advance(100);  // both fall due in the first frame
     EXPECT_EQ(fired, (std::vector<std::string>{"first"}));
 }
 
 TEST_F(TimersTest, RepeatingTimerFiresItsIterationsAtItsPace) {
     std::vector<double> fired;
-    eng().performWithDelay(
+    scope.performWithDelay(
         100, [&] { fired.push_back(fx.clock().nowMs()); }, 3);
     fx.advance(1000);
     ASSERT_EQ(fired.size(), 3u);
@@ -85,6 +86,26 @@ TEST_F(TimersTest, RepeatingTimerFiresItsIterationsAtItsPace) {
         EXPECT_GE(fired[i], 100.0 * (i + 1));
         EXPECT_LT(fired[i], 100.0 * (i + 1) + eng().frameMs());
     }
+}
+
+// Timers due in one frame fire by due time, ties in the order they were made, whatever was
+// made and cancelled around them; a timer owned by an object goes with the object.
+TEST_F(TimersTest, DueOrderIsStableThroughCancelsAndOwnersGoing) {
+    std::vector<std::string> fired;
+    auto* owner = eng().display().newRect(nullptr, {.width = 1, .height = 1});
+    std::vector<engine::TimerId> noise;
+    for (int i = 0; i < 200; ++i) noise.push_back(scope.performWithDelay(5 + i % 7, [&] { fired.push_back("noise"); }));
+    scope.performWithDelay(20, [&] { fired.push_back("20a"); });
+    eng().performWithDelay(*owner, 10, [&] { fired.push_back("owned"); });
+    scope.performWithDelay(10, [&] { fired.push_back("10a"); });
+    scope.performWithDelay(20, [&] { fired.push_back("20b"); });
+    scope.performWithDelay(10, [&] { fired.push_back("10b"); });
+    for (auto id : noise) EXPECT_TRUE(eng().timers().cancel(id));
+    scope.performWithDelay(10, [&] { fired.push_back("10c"); });
+    owner->removeSelf();
+    fx.advance(100);  // all fall due in the first frame
+    EXPECT_EQ(fired, (std::vector<std::string>{"10a", "10b", "10c", "20a", "20b"}));
+    EXPECT_EQ(eng().timers().pendingCount(), 0u);
 }
 
 class AnimationTest : public ::testing::Test {
@@ -257,7 +278,7 @@ TEST_F(AnimationTest, CancelByHandleOrByTargetStopsWithoutCompletion) {
     def.time = 300;
     def.x = 300;
     def.onComplete = [&] { ++completions; };
-    engine::Handle byHandle = eng().transitionTo(*a, def);
+    engine::TweenId byHandle = eng().transitionTo(*a, def);
     TransitionDef fade = def;
     fade.alpha = 0;
     eng().transitionTo(*b, def);
@@ -286,7 +307,7 @@ TEST_F(AnimationTest, CompletionCancellingAnotherThatEndsInTheSameFrame) {
         TransitionDef def;
         def.x = 50;
         def.time = 100;
-        engine::Handle second;
+        engine::TweenId second;
         def.onComplete = [&] {
             completed.push_back("first");
             if (byRemoval)

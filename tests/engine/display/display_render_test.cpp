@@ -194,10 +194,10 @@ TEST(DisplayRenderTest, ContentIsLetterboxedIntoOutputsOfAnotherShape) {
         corner->addTouchListener([&](const engine::TouchEvent& e) {
             EXPECT_NEAR(e.x, 5, 1e-9);
             EXPECT_NEAR(e.y, 5, 1e-9);
-            if (e.phase == "began") ++hits;
+            if (e.phase == engine::TouchPhase::Began) ++hits;
             return true;
         });
-        rig.eng().inject(engine::TouchInput{"began", c.offX + 5.0 * s, c.offY + 5.0 * s, 1, false});
+        rig.eng().inject(engine::TouchInput{engine::TouchPhase::Began, c.offX + 5.0 * s, c.offY + 5.0 * s, 1, false});
         rig.eng().frame();
         EXPECT_EQ(hits, 1);
 
@@ -209,8 +209,8 @@ TEST(DisplayRenderTest, ContentIsLetterboxedIntoOutputsOfAnotherShape) {
         ASSERT_TRUE(pic && pic->ok());
         EXPECT_TRUE(looksLike(*pic, 1, 1, kRedPixel));
         EXPECT_TRUE(looksLike(*pic, 10 * s + 1, 1, kBlackPixel));
-        rig.eng().inject(engine::TouchInput{"ended", 5.0 * s, 5.0 * s, 1, false});
-        rig.eng().inject(engine::TouchInput{"began", 5.0 * s, 5.0 * s, 2, false});
+        rig.eng().inject(engine::TouchInput{engine::TouchPhase::Ended, 5.0 * s, 5.0 * s, 1, false});
+        rig.eng().inject(engine::TouchInput{engine::TouchPhase::Began, 5.0 * s, 5.0 * s, 2, false});
         rig.eng().frame();
         EXPECT_EQ(hits, 2);
     }

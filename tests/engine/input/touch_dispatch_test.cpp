@@ -23,7 +23,7 @@ class TouchDispatchTest : public ::testing::Test {
     void listen(DisplayObject* obj, bool consume = false) {
         obj->addTouchListener([this, obj, consume](const TouchEvent& e) {
             EXPECT_EQ(e.target, obj);
-            heard.push_back(obj->name + ":" + e.phase);
+            heard.push_back(obj->name + ":" + engine::toString(e.phase));
             return consume;
         });
     }
@@ -34,9 +34,9 @@ class TouchDispatchTest : public ::testing::Test {
         return r;
     }
     void listenRuntime() {
-        eng().touch().runtimeTouch().add([this](const TouchEvent& e) {
+        eng().touch().runtimeTouch().addForLife([this](const TouchEvent& e) {
             EXPECT_EQ(e.target, nullptr);
-            heard.push_back("runtime:" + e.phase);
+            heard.push_back("runtime:" + engine::toString(e.phase));
             return false;
         });
     }
@@ -136,7 +136,7 @@ TEST(TouchHitTest, DeliversTopmostFirstAndSkipsWhatCannotBeHit) {
         auto record = [&got](DisplayObject* o, bool consume) {
             o->addTouchListener([&got, o, consume](const TouchEvent& e) {
                 EXPECT_EQ(e.target, o);
-                got.push_back(o->name + ":" + e.phase);
+                got.push_back(o->name + ":" + engine::toString(e.phase));
                 return consume;
             });
         };
@@ -149,13 +149,13 @@ TEST(TouchHitTest, DeliversTopmostFirstAndSkipsWhatCannotBeHit) {
         top->name = "top";
         record(bottom, false);
         record(top, c.topConsumes);
-        fx.engine().touch().runtimeTouch().add([&got](const TouchEvent& e) {
+        fx.engine().touch().runtimeTouch().addForLife([&got](const TouchEvent& e) {
             EXPECT_EQ(e.target, nullptr);
-            got.push_back("runtime:" + e.phase);
+            got.push_back("runtime:" + engine::toString(e.phase));
             return false;
         });
         c.setup(*top, *group);
-        fx.touch("began", 240, 160);
+        fx.touch(engine::TouchPhase::Began, 240, 160);
         EXPECT_EQ(got, c.expected);
     }
 }
@@ -164,17 +164,17 @@ TEST_F(TouchDispatchTest, UnconsumedTouchesReachTheRuntimeListenersWithContentCo
     auto* a = rect("a", 100, 100, 50, 50);
     listen(a);
     std::vector<TouchEvent> runtime;
-    eng().touch().runtimeTouch().add([&](const TouchEvent& e) {
+    eng().touch().runtimeTouch().addForLife([&](const TouchEvent& e) {
         runtime.push_back(e);
         return false;
     });
-    fx.touch("began", 90, 110, 7);
-    fx.touch("moved", 300, 20, 7);
-    fx.touch("ended", 310, 25, 7);
+    fx.touch(engine::TouchPhase::Began, 90, 110, 7);
+    fx.touch(engine::TouchPhase::Moved, 300, 20, 7);
+    fx.touch(engine::TouchPhase::Ended, 310, 25, 7);
     EXPECT_EQ(heard, (std::vector<std::string>{"a:began"}));
     ASSERT_EQ(runtime.size(), 3u);
-    EXPECT_EQ(runtime[0].phase, "began");
-    EXPECT_EQ(runtime[2].phase, "ended");
+    EXPECT_EQ(runtime[0].phase, engine::TouchPhase::Began);
+    EXPECT_EQ(runtime[2].phase, engine::TouchPhase::Ended);
     EXPECT_DOUBLE_EQ(runtime[2].x, 310);
     EXPECT_DOUBLE_EQ(runtime[2].y, 25);
     EXPECT_DOUBLE_EQ(runtime[2].xStart, 90);
@@ -193,9 +193,9 @@ TEST_F(TouchDispatchTest, GroupHearsAfterTheChildHitAndOnlyThroughItsChildren) {
     listen(left);
     listen(right);
     listenRuntime();
-    fx.touch("began", 100, 100);
-    fx.touch("began", 130, 100, 2);  // inside the group's box, on neither child
-    fx.touch("began", 160, 100, 3);
+    fx.touch(engine::TouchPhase::Began, 100, 100);
+    fx.touch(engine::TouchPhase::Began, 130, 100, 2);  // inside the group's box, on neither child
+    fx.touch(engine::TouchPhase::Began, 160, 100, 3);
     EXPECT_EQ(heard, (std::vector<std::string>{"left:began", "group:began", "runtime:began", "runtime:began",
                                                "right:began", "group:began", "runtime:began"}));
 }
@@ -212,20 +212,20 @@ TEST_F(TouchDispatchTest, TouchEndingNearItsStartAlsoTaps) {
         taps.push_back("button");
         return true;
     });
-    eng().touch().runtimeTap().add([&](const engine::TapEvent&) {
+    eng().touch().runtimeTap().addForLife([&](const engine::TapEvent&) {
         taps.push_back("runtime");
         return false;
     });
     for (TapCase c : {TapCase{240, true}, TapCase{249, true}, TapCase{252, false}}) {
         SCOPED_TRACE(c.endX);
         taps.clear();
-        fx.touch("began", 240, 160);
-        fx.touch("ended", c.endX, 160);
+        fx.touch(engine::TouchPhase::Began, 240, 160);
+        fx.touch(engine::TouchPhase::Ended, c.endX, 160);
         EXPECT_EQ(taps, c.taps ? std::vector<std::string>{"button"} : std::vector<std::string>{});
     }
     taps.clear();
-    fx.touch("began", 10, 10);
-    fx.touch("ended", 10, 10);
+    fx.touch(engine::TouchPhase::Began, 10, 10);
+    fx.touch(engine::TouchPhase::Ended, 10, 10);
     EXPECT_EQ(taps, (std::vector<std::string>{"runtime"}));
 }
 
@@ -234,11 +234,11 @@ TEST_F(TouchDispatchTest, FingerSlidingOntoAnObjectSendsMovedNeverBegan) {
     auto* right = rect("right", 300, 160, 80, 80);
     listen(left);
     listen(right);
-    fx.touch("began", 100, 160);
-    fx.touch("moved", 200, 160);
-    fx.touch("moved", 290, 160);
-    fx.touch("moved", 310, 160);
-    fx.touch("ended", 310, 160);
+    fx.touch(engine::TouchPhase::Began, 100, 160);
+    fx.touch(engine::TouchPhase::Moved, 200, 160);
+    fx.touch(engine::TouchPhase::Moved, 290, 160);
+    fx.touch(engine::TouchPhase::Moved, 310, 160);
+    fx.touch(engine::TouchPhase::Ended, 310, 160);
     EXPECT_EQ(heard, (std::vector<std::string>{"left:began", "right:moved", "right:moved", "right:ended"}));
 }
 
@@ -248,24 +248,24 @@ TEST_F(TouchDispatchTest, FocusedObjectGetsEveryLaterPhaseWherever) {
     listen(right, true);
     std::vector<double> seenX;
     left->addTouchListener([&](const TouchEvent& e) {
-        if (e.phase == "began") eng().touch().setFocus(left, e.id);
-        heard.push_back("left:" + e.phase);
+        if (e.phase == engine::TouchPhase::Began) eng().touch().setFocus(left, e.id);
+        heard.push_back("left:" + engine::toString(e.phase));
         seenX.push_back(e.x);
         return true;
     });
     listenRuntime();
 
-    fx.touch("began", 100, 160, 3);
+    fx.touch(engine::TouchPhase::Began, 100, 160, 3);
     EXPECT_EQ(eng().touch().focus(3), left);
-    fx.touch("moved", 300, 160, 3);  // over "right"
-    fx.touch("moved", 470, 10, 3);   // over nothing
-    fx.touch("ended", 300, 160, 3);
+    fx.touch(engine::TouchPhase::Moved, 300, 160, 3);  // over "right"
+    fx.touch(engine::TouchPhase::Moved, 470, 10, 3);   // over nothing
+    fx.touch(engine::TouchPhase::Ended, 300, 160, 3);
     EXPECT_EQ(heard, (std::vector<std::string>{"left:began", "left:moved", "left:moved", "left:ended"}));
     EXPECT_EQ(seenX, (std::vector<double>{100, 300, 470, 300}));
     // Focus ends with its touch.
     EXPECT_EQ(eng().touch().focus(3), nullptr);
     heard.clear();
-    fx.touch("began", 300, 160, 3);
+    fx.touch(engine::TouchPhase::Began, 300, 160, 3);
     EXPECT_EQ(heard, (std::vector<std::string>{"right:began"}));
 }
 
@@ -274,17 +274,17 @@ TEST_F(TouchDispatchTest, FocusOnlyHoldsItsOwnTouchAndEndsWhenReleasedOrRemoved)
     auto* right = rect("right", 300, 160, 80, 80);
     listen(left, true);
     listen(right, true);
-    fx.touch("began", 100, 160, 1);
-    fx.touch("began", 300, 160, 2);
+    fx.touch(engine::TouchPhase::Began, 100, 160, 1);
+    fx.touch(engine::TouchPhase::Began, 300, 160, 2);
     eng().touch().setFocus(left, 1);
-    fx.touch("moved", 300, 160, 1);  // held by "left"
-    fx.touch("moved", 100, 160, 2);  // touch 2 is free: slides onto "left"
+    fx.touch(engine::TouchPhase::Moved, 300, 160, 1);  // held by "left"
+    fx.touch(engine::TouchPhase::Moved, 100, 160, 2);  // touch 2 is free: slides onto "left"
     eng().touch().setFocus(nullptr, 1);
-    fx.touch("moved", 301, 160, 1);  // released: goes by position again
+    fx.touch(engine::TouchPhase::Moved, 301, 160, 1);  // released: goes by position again
     eng().touch().setFocus(right, 1);
     right->removeSelf();
     EXPECT_EQ(eng().touch().focus(1), nullptr);
-    fx.touch("ended", 100, 160, 1);  // the removed focus gets nothing
+    fx.touch(engine::TouchPhase::Ended, 100, 160, 1);  // the removed focus gets nothing
     EXPECT_EQ(heard, (std::vector<std::string>{"left:began", "right:began", "left:moved", "left:moved",
                                                "right:moved", "left:ended"}));
 }
@@ -317,7 +317,7 @@ TEST(TouchRemovalTest, ListenerChangingTheTreeDuringDispatch) {
         auto& tree = fx.engine().display();
         std::vector<std::string> got;
         std::map<std::string, DisplayObject*> byName;
-        std::map<std::string, engine::ListenerId> firstListener;
+        std::map<std::string, engine::Subscription> firstListener;
         auto* top = tree.newRect(nullptr, {.x = 240, .y = 160, .width = 50, .height = 50});
         auto* group = tree.newGroup();
         tree.stage().insert(*top);  // back on top of the group
@@ -326,15 +326,15 @@ TEST(TouchRemovalTest, ListenerChangingTheTreeDuringDispatch) {
         bottom->toBack();
         byName = {{"top", top}, {"middle", middle}, {"bottom", bottom}, {"group", group}};
         for (auto& [name, o] : byName) o->name = name;
-        engine::Handle removedHandle =
-            c.removes == "listener" ? engine::Handle{} : byName[c.removes]->handle();
+        engine::ObjectId removedHandle =
+            c.removes == "listener" ? engine::ObjectId{} : byName[c.removes]->handle();
 
         for (auto* o : {top, middle, bottom}) {
-            firstListener[o->name] = o->addTouchListener([&, o](const TouchEvent& e) {
-                if (e.phase == "began") got.push_back(o->name);
+            firstListener[o->name] = o->touchListeners().add([&, o](const TouchEvent& e) {
+                if (e.phase == engine::TouchPhase::Began) got.push_back(o->name);
                 if (o->name == c.remover) {
                     if (c.removes == "listener")
-                        o->removeTouchListener(firstListener[o->name]);
+                        firstListener[o->name].reset();
                     else if (auto* victim = tree.find(removedHandle))
                         victim->removeSelf();
                 }
@@ -349,15 +349,15 @@ TEST(TouchRemovalTest, ListenerChangingTheTreeDuringDispatch) {
             });
         }
         size_t liveBefore = tree.liveCount();
-        fx.touch("began", 240, 160);
+        fx.touch(engine::TouchPhase::Began, 240, 160);
         EXPECT_EQ(got, c.first);
         if (removedHandle) {
             EXPECT_EQ(tree.find(removedHandle), nullptr);
             EXPECT_LT(tree.liveCount(), liveBefore);  // freed by the end of the frame
         }
-        fx.touch("ended", 240, 160);
+        fx.touch(engine::TouchPhase::Ended, 240, 160);
         got.clear();
-        fx.touch("began", 240, 160);
+        fx.touch(engine::TouchPhase::Began, 240, 160);
         EXPECT_EQ(got, c.second);
     }
 }
@@ -365,10 +365,10 @@ TEST(TouchRemovalTest, ListenerChangingTheTreeDuringDispatch) {
 TEST_F(TouchDispatchTest, ObjectsWithoutAParentLieAboveEveryScene) {
     struct Plain : engine::Scene {
         void create(const nlohmann::json&) override {
-            auto* r = view->tree().newRect(view, {.x = 240, .y = 160, .width = 100, .height = 100});
+            auto* r = view()->tree().newRect(view(), {.x = 240, .y = 160, .width = 100, .height = 100});
             r->name = "in scene";
             r->addTouchListener([this](const TouchEvent& e) {
-                log->push_back("in scene:" + e.phase);
+                log->push_back("in scene:" + engine::toString(e.phase));
                 return true;
             });
         }
@@ -384,8 +384,8 @@ TEST_F(TouchDispatchTest, ObjectsWithoutAParentLieAboveEveryScene) {
     listen(overlay, true);
     eng().scenes().gotoScene("plain");
     fx.frame();
-    fx.touch("began", 240, 160);
-    fx.touch("began", 280, 160, 2);
+    fx.touch(engine::TouchPhase::Began, 240, 160);
+    fx.touch(engine::TouchPhase::Began, 280, 160, 2);
     EXPECT_EQ(heard, (std::vector<std::string>{"overlay:began", "in scene:began"}));
 }
 

@@ -20,7 +20,7 @@ class RecordingScene : public engine::Scene {
         : m_name(std::move(name)), m_log(log), m_clearsHidden(clearsHidden) {}
     void create(const nlohmann::json& params) override {
         m_log.push_back(m_name + ":create" + (params.is_null() ? "" : " " + params.dump()));
-        view->tree().newRect(view, {.x = 240, .y = 160, .width = 10, .height = 10});
+        view()->tree().newRect(view(), {.x = 240, .y = 160, .width = 10, .height = 10});
     }
     void show(ScenePhase phase, const nlohmann::json&) override {
         m_log.push_back(m_name + (phase == ScenePhase::Will ? ":show will" : ":show did"));
@@ -111,11 +111,11 @@ TEST_F(SceneManagerTest, ChangeAskedForInsideATouchWaitsForTheFixedPoint) {
         return true;
     });
     bool sawPendingInFrame = false;
-    fx.engine().frameListeners().add([&](const engine::FrameEvent&) {
+    fx.engine().frameListeners().addForLife([&](const engine::FrameEvent&) {
         sawPendingInFrame = scenes().hasPending();
         phases.push_back("frame listener");
     });
-    fx.touch("began", 50, 50);
+    fx.touch(engine::TouchPhase::Began, 50, 50);
     EXPECT_TRUE(sawPendingInFrame);
     EXPECT_EQ(phases, (Phases{"handler returned", "frame listener", "game:create", "menu:hide will",
                               "game:show will", "menu:hide did", "game:show did"}));
@@ -134,7 +134,7 @@ TEST_F(SceneManagerTest, NamesViewsAndRemoveHidden) {
     fx.frame();
     EXPECT_EQ(scenes().getSceneName("current"), "prizes");
     EXPECT_EQ(scenes().getSceneName("previous"), "game");
-    EXPECT_EQ(scenes().currentScene()->sceneName, "prizes");
+    EXPECT_EQ(scenes().currentScene()->sceneName(), "prizes");
 
     // Hidden scenes keep their views, invisible, below the current one.
     ASSERT_NE(viewOf("menu"), nullptr);
@@ -144,11 +144,13 @@ TEST_F(SceneManagerTest, NamesViewsAndRemoveHidden) {
     auto& layer = fx.engine().display().sceneLayer();
     EXPECT_EQ(layer.child(layer.numChildren() - 1), viewOf("prizes"));
 
-    engine::Handle menuView = viewOf("menu")->handle();
-    engine::Handle menuRect = viewOf("menu")->child(0)->handle();
+    engine::ObjectId menuView = viewOf("menu")->handle();
+    engine::ObjectId menuRect = viewOf("menu")->child(0)->handle();
     size_t live = fx.engine().display().liveCount();
     phases.clear();
     scenes().removeHidden();
+    EXPECT_TRUE(phases.empty());  // at the frame's fixed point
+    fx.frame();
     EXPECT_EQ(phases, (Phases{"game:destroy", "menu:destroy"}));
     EXPECT_FALSE(scenes().isLoaded("menu"));
     EXPECT_FALSE(scenes().isLoaded("game"));
@@ -156,7 +158,6 @@ TEST_F(SceneManagerTest, NamesViewsAndRemoveHidden) {
     EXPECT_EQ(fx.engine().display().find(menuView), nullptr);
     EXPECT_EQ(fx.engine().display().find(menuRect), nullptr);
     EXPECT_EQ(layer.numChildren(), 1u);
-    fx.frame();
     EXPECT_EQ(fx.engine().display().liveCount(), live - 4);
 
     // A destroyed scene is made afresh when it comes back.

@@ -139,13 +139,13 @@ TEST_F(SoundTest, SuspendReleasesTheMusicAndResumeStartsItOnlyWithTheSwitchOn) {
         Rig fresh;
         fresh.sound().loadAndPlayMusic();
         if (c.stopFirst) fresh.sound().stopMusic();
-        fresh.fx.engine().inject(engine::SystemEvent{"applicationSuspend"});
+        fresh.fx.engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationSuspend});
         fresh.fx.frame();
         EXPECT_FALSE(fresh.audio().isChannelActive(1)) << c.name;
         EXPECT_FALSE(fresh.sound().musicPlaying()) << c.name;
         EXPECT_EQ(fresh.ofKind("dispose").size(), 1u) << c.name << ": the stream is released";
         fresh.ctx.state->set("music", c.musicAtResume);
-        fresh.fx.engine().inject(engine::SystemEvent{"applicationResume"});
+        fresh.fx.engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationResume});
         fresh.fx.frame();
         EXPECT_EQ(fresh.plays(1).size(), c.playsAfterResume) << c.name;
         EXPECT_EQ(fresh.sound().musicPlaying(), c.playsAfterResume == 2) << c.name;

@@ -264,12 +264,12 @@ TEST_F(StateTest, LegacyDataInApplicationSupportIsReadFirst) {
 TEST_F(StateTest, SavesOnSuspendAndOnExit) {
     auto& s = load();
     s.set("k", 1);
-    fx.engine().dispatchSystem({"applicationSuspend"});
+    fx.engine().dispatchSystem({engine::SystemEventType::ApplicationSuspend});
     EXPECT_EQ(saved()["k"], 1);
     s.set("k", 2);
-    fx.engine().dispatchSystem({"applicationResume"});
+    fx.engine().dispatchSystem({engine::SystemEventType::ApplicationResume});
     EXPECT_EQ(saved()["k"], 1);
-    fx.engine().dispatchSystem({"applicationExit"});
+    fx.engine().dispatchSystem({engine::SystemEventType::ApplicationExit});
     EXPECT_EQ(saved()["k"], 2);
 }
 
@@ -282,7 +282,7 @@ TEST_F(StateTest, FailedSaveWarnsReturnsFalseAndKeepsTheTables) {
     EXPECT_FALSE(s.save());
     EXPECT_EQ(lines("/WARNING:", "[state]"), 1);
     EXPECT_EQ(s.get("k"), 1);
-    fx.engine().dispatchSystem({"applicationSuspend"});  // the event's save fails quietly but for its warning
+    fx.engine().dispatchSystem({engine::SystemEventType::ApplicationSuspend});  // the event's save fails quietly but for its warning
     EXPECT_EQ(lines("/WARNING:", "[state]"), 2);
 }
 

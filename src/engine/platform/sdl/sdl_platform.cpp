@@ -66,21 +66,22 @@ void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 m_mouseDown = true;
-                out.push_back(TouchInput{"began", e.button.x * rx, e.button.y * ry, 0, false});
+                out.push_back(TouchInput{TouchPhase::Began, e.button.x * rx, e.button.y * ry, 0, false});
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
-                out.push_back(TouchInput{"moved", e.motion.x * rx, e.motion.y * ry, 0, false});
+                out.push_back(TouchInput{TouchPhase::Moved, e.motion.x * rx, e.motion.y * ry, 0, false});
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
                 m_mouseDown = false;
-                out.push_back(TouchInput{"ended", e.button.x * rx, e.button.y * ry, 0, false});
+                out.push_back(TouchInput{TouchPhase::Ended, e.button.x * rx, e.button.y * ry, 0, false});
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                const char* phase = e.type == SDL_FINGERDOWN ? "began" : e.type == SDL_FINGERUP ? "ended" : "moved";
+                TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                   : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
                 out.push_back(TouchInput{phase, e.tfinger.x * m_renderer->outputWidth(),
                                          e.tfinger.y * m_renderer->outputHeight(),
                                          static_cast<int64_t>(e.tfinger.fingerId) + 1, false});
@@ -88,17 +89,17 @@ void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
             }
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
-                out.push_back(KeyEvent{keyName(e.key.keysym.sym), "down"});
+                out.push_back(KeyEvent{keyName(e.key.keysym.sym), KeyPhase::Down});
                 break;
-            case SDL_KEYUP: out.push_back(KeyEvent{keyName(e.key.keysym.sym), "up"}); break;
+            case SDL_KEYUP: out.push_back(KeyEvent{keyName(e.key.keysym.sym), KeyPhase::Up}); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_minimised) {
                     m_minimised = true;
-                    out.push_back(SystemEvent{"applicationSuspend"});
+                    out.push_back(SystemEvent{SystemEventType::ApplicationSuspend});
                 } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
                            m_minimised) {
                     m_minimised = false;
-                    out.push_back(SystemEvent{"applicationResume"});
+                    out.push_back(SystemEvent{SystemEventType::ApplicationResume});
                 } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     out.push_back(ResizeEvent{m_renderer->outputWidth(), m_renderer->outputHeight()});
                 }

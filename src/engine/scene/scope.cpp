@@ -1,0 +1,61 @@
+#include "engine/scene/scope.hpp"
+
+#include "engine/engine.hpp"
+
+namespace engine {
+
+Scope::Scope(Engine& engine) : m_engine(engine), m_engineAlive(engine.lifetime()) {}
+
+Scope::~Scope() {
+    clear();
+}
+
+TimerId Scope::performWithDelay(double delayMs, Timers::Fn fn, int iterations) {
+    if (!m_engineAlive.alive()) return {};
+    prune();
+    TimerId id =
+        m_engine.timers().performWithDelay(m_engine.clock().nowMs(), delayMs, std::move(fn), iterations);
+    m_timers.push_back(id);
+    return id;
+}
+
+TweenId Scope::transitionTo(DisplayObject& target, TransitionDef def) {
+    if (!m_engineAlive.alive()) return {};
+    prune();
+    TweenId id = m_engine.transitions().to(target, std::move(def), m_engine.clock().nowMs());
+    m_tweens.push_back(id);
+    return id;
+}
+
+TweenId Scope::transitionFrom(DisplayObject& target, TransitionDef def) {
+    if (!m_engineAlive.alive()) return {};
+    prune();
+    TweenId id = m_engine.transitions().from(target, std::move(def), m_engine.clock().nowMs());
+    m_tweens.push_back(id);
+    return id;
+}
+
+void Scope::prune() {
+    // A long-lived scope makes many short timers: forget the finished ones now and then, so
+    // the lists stay the size of what is pending (amortised constant time per call).
+    if (m_timers.size() + m_tweens.size() < m_pruneAt) return;
+    std::erase_if(m_timers, [&](TimerId id) { return !m_engine.timers().isPending(id); });
+    std::erase_if(m_tweens, [&](TweenId id) { return !m_engine.transitions().isActive(id); });
+    m_pruneAt = std::max<size_t>(64, 2 * (m_timers.size() + m_tweens.size()));
+}
+
+void Scope::clear() {
+    m_lifetime.reset();
+    auto timers = std::move(m_timers);
+    auto tweens = std::move(m_tweens);
+    auto subscriptions = std::move(m_subscriptions);
+    m_timers.clear();
+    m_tweens.clear();
+    m_subscriptions.clear();
+    if (!m_engineAlive.alive()) return;  // the engine went first and took all of it along
+    for (TimerId id : timers) m_engine.timers().cancel(id);
+    for (TweenId id : tweens) m_engine.transitions().cancel(id);
+    subscriptions.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+// A Scope owns what a screen or a module has pending: its timers, its animations, the
+// listeners it subscribed, and a Lifetime whose tokens guard its late completions (sounds,
+// speech, HTTP answers). clear() or destruction cancels all of it at once: no timer fires,
+// no animation completes, no listener is called and no guarded completion runs afterwards.
+// Each Scene has one, cleared when the scene is destroyed; a module makes its own.
+//
+// The scope refers to the engine only while the engine lives: one that outlives the engine
+// (a module torn down after it) has nothing left to cancel, and schedules nothing (empty ids).
+#pragma once
+
+#include <vector>
+
+#include "engine/anim/timers.hpp"
+#include "engine/anim/transitions.hpp"
+#include "engine/core/lifetime.hpp"
+#include "engine/core/listener_list.hpp"
+
+namespace engine {
+
+class Engine;
+
+class Scope {
+  public:
+    explicit Scope(Engine& engine);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+    Engine& engine() const { return m_engine; }
+
+    // A timer on the frame clock, cancelled when the scope clears.
+    TimerId performWithDelay(double delayMs, Timers::Fn fn, int iterations = 1);
+    // An animation that ends without its completion when the scope clears or its target goes.
+    TweenId transitionTo(DisplayObject& target, TransitionDef def);
+    TweenId transitionFrom(DisplayObject& target, TransitionDef def);
+    // Keeps a listener subscribed until the scope clears.
+    void hold(Subscription subscription) { m_subscriptions.push_back(std::move(subscription)); }
+    // For work that finishes later: a completion guarded by this token is dropped once the
+    // scope clears (see LifetimeToken::guard).
+    LifetimeToken token() const { return m_lifetime.token(); }
+    template <class Fn>
+    auto guard(Fn fn) const {
+        return m_lifetime.token().guard(std::move(fn));
+    }
+
+    // Cancels everything above; the scope may be used again afterwards.
+    void clear();
+
+  private:
+    void prune();
+
+    Engine& m_engine;
+    LifetimeToken m_engineAlive;
+    std::vector<TimerId> m_timers;
+    std::vector<TweenId> m_tweens;
+    std::vector<Subscription> m_subscriptions;
+    Lifetime m_lifetime;
+    size_t m_pruneAt = 64;
+};
+
+}  // namespace engine
