@@ -1,7 +1,11 @@
 #include "app/game_app.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "app/tree_dump.hpp"
 #include "engine/platform/headless/recording_audio.hpp"
@@ -10,6 +14,7 @@
 #include "engine/platform/sdl/espeak_text_to_speech.hpp"
 #include "engine/platform/sdl/sdl_audio.hpp"
 #include "engine/platform/sdl/sdl_platform.hpp"
+#include "engine/storage/file_reader.hpp"
 #include "foundation/audio/speech.hpp"
 #include "foundation/config/settings.hpp"
 #include "foundation/startup/content_area.hpp"
@@ -33,6 +38,21 @@ std::filesystem::path findFont(const std::filesystem::path& resources, const std
             if (std::filesystem::is_regular_file(p, ec)) return p;
         }
     return {};
+}
+
+// A PNG ends with its IEND chunk. The image writer does not report every failed write (a full
+// disk loses the tail when the file is closed), so a screenshot counts once its end is there.
+bool holdsWholePng(const std::filesystem::path& file) {
+    auto opened = engine::openRegularFile(file, std::size_t{1} << 30, nullptr);
+    if (!opened) return false;
+    static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    unsigned char tail[12] = {};
+    const bool whole = opened->size >= sizeof tail &&
+                       ::pread(opened->fd, tail, sizeof tail, static_cast<off_t>(opened->size - sizeof tail)) ==
+                           static_cast<ssize_t>(sizeof tail) &&
+                       std::equal(std::begin(kEnd), std::end(kEnd), tail);
+    ::close(opened->fd);
+    return whole;
 }
 
 }  // namespace
@@ -69,7 +89,8 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     });
 
     std::string why;
-    auto profile = engine::DeviceProfile::load(options.device, &why);
+    std::vector<std::string> profileWarnings;
+    auto profile = engine::DeviceProfile::load(options.device, &why, &profileWarnings);
     if (!profile) {
         if (error) *error = why.empty() ? "unknown device profile " + options.device : why;
         return nullptr;
@@ -82,10 +103,14 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
         }
         a.m_script = std::move(*script);
     }
+    // The banner waits for start-up, which loads the logger after settings.json.
+    for (const auto& line : profileWarnings) a.m_logger->warning("device", line);
+
     auto dirs = options.dataDir ? engine::StorageDirs::forDataDir(options.resources, *options.dataDir)
                                 : engine::StorageDirs::forUser(options.resources, kAppFolder);
     a.m_storage = std::make_unique<engine::Storage>(dirs, a.m_log);
     if (!a.m_storage->ensureDirs()) a.m_logger->warning("main", "cannot create the data folders");
+    a.m_storage->removeStaleTempFiles();
 
     // The content area comes from the device's pixels; settings.json is read now, once.
     auto settings = std::make_unique<foundation::Settings>(*a.m_storage, *a.m_logger,
@@ -95,13 +120,16 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
                                 .contentHeight = area.landscapeHeight(),
                                 .fps = area.fps,
                                 .drawEveryFrame = !options.headless};
+    // Twice the content area, but never more than a screen can be: a narrow profile's content
+    // area is long enough to need gigabytes at twice its size.
+    const auto surface = engine::OutputBounds::fit(int64_t{config.contentWidth} * 2, int64_t{config.contentHeight} * 2);
 
     engine::RenderBackend* renderer = nullptr;
     if (options.headless) {
         auto manual = std::make_unique<engine::ManualClock>();
         a.m_manualClock = manual.get();
         a.m_clock = std::move(manual);
-        a.m_headless = engine::HeadlessPlatform::create(config.contentWidth * 2, config.contentHeight * 2, a.m_log);
+        a.m_headless = engine::HeadlessPlatform::create(surface.width, surface.height, a.m_log);
         if (!a.m_headless) {
             if (error) *error = "cannot make the headless renderer";
             return nullptr;
@@ -112,8 +140,7 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
         a.m_engine = std::make_unique<engine::Engine>(*a.m_clock, *a.m_headless, *a.m_storage, a.m_log, config);
     } else {
         a.m_clock = std::make_unique<engine::RealClock>();
-        a.m_window = engine::SdlPlatform::create(profile->appName, config.contentWidth * 2, config.contentHeight * 2,
-                                                 a.m_log);
+        a.m_window = engine::SdlPlatform::create(profile->appName, surface.width, surface.height, a.m_log);
         if (!a.m_window) {
             if (error) *error = "cannot open a window (no display?): run with --headless";
             return nullptr;
@@ -286,7 +313,13 @@ bool GameApp::takeScreenshot(const std::filesystem::path& file) {
     auto& r = m_engine->platform().renderer();
     if (m_engine->platform().isHeadless()) {
         m_engine->draw();
-        return r.savePng(file);
+        if (!r.savePng(file)) return false;  // the renderer has said why
+        if (!holdsWholePng(file)) {
+            m_logger->warning("main", "cannot write the screenshot to " + file.string() +
+                                          ": the file is not a whole PNG (is the disk full?)");
+            return false;
+        }
+        return true;
     }
     // A window's frame is read back while it is drawn.
     bool ok = r.savePng(file);

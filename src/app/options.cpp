@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/script.hpp"
+
 namespace app {
 
 namespace {
@@ -41,9 +43,10 @@ std::variant<RunOptions, UsageError> parseOptions(const std::vector<std::string>
             if (a == "--say") o.say = v;
             if (a == "--run-ms") {
                 double ms = 0;
-                // from_chars takes "inf" and "nan" too: neither is a length of run.
-                if (!parseNumber(v, ms) || !std::isfinite(ms) || ms < 0)
-                    return UsageError{"--run-ms takes a number of milliseconds"};
+                // from_chars takes "inf" and "nan" too: neither is a length of run. Nor is more
+                // than a day, which a headless run would spend on frames nobody sees.
+                if (!parseNumber(v, ms) || !std::isfinite(ms) || ms < 0 || ms > kMaxScriptMs)
+                    return UsageError{"--run-ms takes a number of milliseconds, at most a day"};
                 o.runMs = ms;
             }
             if (a == "--seed") {

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <sstream>
 
 #include "engine/input/events.hpp"
+#include "engine/native/device_profile.hpp"
+#include "engine/storage/file_reader.hpp"
+#include "engine/storage/json_reader.hpp"
 
 namespace app {
 
 namespace {
-// Larger outputs than this are no screen the game runs on, and would only exhaust memory.
-constexpr int64_t kMaxResize = 16384;
 
 bool validAction(const nlohmann::json& line, std::string& why) {
     static const char* kinds[] = {"touch", "key", "system", "resize", "screenshot", "dumpTree"};
@@ -23,8 +23,8 @@ bool validAction(const nlohmann::json& line, std::string& why) {
     }
     if (line.contains("touch")) {
         const auto& t = line["touch"];
-        if (!t.is_object() || !t.value("phase", nlohmann::json()).is_string() || !t.value("x", nlohmann::json()).is_number() ||
-            !t.value("y", nlohmann::json()).is_number()) {
+        if (!t.is_object() || !t.value("phase", nlohmann::json()).is_string() ||
+            !t.value("x", nlohmann::json()).is_number() || !t.value("y", nlohmann::json()).is_number()) {
             why = "touch needs phase, x and y";
             return false;
         }
@@ -58,12 +58,13 @@ bool validAction(const nlohmann::json& line, std::string& why) {
     if (line.contains("resize")) {
         const auto& r = line["resize"];
         // Read as 64 bits: a huge number must not wrap into a small one on its way to int.
-        auto inRange = [&](const char* key) {
-            const auto v = r.value(key, nlohmann::json());
-            return v.is_number_integer() && v.get<int64_t>() > 0 && v.get<int64_t>() <= kMaxResize;
+        auto side = [&](const char* key) -> int64_t {
+            const auto v = r.is_object() ? r.value(key, nlohmann::json()) : nlohmann::json();
+            return v.is_number_integer() ? v.get<int64_t>() : 0;
         };
-        if (!r.is_object() || !inRange("width") || !inRange("height")) {
-            why = "resize needs whole width and height from 1 to " + std::to_string(kMaxResize);
+        // Larger outputs are no screen the game runs on, and would only exhaust memory.
+        if (!engine::OutputBounds::fits(side("width"), side("height"))) {
+            why = "resize needs whole width and height within " + engine::OutputBounds::describe();
             return false;
         }
     }
@@ -84,12 +85,14 @@ std::optional<Script> parseScript(const std::string& text, std::string* error) {
     while (std::getline(in, raw)) {
         ++lineNo;
         if (raw.find_first_not_of(" \t\r") == std::string::npos) continue;
-        nlohmann::json line = nlohmann::json::parse(raw, nullptr, false);
         std::string why;
-        if (line.is_discarded() || !line.is_object())
-            why = "not a JSON object";
+        nlohmann::json line = engine::parseJson(raw, &why).value_or(nlohmann::json());
+        if (!line.is_object())
+            why = "not a JSON object" + (why.empty() ? std::string() : " (" + why + ")");
         else if (!line.value("at", nlohmann::json()).is_number() || line["at"].get<double>() < 0)
             why = "needs \"at\" in milliseconds";
+        else if (line["at"].get<double>() > kMaxScriptMs)
+            why = "\"at\" is more than a day (" + std::to_string(static_cast<int64_t>(kMaxScriptMs)) + " ms)";
         else
             validAction(line, why);
         if (!why.empty()) {
@@ -105,14 +108,15 @@ std::optional<Script> parseScript(const std::string& text, std::string* error) {
 }
 
 std::optional<Script> loadScript(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file);
-    if (!in) {
-        if (error) *error = "cannot read script " + file.string();
+    std::string why;
+    auto text = engine::readRegularFile(file, engine::kMaxScriptFileBytes, &why);
+    if (!text) {
+        if (error)
+            *error =
+                why.empty() ? "cannot read script " + file.string() + ": it is not there" : "script: " + why;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseScript(ss.str(), error);
+    return parseScript(*text, error);
 }
 
 }  // namespace app

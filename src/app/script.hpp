@@ -6,6 +6,9 @@
 //   {"at": 500, "screenshot": "shot.png"}
 //   {"at": 600, "dumpTree": "tree.json"}
 // Lines are kept in time order (stable for equal times); a bad line is an error naming its line.
+// "at" is at most a day (kMaxScriptMs): a longer script is a mistake that would run for ever.
+// A resize must fit engine::OutputBounds. The file is a regular file of at most
+// engine::kMaxScriptFileBytes; a folder, a pipe or a device is an unreadable script.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +19,8 @@
 #include <nlohmann/json.hpp>
 
 namespace app {
+
+inline constexpr double kMaxScriptMs = 24.0 * 60 * 60 * 1000;
 
 struct ScriptAction {
     double at = 0;

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(Options, RunLengthMustBeAFiniteNumberOfMilliseconds) {
-    for (const char* ms : {"nan", "inf", "-inf", "-5", "1e400", "soon", "12ms"}) {
+    for (const char* ms : {"nan", "inf", "-inf", "-5", "1e400", "1e12", "86400001", "soon", "12ms"}) {
         auto parsed = app::parseOptions({"--headless", "--run-ms", ms}, "res");
         ASSERT_TRUE(std::holds_alternative<app::UsageError>(parsed)) << ms;
         EXPECT_NE(std::get<app::UsageError>(parsed).message.find("--run-ms"), std::string::npos);

@@ -13,7 +13,7 @@ namespace {
 
 TEST(Script, BadLinesAreOneErrorNamingTheLine) {
     struct Case {
-        const char* line;
+        std::string line;
         const char* why;
     };
     const Case cases[] = {
@@ -24,6 +24,14 @@ TEST(Script, BadLinesAreOneErrorNamingTheLine) {
         {R"({"at": 10, "resize": {"width": 100000, "height": 100000}})", "resize"},
         {R"({"at": 10, "resize": {"width": 0, "height": 720}})", "resize"},
         {R"({"at": 10, "resize": [1280, 720]})", "resize"},
+        // Beyond what a screen can be: 8192 a side, 40 megapixels.
+        {R"({"at": 10, "resize": {"width": 16384, "height": 16384}})",
+         "within 8192 pixels a side and 40 megapixels"},
+        {R"({"at": 10, "resize": {"width": 8192, "height": 8192}})", "resize"},
+        // A script longer than a day would run for ever.
+        {R"({"at": 1e12, "system": "resume"})", "more than a day"},
+        {R"({"at": 86400001, "system": "resume"})", "more than a day"},
+        {R"({"at": 0, "key": {"name": )" + std::string(100000, '[') + "}}", "nested deeper than 256"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -44,7 +52,7 @@ TEST(Script, TouchIdsAndSizesThatPassAreApplied) {
                "\n"
             << R"({"at": 80, "touch": {"phase": "ended", "x": 10, "y": 20, "id": 7}})"
                "\n"
-            << R"({"at": 120, "resize": {"width": 16384, "height": 9}})"
+            << R"({"at": 120, "resize": {"width": 8192, "height": 9}})"
                "\n";
     }
     testing_support::AppHarness harness;
@@ -58,7 +66,7 @@ TEST(Script, TouchIdsAndSizesThatPassAreApplied) {
         return false;
     });
     game->advance(200);
-    EXPECT_EQ(game->engine().platform().renderer().outputWidth(), 16384);
+    EXPECT_EQ(game->engine().platform().renderer().outputWidth(), 8192);
     EXPECT_EQ(ids, (std::vector<int64_t>{7, 7}));
     harness.quit();
 }

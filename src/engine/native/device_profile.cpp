@@ -4,9 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
+
+#include "engine/storage/file_reader.hpp"
+#include "engine/storage/json_reader.hpp"
 
 namespace engine {
 
@@ -84,11 +85,20 @@ constexpr std::array<Named, 6> kBuiltIns = {{
 }};
 
 // Reads the fields of one JSON object into a profile, remembering the first field that is
-// wrong. Keys it does not know are left alone.
+// wrong. Keys it does not know are only reported, by unknownKeys.
 class FieldReader {
   public:
     FieldReader(const json& object, std::string prefix, std::string& error)
         : m_object(object), m_prefix(std::move(prefix)), m_error(error) {}
+
+    void unknownKeys(std::initializer_list<std::string_view> known,
+                     std::vector<std::string>* warnings) const {
+        if (!warnings) return;
+        for (const auto& [key, value] : m_object.items()) {
+            if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+            warnings->push_back("device profile field '" + m_prefix + key + "' is not one it knows; ignored");
+        }
+    }
 
     bool has(const char* key) const { return m_object.contains(key); }
 
@@ -124,10 +134,10 @@ class FieldReader {
     void pixels(const char* key, int& out) {
         const json* value = find(key);
         if (!value) return;
-        constexpr std::int64_t kMax = 1 << 16;
+        constexpr std::int64_t kMax = OutputBounds::kMaxSide;
         if (!value->is_number_integer() || value->get<std::int64_t>() <= 0 ||
             value->get<std::int64_t>() > kMax) {
-            return fail(key, "expected a whole number of pixels above 0");
+            return fail(key, "expected a whole number of pixels from 1 to " + std::to_string(kMax));
         }
         out = static_cast<int>(value->get<std::int64_t>());
     }
@@ -149,10 +159,13 @@ class FieldReader {
         auto it = m_object.find(key);
         return it == m_object.end() ? nullptr : &*it;
     }
+
+  public:
     void fail(const char* key, const std::string& why) {
         if (m_error.empty()) m_error = "device profile field '" + m_prefix + key + "': " + why;
     }
 
+  private:
     const json& m_object;
     std::string m_prefix;
     std::string& m_error;
@@ -177,7 +190,29 @@ std::vector<std::string_view> DeviceProfile::builtInNames() {
     return names;
 }
 
-std::optional<DeviceProfile> DeviceProfile::fromJson(const json& value, std::string* error) {
+std::string OutputBounds::describe() {
+    return std::to_string(kMaxSide) + " pixels a side and " + std::to_string(kMaxPixels / 1'000'000) +
+           " megapixels";
+}
+
+OutputBounds::Size OutputBounds::fit(std::int64_t width, std::int64_t height) {
+    width = std::max<std::int64_t>(1, width);
+    height = std::max<std::int64_t>(1, height);
+    if (fits(width, height)) return {static_cast<int>(width), static_cast<int>(height)};
+    const double w = static_cast<double>(width), h = static_cast<double>(height);
+    double scale = std::min(kMaxSide / w, kMaxSide / h);
+    scale = std::min(scale, std::sqrt(static_cast<double>(kMaxPixels) / (w * h)));
+    auto side = [&](double v) {
+        return static_cast<std::int64_t>(std::clamp(std::floor(v * scale), 1.0, double{kMaxSide}));
+    };
+    std::int64_t fw = side(w), fh = side(h);
+    // Rounding and the 1-pixel floor can leave the product a hair over: trim the long side.
+    while (fw * fh > kMaxPixels) (fw >= fh ? fw : fh) -= 1;
+    return {static_cast<int>(fw), static_cast<int>(fh)};
+}
+
+std::optional<DeviceProfile> DeviceProfile::fromJson(const json& value, std::string* error,
+                                                     std::vector<std::string>* warnings) {
     if (!value.is_object()) {
         setError(error, "a device profile must be a JSON object");
         return std::nullopt;
@@ -193,15 +228,21 @@ std::optional<DeviceProfile> DeviceProfile::fromJson(const json& value, std::str
     top.text("deviceId", p.deviceId);
     top.text("appName", p.appName);
     top.text("appVersion", p.appVersion);
+    top.unknownKeys({"environment", "store", "platformName", "architecture", "model", "deviceId", "appName",
+                     "appVersion", "displayInches", "pixels", "locale", "highPrecisionShaders"},
+                    warnings);
     if (auto inches = top.object("displayInches")) {
         inches->inches("width", p.displayInches.width);
         inches->inches("height", p.displayInches.height);
+        inches->unknownKeys({"width", "height"}, warnings);
     }
     if (auto pixels = top.object("pixels")) {
         pixels->pixels("width", p.pixels.width);
         pixels->pixels("height", p.pixels.height);
+        pixels->unknownKeys({"width", "height"}, warnings);
     }
     if (auto locale = top.object("locale")) {
+        locale->unknownKeys({"language", "country", "identifier"}, warnings);
         locale->text("language", p.locale.language);
         locale->text("country", p.locale.country);
         locale->text("identifier", p.locale.identifier);
@@ -212,6 +253,10 @@ std::optional<DeviceProfile> DeviceProfile::fromJson(const json& value, std::str
         }
     }
     top.flag("highPrecisionShaders", p.highPrecisionShaders);
+    if (problem.empty() && !OutputBounds::fits(p.pixels.width, p.pixels.height)) {
+        top.fail("pixels", std::to_string(p.pixels.width) + " by " + std::to_string(p.pixels.height) +
+                               " is more than a screen can be (" + OutputBounds::describe() + ")");
+    }
 
     if (!problem.empty()) {
         setError(error, std::move(problem));
@@ -220,28 +265,34 @@ std::optional<DeviceProfile> DeviceProfile::fromJson(const json& value, std::str
     return p;
 }
 
-std::optional<DeviceProfile> DeviceProfile::load(std::string_view nameOrFile, std::string* error) {
+std::optional<DeviceProfile> DeviceProfile::load(std::string_view nameOrFile, std::string* error,
+                                                 std::vector<std::string>* warnings) {
     if (auto profile = builtIn(nameOrFile)) return profile;
 
     const std::string path(nameOrFile);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string why;
+    auto text = path.empty() ? std::nullopt : readRegularFile(path, kMaxJsonFileBytes, &why);
+    if (!text) {
+        if (!why.empty()) {
+            setError(error, "device profile: " + why);
+            return std::nullopt;
+        }
         std::string names;
         for (std::string_view name : builtInNames()) names += (names.empty() ? "" : ", ") + std::string(name);
         setError(error, "no device profile named '" + path + "': not a readable file nor one of " + names);
         return std::nullopt;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    json value;
-    try {
-        value = json::parse(text);
-    } catch (const json::exception& e) {
-        setError(error, path + ": " + e.what());
+    auto value = parseJson(*text, &why);
+    if (!value) {
+        setError(error, path + ": " + why);
         return std::nullopt;
     }
     std::string problem;
-    auto profile = fromJson(value, &problem);
+    std::vector<std::string> found;
+    auto profile = fromJson(*value, &problem, &found);
     if (!profile) setError(error, path + ": " + problem);
+    if (profile && warnings)
+        for (auto& line : found) warnings->push_back(path + ": " + line);
     return profile;
 }
 

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -44,6 +46,47 @@ fs::path homeDir(const StorageDirs::EnvLookup& env) {
 // written data reached the file.
 bool closeFd(int fd) {
     return ::close(fd) == 0 || errno == EINTR;
+}
+
+constexpr std::string_view kTempMarker = ".tmp-";
+constexpr std::string_view kTempAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTempSuffixLength = 6;
+
+// Six letters or digits, different on every call and in every process.
+std::string tempSuffix() {
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(::getpid()) << 40) ^ (counter++ * 0x9E3779B97F4A7C15ull);
+    std::string suffix;
+    for (std::size_t i = 0; i < kTempSuffixLength; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        suffix += kTempAlphabet[(seed >> 33) % kTempAlphabet.size()];
+    }
+    return suffix;
+}
+
+// ".NAME.tmp-XXXXXX", the only files removeStaleTempFiles may take.
+bool isOurTempName(std::string_view name) {
+    if (name.size() < 2 + kTempMarker.size() + kTempSuffixLength || name.front() != '.') return false;
+    const std::string_view suffix = name.substr(name.size() - kTempSuffixLength);
+    const std::string_view marker =
+        name.substr(name.size() - kTempSuffixLength - kTempMarker.size(), kTempMarker.size());
+    return marker == kTempMarker && suffix.find_first_not_of(kTempAlphabet) == std::string_view::npos;
+}
+
+const char* baseName(BaseDir base) {
+    switch (base) {
+        case BaseDir::Resource:
+            return "resource";
+        case BaseDir::Documents:
+            return "documents";
+        case BaseDir::ApplicationSupport:
+            return "application support";
+        case BaseDir::Temporary:
+            return "temporary";
+    }
+    return "documents";
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -106,9 +149,28 @@ const fs::path& Storage::base(BaseDir base) const {
 }
 
 fs::path Storage::pathFor(std::string_view name, BaseDir baseDir) const {
-    const fs::path relative = fs::path(name).relative_path();
-    if (relative.empty()) return base(baseDir);
-    return base(baseDir) / relative;
+    const fs::path& root = base(baseDir);
+    if (name.empty()) return root;
+    auto refuse = [&](const char* why) {
+        warnOnce("refusing the name \"" + std::string(name) + "\": " + why + " the " + baseName(baseDir) +
+                 " folder");
+        return fs::path();
+    };
+    if (name.find('\0') != std::string_view::npos) return refuse("a NUL byte cannot name a file in");
+    const fs::path relative(name);
+    if (relative.has_root_path()) return refuse("an absolute name leaves");
+    const fs::path joined = (root / relative).lexically_normal();
+    // Lexically first: ".." must not climb out even where the folders do not exist yet.
+    const fs::path lexical = joined.lexically_relative(root.lexically_normal());
+    if (lexical.empty() || *lexical.begin() == "..") return refuse("it leads outside");
+    // Then through the links on disk: a link inside the base may point anywhere.
+    std::error_code ec1, ec2;
+    const fs::path real = fs::weakly_canonical(joined, ec1);
+    const fs::path realRoot = fs::weakly_canonical(root, ec2);
+    const fs::path inside = real.lexically_relative(realRoot);
+    if (ec1 || ec2) return refuse("it cannot be followed inside");
+    if (inside.empty() || *inside.begin() == "..") return refuse("it leads through a link outside");
+    return joined;
 }
 
 bool Storage::ensureDirs() const {
@@ -118,29 +180,23 @@ bool Storage::ensureDirs() const {
     return ok;
 }
 
-std::optional<std::string> Storage::readFile(const fs::path& path) const {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) return std::nullopt;
-    if (fs::is_directory(status)) {
-        m_log.warning(kChannel, "cannot read " + path.string() + ": it is a folder");
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        m_log.warning(kChannel, "cannot open " + path.string() + ": " + errnoText(errno));
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buffer[16384];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        m_log.warning(kChannel, "cannot read " + path.string());
-        return std::nullopt;
+std::optional<std::string> Storage::readFile(const fs::path& path, std::size_t maxBytes) const {
+    std::string error;
+    auto bytes = readRegularFile(path, maxBytes, &error);
+    if (!bytes && !error.empty()) {
+        warnOnce(error);
+        std::lock_guard<std::mutex> lock(m_saidMutex);
+        m_unreadable.insert(path.lexically_normal());
     }
     return bytes;
+}
+
+void Storage::warnOnce(const std::string& message) const {
+    {
+        std::lock_guard<std::mutex> lock(m_saidMutex);
+        if (!m_said.insert(message).second) return;
+    }
+    m_log.warning(kChannel, message);
 }
 
 bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes) const {
@@ -148,12 +204,30 @@ bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes) cons
         m_log.warning(kChannel, "cannot write " + path.string() + ": " + why);
         return false;
     };
+    if (path.empty()) return false;  // a name pathFor refused, and said so
+    {
+        std::unique_lock<std::mutex> lock(m_saidMutex);
+        if (m_unreadable.count(path.lexically_normal())) {
+            lock.unlock();
+            warnOnce("keeping " + path.string() +
+                     " as it is: it could not be read in this run, so it is not replaced");
+            return false;
+        }
+    }
     if (!path.has_filename()) return fail("no file name");
 
     // The temporary file sits beside the target so that the rename never crosses a file system.
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string tempName = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    // Opened with 0666 rather than by mkstemp, which makes 0600: the umask decides, as it
+    // does for every other file the player's programs make.
+    std::string tempName;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        tempName =
+            (dir / ("." + path.filename().string() + std::string(kTempMarker) + tempSuffix())).string();
+        fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return fail(errnoText(errno));
 
     auto failAndClean = [&](const char* step, int err) {
@@ -162,9 +236,12 @@ bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes) cons
         return fail(std::string(step) + ": " + errnoText(err));
     };
 
-    // Replacing a file keeps its permissions; a new file is private to the player (0600).
+    // Replacing a file keeps a mode the player chose, but not one that locks the owner out:
+    // copying 000 from an unreadable file would make the loss repeat on every launch.
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & S_IRUSR) &&
+        (old.st_mode & S_IWUSR))
+        ::fchmod(fd, old.st_mode & 0777);
 
     if (!writeAll(fd, bytes)) return failAndClean("write", errno);
     if (::fsync(fd) != 0) return failAndClean("sync", errno);
@@ -186,12 +263,10 @@ std::optional<nlohmann::json> Storage::readJson(std::string_view name, BaseDir b
     const fs::path path = pathFor(name, baseDir);
     auto text = readFile(path);
     if (!text) return std::nullopt;
-    try {
-        return nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::exception& e) {
-        m_log.warning(kChannel, "cannot decode " + path.string() + ": " + e.what());
-        return std::nullopt;
-    }
+    std::string error;
+    auto value = parseJson(*text, &error);
+    if (!value) m_log.warning(kChannel, "cannot decode " + path.string() + ": " + error);
+    return value;
 }
 
 bool Storage::writeJson(std::string_view name, const nlohmann::json& value, BaseDir baseDir) const {
@@ -228,6 +303,29 @@ bool Storage::makeDirs(const fs::path& path) const {
         return false;
     }
     return fs::is_directory(path, ec);
+}
+
+std::size_t Storage::removeStaleTempFiles(const fs::path& folder) const {
+    std::size_t removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        if (!isOurTempName(it->path().filename().string())) continue;
+        std::error_code typeEc;
+        // symlink_status: a link of that name is not ours to follow, and is left alone.
+        if (!fs::is_regular_file(it->symlink_status(typeEc)) || typeEc) continue;
+        std::error_code removeEc;
+        if (fs::remove(it->path(), removeEc)) ++removed;
+    }
+    if (removed)
+        m_log.info(kChannel, "removed " + std::to_string(removed) + " unfinished temporary file" +
+                                 (removed == 1 ? "" : "s") + " from " + folder.string());
+    return removed;
+}
+
+std::size_t Storage::removeStaleTempFiles() const {
+    return removeStaleTempFiles(m_dirs.documents) + removeStaleTempFiles(m_dirs.applicationSupport) +
+           removeStaleTempFiles(m_dirs.temporary);
 }
 
 std::vector<std::string> Storage::listDir(const fs::path& path) const {

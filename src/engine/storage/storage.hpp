@@ -3,12 +3,15 @@
 // Storage owns nothing but the paths; the Log it reports to must outlive it.
 // Nothing here throws: a failure is logged once on channel "storage" and the call returns
 // false / nullopt / empty, leaving the files as they were. A missing file is not a failure
-// worth a log line: reads of it answer nullopt quietly.
+// worth a log line: reads of it answer nullopt quietly. A refused name or an unreadable file
+// is said once per Storage, however often it is asked for.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
+#include "engine/storage/file_reader.hpp"
+#include "engine/storage/json_reader.hpp"
 
 namespace engine {
 
@@ -49,19 +54,36 @@ class Storage {
     const StorageDirs& dirs() const { return m_dirs; }
 
     // The base directory joined with name; an empty name gives the base directory itself.
-    // A leading "/" in name does not escape the base.
+    // A name that would lead outside the base (absolute, "..", or through a link that points
+    // out) is refused with one line and answers an empty path, which every call below treats
+    // as a file that is not there: reads answer nullopt and writes fail, without another line.
     std::filesystem::path pathFor(std::string_view name, BaseDir base) const;
 
     // Creates documents, application support and temporary; false when one cannot be made.
     bool ensureDirs() const;
 
-    std::optional<std::string> readFile(const std::filesystem::path& path) const;
+    // A regular file of at most maxBytes (see file_reader.hpp): a folder, a pipe, a device or
+    // a larger file is refused with one line naming it and the cap. A file that is there but
+    // cannot be read is not replaced by writeFileAtomic for the rest of the run: what the
+    // player kept in it may still be in it, and defaults written over it would lose it.
+    std::optional<std::string> readFile(const std::filesystem::path& path,
+                                        std::size_t maxBytes = kMaxJsonFileBytes) const;
 
-    // Writes a temporary file beside the target, syncs it and renames it over the target, so
-    // the target holds either its old or its new bytes, never a mix. The folder must exist.
+    // Writes a temporary file beside the target (".NAME.tmp-XXXXXX"), syncs it and renames it
+    // over the target, so the target holds either its old or its new bytes, never a mix. The
+    // folder must exist. The file gets the usual mode (0666 less the umask); a replaced file's
+    // mode is kept only when its owner may read and write it, so a damaged mode never spreads.
     bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) const;
 
-    // A missing, unreadable or undecodable file reads as nullopt.
+    // Removes the temporary files writeFileAtomic leaves when the process dies between
+    // creating and renaming one (".NAME.tmp-XXXXXX", regular files only) from folder, not
+    // below it. Answers how many went; says so in one line when there were any.
+    std::size_t removeStaleTempFiles(const std::filesystem::path& folder) const;
+    // The same for documents, application support and temporary.
+    std::size_t removeStaleTempFiles() const;
+
+    // A missing, unreadable or undecodable file reads as nullopt; all but a missing one say
+    // why in one line. Decoding goes through parseJson, so depth is limited.
     std::optional<nlohmann::json> readJson(std::string_view name, BaseDir base) const;
     // Atomic; the resource tree is read-only, so BaseDir::Resource is refused.
     bool writeJson(std::string_view name, const nlohmann::json& value, BaseDir base) const;
@@ -76,9 +98,14 @@ class Storage {
 
   private:
     const std::filesystem::path& base(BaseDir base) const;
+    // A refused name or an unreadable file is said once per run, however many modules ask.
+    void warnOnce(const std::string& message) const;
 
     StorageDirs m_dirs;
     const Log& m_log;
+    mutable std::mutex m_saidMutex;
+    mutable std::set<std::string> m_said;
+    mutable std::set<std::filesystem::path> m_unreadable;
 };
 
 }  // namespace engine

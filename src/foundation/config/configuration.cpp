@@ -23,7 +23,7 @@ void Configuration::init() {
         auto text = m_storage.readFile(
             m_storage.pathFor("configuration/" + subject + "Config.json", engine::BaseDir::Resource));
         if (!text) continue;
-        nlohmann::json j = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+        nlohmann::json j = engine::parseJson(*text).value_or(nlohmann::json());
         if (!j.is_discarded() && !j.is_null()) m_tables[subject] = std::move(j);
     }
 }

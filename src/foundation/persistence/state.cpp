@@ -18,7 +18,7 @@ std::optional<nlohmann::json> readObject(const engine::Storage& storage, const c
                                          engine::BaseDir base) {
     auto text = storage.readFile(storage.pathFor(name, base));
     if (!text) return std::nullopt;
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json j = engine::parseJson(*text).value_or(nlohmann::json());
     if (!j.is_object()) return std::nullopt;
     return j;
 }
@@ -62,9 +62,9 @@ std::optional<nlohmann::json> StateStore::readSaved(engine::BaseDir baseDir) {
     const auto path = m_ctx.storage.pathFor(kFile, baseDir);
     auto text = m_ctx.storage.readFile(path);
     if (!text) return std::nullopt;
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (!j.is_object()) {
-        keepBadFile(m_ctx.storage, m_ctx.logger, kChannel, kFile, path.string(), *text, !j.is_discarded());
+    std::optional<nlohmann::json> j = engine::parseJson(*text);
+    if (!j || !j->is_object()) {
+        keepBadFile(m_ctx.storage, m_ctx.logger, kChannel, kFile, path.string(), *text, j.has_value());
         return std::nullopt;
     }
     return j;

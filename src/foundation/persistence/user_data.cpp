@@ -73,12 +73,12 @@ void UserData::load() {
         m_ctx.logger.warning(kChannel, std::string("cannot read ") + kFile + "; using the defaults");
         return;
     }
-    nlohmann::json data = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (!data.is_object()) {
-        keepBadFile(m_ctx.storage, m_ctx.logger, kChannel, kFile, path.string(), *text, !data.is_discarded());
+    const std::optional<nlohmann::json> data = engine::parseJson(*text);
+    if (!data || !data->is_object()) {
+        keepBadFile(m_ctx.storage, m_ctx.logger, kChannel, kFile, path.string(), *text, data.has_value());
         return;
     }
-    apply(data);
+    apply(*data);
 }
 
 // A key that is missing or null takes its default quietly; a key of another type warns.

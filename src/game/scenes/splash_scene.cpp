@@ -17,6 +17,14 @@ void SplashScene::create(const nlohmann::json& params) {
     title->name = "title";
     title->x = m_ctx.screen.centerX;
     title->y = m_ctx.screen.centerY;
+    // A window can be resized at any time: the card stays centred on the new screen. Start-up's
+    // own resize handler runs first (it was added first), so the centre is already the new one.
+    scope().hold(m_ctx.engine.resizeListeners().add([this, bg, card, title](const engine::ResizeEvent&) {
+        bg->x = card->x = title->x = m_ctx.screen.centerX;
+        bg->y = card->y = title->y = m_ctx.screen.centerY;
+        bg->width = m_ctx.engine.actualContentWidth();
+        bg->height = m_ctx.engine.actualContentHeight();
+    }));
 }
 
 void SplashScene::show(engine::ScenePhase phase, const nlohmann::json& params) {

@@ -1,6 +1,7 @@
 #include "engine/native/device_profile.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,11 +22,18 @@ TEST(DeviceProfileTest, MissingFieldsComeFromTheSimulator) {
     EXPECT_EQ(sim.locale.identifier, "sv_SE");
     EXPECT_EQ(DeviceProfile::fromJson(json::object(), nullptr), sim);
 
+    // A field it does not know (a newer profile, or a typo) is ignored, with a line naming it.
+    std::vector<std::string> warnings;
     auto p = DeviceProfile::fromJson(
-        json::parse(R"({"store": "google", "pixels": {"width": 800}, "displayInches": {"height": 6.5},
-                        "futureField": [1, 2]})"),
-        nullptr);
+        json::parse(
+            R"({"store": "google", "pixels": {"width": 800, "heigth": 9}, "displayInches": {"height": 6.5},
+                        "pixles": [1, 2]})"),
+        nullptr, &warnings);
     ASSERT_TRUE(p);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "device profile field 'pixles' is not one it knows; ignored",
+                            "device profile field 'pixels.heigth' is not one it knows; ignored",
+                        }));
     DeviceProfile expected = sim;
     expected.store = "google";
     expected.pixels.width = 800;
@@ -64,6 +72,10 @@ TEST(DeviceProfileTest, WrongFieldsAreRejectedByName) {
         {R"({"pixels": {"width": "1080"}})", "'pixels.width'"},
         {R"({"pixels": {"height": 1920.5}})", "'pixels.height'"},
         {R"({"pixels": {"width": 0}})", "'pixels.width'"},
+        // No screen is larger: 8192 a side and 40 megapixels.
+        {R"({"pixels": {"width": 8193}})", "'pixels.width'"},
+        {R"({"pixels": {"height": 65536}})", "'pixels.height'"},
+        {R"({"pixels": {"width": 8000, "height": 8000}})", "'pixels': 8000 by 8000 is more than a screen"},
         {R"({"displayInches": {"height": -1}})", "'displayInches.height'"},
         {R"({"displayInches": {"width": true}})", "'displayInches.width'"},
         {R"({"locale": {"country": 46}})", "'locale.country'"},
@@ -135,6 +147,10 @@ class DeviceProfileFileTest : public ::testing::Test {
         std::ofstream(m_dir / name) << text;
         return (m_dir / name).string();
     }
+    std::string fifo(const char* name) {
+        EXPECT_EQ(::mkfifo((m_dir / name).c_str(), 0644), 0);
+        return (m_dir / name).string();
+    }
     fs::path m_dir;
 };
 
@@ -160,6 +176,10 @@ TEST_F(DeviceProfileFileTest, UnknownNamesAndBadFilesFailWithAReason) {
         {"", "simulator"},  // the error lists the built-in names
         {write("broken.json", "{\"store\": "), "broken.json"},
         {write("wrong.json", R"({"store": "nokia"})"), "'store'"},
+        {write("deep.json", std::string(100000, '[').c_str()), "nested deeper than 256 levels"},
+        {m_dir.string(), "device profile: cannot read " + m_dir.string() + ": it is a folder"},
+        {fifo("pipe.json"), "it is a named pipe"},
+        {"/dev/zero", "device profile: cannot read /dev/zero: it is a device"},
     };
     for (const Case& c : cases) {
         std::string error;

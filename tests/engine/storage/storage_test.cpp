@@ -96,11 +96,125 @@ TEST_F(StorageTest, PathForJoinsNamesInsideTheBase) {
     const fs::path docs = m_root / "data" / "documents";
     EXPECT_EQ(m_storage->pathFor("", BaseDir::Documents), docs);
     EXPECT_EQ(m_storage->pathFor("state.json", BaseDir::Documents), docs / "state.json");
-    EXPECT_EQ(m_storage->pathFor("/state.json", BaseDir::Documents), docs / "state.json");
+    EXPECT_EQ(m_storage->pathFor("packs/../state.json", BaseDir::Documents), docs / "state.json");
     EXPECT_EQ(m_storage->pathFor("Classes/Config/settings.json", BaseDir::Resource),
               m_root / "resources" / "Classes/Config/settings.json");
     EXPECT_TRUE(fs::is_directory(m_storage->pathFor("", BaseDir::ApplicationSupport)));
     EXPECT_TRUE(fs::is_directory(m_storage->pathFor("", BaseDir::Temporary)));
+}
+
+TEST_F(StorageTest, NamesThatLeaveTheBaseAreRefusedWithOneLine) {
+    const fs::path docs = m_root / "data" / "documents";
+    fs::create_directories(m_root / "outside");
+    put(m_root / "outside" / "x.json", "{}");
+    fs::create_symlink(m_root / "outside", docs / "away");
+    fs::create_symlink(m_root / "outside" / "x.json", docs / "linked.json");
+    struct Case {
+        const char* name;
+        BaseDir base;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"../../etc/passwd", BaseDir::Resource, "it leads outside the resource folder"},
+        {"../x.json", BaseDir::Documents, "it leads outside the documents folder"},
+        {"packs/../../x.json", BaseDir::ApplicationSupport,
+         "it leads outside the application support folder"},
+        {"/etc/passwd", BaseDir::Resource, "an absolute name leaves the resource folder"},
+        {"away/x.json", BaseDir::Documents, "it leads through a link outside the documents folder"},
+        {"linked.json", BaseDir::Documents, "it leads through a link outside the documents folder"},
+    };
+    for (const Case& c : cases) {
+        m_lines.clear();
+        EXPECT_EQ(m_storage->pathFor(c.name, c.base), fs::path()) << c.name;
+        ASSERT_EQ(m_lines.size(), 1u) << c.name;
+        EXPECT_EQ(m_lines[0].channel, "storage");
+        EXPECT_EQ(m_lines[0].message, std::string("refusing the name \"") + c.name + "\": " + c.why);
+    }
+    // Reads and writes through a refused name do nothing and add no line of their own; a name
+    // refused before is not refused aloud again.
+    m_lines.clear();
+    EXPECT_EQ(m_storage->readJson("../x.json", BaseDir::Documents), std::nullopt);
+    EXPECT_TRUE(m_lines.empty());
+    EXPECT_FALSE(m_storage->writeJson("../../x.json", {{"a", 1}}, BaseDir::Documents));
+    EXPECT_FALSE(fs::exists(m_root / "x.json"));
+    EXPECT_EQ(m_lines.size(), 1u);
+    EXPECT_EQ(get(m_root / "outside" / "x.json"), "{}");
+}
+
+TEST_F(StorageTest, HostileFilesAreRefusedWithOneLineNamingThem) {
+    const fs::path docs = m_root / "data" / "documents";
+    fs::create_directories(docs / "folder.json");
+    ASSERT_EQ(::mkfifo((docs / "pipe.json").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", docs / "zero.json");
+    put(docs / "big.json", std::string(kMaxJsonFileBytes + (1 << 20), ' '));
+    put(docs / "deep.json", std::string(100000, '[') + std::string(100000, ']'));
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"folder.json", "it is a folder"},
+        {"pipe.json", "it is a named pipe"},               // and does not wait for a writer
+        {"zero.json", "it leads through a link outside"},  // pathFor sees where the link goes
+        {"big.json", "5.0 MB is more than the 4.0 MB such a file may be"},
+        {"deep.json", "nested deeper than 256 levels"},
+    };
+    for (const Case& c : cases) {
+        m_lines.clear();
+        EXPECT_EQ(m_storage->readJson(c.name, BaseDir::Documents), std::nullopt) << c.name;
+        ASSERT_EQ(m_lines.size(), 1u) << c.name;
+        EXPECT_EQ(m_lines[0].level, LogLevel::Warning);
+        EXPECT_NE(m_lines[0].message.find(c.name), std::string::npos) << m_lines[0].message;
+        EXPECT_NE(m_lines[0].message.find(c.says), std::string::npos) << m_lines[0].message;
+    }
+    // Read by path, the link's target is what is checked, after opening.
+    m_lines.clear();
+    EXPECT_EQ(m_storage->readFile(docs / "zero.json"), std::nullopt);
+    ASSERT_EQ(m_lines.size(), 1u);
+    EXPECT_EQ(m_lines[0].message, "cannot read " + (docs / "zero.json").string() + ": it is a device");
+    // A file that could not be read is not replaced in that run: defaults written over it
+    // would lose what the player kept there.
+    m_lines.clear();
+    EXPECT_FALSE(m_storage->writeFileAtomic(docs / "big.json", "{}"));
+    EXPECT_EQ(fs::file_size(docs / "big.json"), kMaxJsonFileBytes + (1 << 20));
+    ASSERT_EQ(m_lines.size(), 1u);
+    EXPECT_EQ(m_lines[0].message, "keeping " + (docs / "big.json").string() +
+                                      " as it is: it could not be read in this run, so it is not replaced");
+    // The cap is the caller's to choose for other kinds of file.
+    EXPECT_TRUE(m_storage->readFile(docs / "big.json", 2 * kMaxJsonFileBytes));
+}
+
+TEST_F(StorageTest, NewFilesTakeTheUsualModeNotADamagedOne) {
+    const fs::path docs = m_root / "data" / "documents";
+    const mode_t old = ::umask(022);
+    put(docs / "locked.json", "{}");
+    fs::permissions(docs / "locked.json", fs::perms::none);
+    EXPECT_TRUE(m_storage->writeFileAtomic(docs / "new.json", "{}"));
+    EXPECT_TRUE(m_storage->writeFileAtomic(docs / "locked.json", "{}"));
+    ::umask(old);
+    const auto usual =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    EXPECT_EQ(fs::status(docs / "new.json").permissions(), usual);
+    EXPECT_EQ(fs::status(docs / "locked.json").permissions(), usual);
+}
+
+TEST_F(StorageTest, StaleTemporaryFilesOfOurOwnPatternAreRemoved) {
+    const fs::path docs = m_root / "data" / "documents", support = m_root / "data" / "application-support";
+    for (const char* name : {".state.json.tmp-a1B2c3", ".data.json.tmp-ZZZZZZ"}) put(support / name, "half");
+    put(docs / ".data.json.tmp-000000", "");
+    // Not ours: another pattern, a name of ours too short, a folder and a link of our pattern.
+    for (const char* name : {"state.json", ".state.json.tmp-abc", "state.json.tmp-abcdef", ".x.tmp-abc!ef"})
+        put(docs / name, "keep");
+    fs::create_directories(docs / ".dir.tmp-abcdef");
+    fs::create_symlink(docs / "state.json", docs / ".link.tmp-abcdef");
+
+    EXPECT_EQ(m_storage->removeStaleTempFiles(), 3u);
+    EXPECT_TRUE(m_storage->listDir(support).empty());
+    EXPECT_EQ(m_storage->listDir(docs),
+              (std::vector<std::string>{".dir.tmp-abcdef", ".link.tmp-abcdef", ".state.json.tmp-abc",
+                                        ".x.tmp-abc!ef", "state.json", "state.json.tmp-abcdef"}));
+    EXPECT_EQ(m_lines.size(), 2u);  // a line per folder that had any
+    EXPECT_EQ(m_storage->removeStaleTempFiles(), 0u);
 }
 
 TEST_F(StorageTest, AtomicWriteReplacesContentKeepsModeAndLeavesNoTempFiles) {

@@ -246,6 +246,9 @@ void SdlAudio::pause(int channel) {
     AudioEvent e{.op = "pause"};
     e.channel = channel;
     record(std::move(e));
+    // SDL_mixer marks a channel paused with the tick count of the pause, and a count of 0 reads
+    // as "not paused": a pause in SDL's first millisecond would be lost.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     for (int ch = 1; ch <= numChannels(); ++ch) {
         if (channel != 0 && ch != channel) continue;
         if (Mix_Playing(ch - 1)) Mix_Pause(ch - 1);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace engine {
 
@@ -54,11 +55,32 @@ std::string SdlPlatform::keyName(int code) {
     return name;
 }
 
+Point WindowPixelMap::fromWindow(double x, double y) const {
+    return {x * pixelWidth / std::max(1, windowWidth), y * pixelHeight / std::max(1, windowHeight)};
+}
+
+Point WindowPixelMap::fromNormalised(double x, double y) const { return {x * pixelWidth, y * pixelHeight}; }
+
+WindowPixelMap SdlPlatform::pixelMap() const {
+    WindowPixelMap m;
+    SDL_GetWindowSize(m_window, &m.windowWidth, &m.windowHeight);
+    m.pixelWidth = m_renderer->outputWidth();
+    m.pixelHeight = m_renderer->outputHeight();
+    return m;
+}
+
+void SdlPlatform::pushMouse(std::vector<PlatformEvent>& out, TouchPhase phase, Point at) {
+    m_log.debug("platform", "mouse " + toString(phase) + " at " + std::to_string(std::lround(at.x)) + "," +
+                                std::to_string(std::lround(at.y)) + " px of " +
+                                std::to_string(m_renderer->outputWidth()) + "x" +
+                                std::to_string(m_renderer->outputHeight()));
+    out.push_back(TouchInput{phase, at.x, at.y, 0, false});
+}
+
 void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(m_window, &ww, &wh);
-    double rx = static_cast<double>(m_renderer->outputWidth()) / std::max(1, ww);
-    double ry = static_cast<double>(m_renderer->outputHeight()) / std::max(1, wh);
+    // Pumped first so the sizes read below already include any resize in this batch.
+    SDL_PumpEvents();
+    const WindowPixelMap map = pixelMap();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -66,25 +88,26 @@ void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 m_mouseDown = true;
-                out.push_back(TouchInput{TouchPhase::Began, e.button.x * rx, e.button.y * ry, 0, false});
+                pushMouse(out, TouchPhase::Began, map.fromWindow(e.button.x, e.button.y));
                 break;
-            case SDL_MOUSEMOTION:
+            case SDL_MOUSEMOTION: {
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
-                out.push_back(TouchInput{TouchPhase::Moved, e.motion.x * rx, e.motion.y * ry, 0, false});
+                Point p = map.fromWindow(e.motion.x, e.motion.y);
+                out.push_back(TouchInput{TouchPhase::Moved, p.x, p.y, 0, false});
                 break;
+            }
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
                 m_mouseDown = false;
-                out.push_back(TouchInput{TouchPhase::Ended, e.button.x * rx, e.button.y * ry, 0, false});
+                pushMouse(out, TouchPhase::Ended, map.fromWindow(e.button.x, e.button.y));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                    : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
-                out.push_back(TouchInput{phase, e.tfinger.x * m_renderer->outputWidth(),
-                                         e.tfinger.y * m_renderer->outputHeight(),
-                                         static_cast<int64_t>(e.tfinger.fingerId) + 1, false});
+                Point p = map.fromNormalised(e.tfinger.x, e.tfinger.y);
+                out.push_back(TouchInput{phase, p.x, p.y, static_cast<int64_t>(e.tfinger.fingerId) + 1, false});
                 break;
             }
             case SDL_KEYDOWN:

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/native/device_profile.hpp"
+#include "engine/storage/image_header.hpp"
+
 namespace engine {
 
 namespace {
@@ -108,6 +111,11 @@ TextureId SdlRenderBackend::keep(SDL_Texture* tex) {
 std::optional<TextureInfo> SdlRenderBackend::loadImage(const std::filesystem::path& file) {
     auto key = file.string();
     if (auto it = m_images.find(key); it != m_images.end()) return it->second;
+    std::string refused;
+    if (!readImageHeader(file, &refused)) {
+        m_log.warning("render", refused.empty() ? "cannot open " + key + ": it is not there" : refused);
+        return std::nullopt;
+    }
     SDL_Surface* s = IMG_Load(key.c_str());
     if (!s) {
         m_log.warning("render", "cannot decode " + key + ": " + IMG_GetError());
@@ -131,26 +139,10 @@ std::optional<Size> SdlRenderBackend::imageSize(const std::filesystem::path& fil
     if (auto it = m_images.find(key); it != m_images.end())
         return Size{static_cast<double>(it->second.width), static_cast<double>(it->second.height)};
     if (auto it = m_imageSizes.find(key); it != m_imageSizes.end()) return it->second;
-    // A PNG tells its size in its first chunk; anything else is decoded once.
-    std::optional<Size> size;
-    if (std::ifstream in{file, std::ios::binary}) {
-        unsigned char head[24] = {};
-        in.read(reinterpret_cast<char*>(head), sizeof head);
-        static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-        auto be32 = [&](int at) {
-            return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) |
-                   (uint32_t{head[at + 2]} << 8) | uint32_t{head[at + 3]};
-        };
-        if (in.gcount() == sizeof head && std::equal(std::begin(kPng), std::end(kPng), head) &&
-            std::equal(head + 12, head + 16, "IHDR"))
-            size = Size{static_cast<double>(be32(16)), static_cast<double>(be32(20))};
-    }
-    if (!size) {
-        SDL_Surface* s = IMG_Load(key.c_str());
-        if (!s) return std::nullopt;
-        size = Size{static_cast<double>(s->w), static_cast<double>(s->h)};
-        SDL_FreeSurface(s);
-    }
+    // The header tells the size: nothing is decoded, and a size beyond the cap is refused.
+    auto header = readImageHeader(file, nullptr);
+    if (!header) return std::nullopt;
+    std::optional<Size> size = Size{static_cast<double>(header->width), static_cast<double>(header->height)};
     m_imageSizes[key] = *size;
     return size;
 }
@@ -389,6 +381,11 @@ int SdlRenderBackend::outputHeight() const {
 
 void SdlRenderBackend::resizeOutput(int width, int height) {
     if (!m_surface) return;  // a window's renderer follows its window
+    if (!OutputBounds::fits(width, height)) {
+        m_log.warning("render", "refusing to draw at " + std::to_string(width) + " by " + std::to_string(height) +
+                                    ": more than a screen can be (" + OutputBounds::describe() + ")");
+        return;
+    }
     // The software renderer is tied to its surface and owns every texture, so the surface stays;
     // frames of another size are drawn into a target texture of that size, pixel for pixel, so
     // screenshots have the new size and the engine's own letterbox.
@@ -398,8 +395,6 @@ void SdlRenderBackend::resizeOutput(int width, int height) {
         m_target = nullptr;
     }
     m_logicalWidth = m_logicalHeight = 0;
-    width = std::max(1, width);
-    height = std::max(1, height);
     if (width == m_surface->w && height == m_surface->h) return;
     m_target =
         SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);

@@ -1,0 +1,219 @@
+// Hostile files in every reader, as a hostile user or a broken disk would leave them: each row
+// is a fixture and its outcome. Where the runner stops, it stops with exit code 2 and one line;
+// where the app runs on, it says so once and carries on with the defaults. Runs under ASan and
+// UBSan in CI, so an overflow or a runaway allocation fails the row.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "support/app_harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::pair<int, std::string> runGame(const std::string& args) {
+    std::string cmd = std::string(SCRATCH_GAME_BIN) + " --headless " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {-1, ""};
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+void put(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string deep(int levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+}
+
+// A PNG signature and header chunk that claim a size, and nothing else.
+std::string pngClaiming(uint32_t width, uint32_t height) {
+    auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(width) + be32(height) +
+           std::string("\x08\x06\x00\x00\x00", 5) + be32(0);
+}
+
+TEST(HostileFiles, TheRunnerStopsWithExitTwoAndOneLine) {
+    testing_support::TempDir dir;
+    const fs::path d = dir.path();
+    fs::create_directories(d / "folder");
+    ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0644), 0);
+    put(d / "deep.json", deep(100000));
+    put(d / "huge-screen.json", R"({"pixels": {"width": 8000, "height": 8000}})");
+    put(d / "wide-screen.json", R"({"pixels": {"width": 1, "height": 65536}})");
+    put(d / "long.jsonl", "{\"at\": 1e12, \"system\": \"resume\"}\n");
+    put(d / "resize.jsonl", "{\"at\": 10, \"resize\": {\"width\": 16384, \"height\": 16384}}\n");
+    const std::string data = " --data-dir " + (d / "data").string();
+    struct Row {
+        std::string args;
+        std::string line;
+    };
+    const Row rows[] = {
+        {"--device " + (d / "folder").string(),
+         "device profile: cannot read " + (d / "folder").string() + ": it is a folder"},
+        {"--device " + (d / "pipe").string(),
+         "device profile: cannot read " + (d / "pipe").string() + ": it is a named pipe"},
+        {"--device /dev/zero", "device profile: cannot read /dev/zero: it is a device"},
+        {"--device " + (d / "deep.json").string(),
+         (d / "deep.json").string() + ": nested deeper than 256 levels"},
+        {"--device " + (d / "huge-screen.json").string(),
+         "'pixels': 8000 by 8000 is more than a screen can be"},
+        {"--device " + (d / "wide-screen.json").string(),
+         "'pixels.height': expected a whole number of pixels from 1 to 8192"},
+        {"--script " + (d / "folder").string(),
+         "script: cannot read " + (d / "folder").string() + ": it is a folder"},
+        {"--script " + (d / "pipe").string(),
+         "script: cannot read " + (d / "pipe").string() + ": it is a named pipe"},
+        {"--script /dev/zero", "script: cannot read /dev/zero: it is a device"},
+        {"--script " + (d / "long.jsonl").string(), "script line 1: \"at\" is more than a day"},
+        {"--script " + (d / "resize.jsonl").string(),
+         "script line 1: resize needs whole width and height within 8192"},
+        {"--run-ms 1e12", "--run-ms takes a number of milliseconds, at most a day"},
+    };
+    for (const Row& row : rows) {
+        auto [code, out] = runGame(row.args + data);
+        EXPECT_EQ(code, 2) << row.args << "\n" << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << row.args << "\n" << out;
+        EXPECT_EQ(out.rfind("scratch-game: ", 0), 0u) << out;
+        EXPECT_NE(out.find(row.line), std::string::npos) << row.args << "\n" << out;
+    }
+}
+
+TEST(HostileFiles, TheRunnerRunsOnWithOneWarning) {
+    testing_support::TempDir dir;
+    const fs::path d = dir.path();
+    put(d / "typo.json", R"({"pixles": {"width": 750, "height": 1334}})");
+    // Inside the bounds, but its content area is 2000 times as long as it is wide.
+    put(d / "narrow.json", R"({"pixels": {"width": 1, "height": 2000}})");
+    const std::string data = " --run-ms 100 --data-dir " + (d / "data").string();
+    struct Row {
+        std::string args;
+        std::string line;  // exactly once; empty: no warning at all
+    };
+    const Row rows[] = {
+        {"--device " + (d / "typo.json").string(),
+         "device profile field 'pixles' is not one it knows; ignored"},
+        {"--device " + (d / "narrow.json").string(), ""},
+        {"--screenshot /dev/full", "cannot write the screenshot to /dev/full"},
+        {"--screenshot /proc/no-such-folder/shot.png", "cannot write /proc/no-such-folder/shot.png"},
+    };
+    for (const Row& row : rows) {
+        auto [code, out] = runGame(row.args + data);
+        EXPECT_EQ(code, 0) << row.args << "\n" << out;
+        if (row.line.empty()) continue;
+        size_t count = 0;
+        for (size_t at = out.find(row.line); at != std::string::npos; at = out.find(row.line, at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << row.args << "\n" << out;
+    }
+}
+
+// The readers of the player's files and of the resource tree, in a running app: one line
+// naming the trouble, and the app starts on its defaults.
+TEST(HostileFiles, EveryReaderSaysOnceAndStartsOnTheDefaults) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& data, const fs::path& resources)> plant;
+        std::string line;
+        const char* keptAs = nullptr;     // relative to the data folder
+        const char* untouched = nullptr;  // relative to the data folder: still as planted
+    };
+    const std::string big(5 << 20, ' ');
+    const Row rows[] = {
+        {"deep data.json", [](auto& data, auto&) { put(data / "documents/data.json", deep(100000)); },
+         "data.json does not decode; kept as data.json.bad", "documents/data.json.bad"},
+        {"deep state.json",
+         [](auto& data, auto&) { put(data / "application-support/state.json", deep(100000)); },
+         "state.json does not decode; kept as state.json.bad", "application-support/state.json.bad"},
+        {"data.json as a pipe",
+         [](auto& data, auto&) { ::mkfifo((data / "documents/data.json").c_str(), 0644); },
+         "data.json: it is a named pipe", nullptr, "documents/data.json"},
+        {"data.json of 5 MB", [&big](auto& data, auto&) { put(data / "documents/data.json", big); },
+         "data.json: 5.0 MB is more than the 4.0 MB such a file may be", nullptr, "documents/data.json"},
+        {"state.json as a link to /dev/zero",
+         [](auto& data, auto&) { fs::create_symlink("/dev/zero", data / "application-support/state.json"); },
+         "refusing the name \"state.json\": it leads through a link outside the application support folder"},
+        {"deep settings.json",
+         [](auto&, auto& res) { put(res / "Classes/Config/settings.json", deep(100000)); },
+         "Couldn't parse settings.json"},
+        {"deep app.json", [](auto&, auto& res) { put(res / "Classes/Config/app.json", deep(100000)); },
+         "app.json: nested deeper than 256 levels"},
+        {"deep translations.json",
+         [](auto&, auto& res) { put(res / "lib/translation/translations.json", deep(100000)); },
+         "translations.json: nested deeper than 256 levels"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing_support::TempDir resources;
+        fs::copy(SCRATCH_RESOURCE_DIR, resources.path(), fs::copy_options::recursive);
+        testing_support::AppHarness harness;
+        for (const char* sub : {"documents", "application-support", "temporary"})
+            fs::create_directories(harness.dataDir() / sub);
+        row.plant(harness.dataDir(), resources.path());
+        auto planted = [&] {
+            std::error_code ec;
+            const auto file = harness.dataDir() / (row.untouched ? row.untouched : "none");
+            return std::pair(fs::symlink_status(file, ec).type(),
+                             fs::is_regular_file(file, ec) ? fs::file_size(file, ec) : 0);
+        };
+        const auto before = planted();
+        app::RunOptions options;
+        options.resources = resources.path();
+        auto* game = harness.launch(options);
+        ASSERT_NE(game, nullptr);
+        game->advance(200);
+        harness.quit();
+        EXPECT_EQ(harness.linesWith(row.line).size(), 1u) << row.line;
+        if (row.untouched) {
+            EXPECT_EQ(planted(), before) << row.untouched;
+        }
+        if (row.keptAs) {
+            EXPECT_TRUE(fs::exists(harness.dataDir() / row.keptAs)) << row.keptAs;
+        }
+    }
+}
+
+// An image that claims more pixels than a picture may have is refused from its header: no
+// decoding, no texture.
+TEST(HostileFiles, HugeImagesAreRefusedFromTheirHeader) {
+    testing_support::AppHarness harness;
+    auto* game = harness.launch();
+    ASSERT_NE(game, nullptr);
+    const fs::path dir = harness.dataDir() / "temporary";
+    struct Row {
+        const char* file;
+        std::string bytes;
+        std::string line;
+    };
+    const Row rows[] = {
+        {"twenty-thousand.png", pngClaiming(20000, 20000),
+         "claims 20000 by 20000 pixels, more than an image may be"},
+        {"squared.png", pngClaiming(65535, 65535), "claims 65535 by 65535 pixels, more than an image may be"},
+        {"fake.png", "GIF89a and then some", "it is not a PNG or JPEG image"},
+    };
+    auto& renderer = game->engine().platform().renderer();
+    for (const Row& row : rows) {
+        put(dir / row.file, row.bytes);
+        EXPECT_FALSE(renderer.loadImage(dir / row.file)) << row.file;
+        EXPECT_FALSE(renderer.imageSize(dir / row.file)) << row.file;
+        EXPECT_EQ(harness.linesWith(row.line).size(), 1u) << row.file;
+    }
+    harness.quit();
+}
+
+}  // namespace

@@ -1,0 +1,429 @@
+// The real desktop window, run under a virtual X server of its own (Xvfb, no window manager, so
+// a resize is the X server's own and reaches the game as the user's would): after resizing the
+// window, what the X server holds in it (read back with xwd, the pixels a user would see) matches
+// the headless run resized to the same output size at the same point of the run, and a click on
+// the middle of the window lands on the middle of the content. Xvfb, xdotool and xwd come from
+// scripts/packages; without them the test fails, unless SCRATCH_NO_X_TESTS=1 asks to skip.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/app_harness.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+extern "C" char** environ;
+
+bool onPath(const std::string& tool) {
+    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+    std::string dir;
+    while (std::getline(path, dir, ':'))
+        if (!dir.empty() && access((fs::path(dir) / tool).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// This process's environment with the given variables set over it.
+std::vector<std::string> environment(const std::vector<std::pair<std::string, std::string>>& set) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        bool replaced = false;
+        for (auto& [k, v] : set) replaced = replaced || kv.rfind(k + "=", 0) == 0;
+        if (!replaced) env.push_back(kv);
+    }
+    for (auto& [k, v] : set) env.push_back(k + "=" + v);
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// A program started by the test and ended (by its own id) when the test ends, pass or fail.
+class Child {
+  public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { stop(); }
+
+    // stdout goes to outFd, stderr to errFd (-1: nowhere); keepFd stays open in the child.
+    bool start(std::vector<std::string> argv, std::vector<std::string> env, int outFd, int errFd,
+               int keepFd = -1) {
+        auto args = pointers(argv);
+        auto envp = pointers(env);
+        m_pid = fork();
+        if (m_pid < 0) return false;
+        if (m_pid == 0) {
+            int sink = open("/dev/null", O_WRONLY);
+            dup2(outFd >= 0 ? outFd : sink, 1);
+            dup2(errFd >= 0 ? errFd : sink, 2);
+            for (int fd = 3; fd < 256; ++fd)
+                if (fd != keepFd) close(fd);
+            execvpe(args[0], args.data(), envp.data());
+            _exit(127);
+        }
+        return true;
+    }
+    pid_t pid() const { return m_pid; }
+    bool running() {
+        if (m_pid <= 0) return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return false;
+        }
+        return true;
+    }
+    // Waits for the end; the exit status, -1 when it was killed or never ran.
+    int wait() {
+        if (m_pid <= 0) return -1;
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void stop() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        auto deadline = Clock::now() + 3s;
+        int status = 0;
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        m_pid = -1;
+    }
+
+  private:
+    pid_t m_pid = -1;
+};
+
+struct ToolRun {
+    bool ok = false;  // exited with 0 within the timeout
+    std::string out;  // stdout (and stderr when asked)
+};
+
+// Runs a tool to its end; one that outlives the timeout is ended and counts as failed.
+ToolRun runTool(std::vector<std::string> argv, const std::vector<std::string>& env,
+                std::chrono::milliseconds timeout = 10s, bool withStderr = false) {
+    ToolRun run;
+    int out[2];
+    if (pipe(out) != 0) return run;
+    Child child;
+    bool started = child.start(std::move(argv), env, out[1], withStderr ? out[1] : -1);
+    close(out[1]);
+    char buf[65536];
+    auto deadline = Clock::now() + timeout;
+    bool open = started;
+    while (open && Clock::now() < deadline) {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        ssize_t n = read(out[0], buf, sizeof buf);
+        if (n > 0)
+            run.out.append(buf, static_cast<size_t>(n));
+        else
+            open = false;
+    }
+    close(out[0]);
+    if (started && !open) run.ok = child.wait() == 0;
+    return run;  // a child still running is ended as it goes
+}
+
+// Pixels as 0xRRGGBB.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+};
+
+// An X window dump (xwd): a header of big-endian words, a colour table, then the pixels.
+std::optional<Picture> decodeXwd(const std::string& bytes) {
+    auto word = [&](size_t i) -> uint32_t {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * i;
+        return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
+    };
+    if (bytes.size() < 100) return std::nullopt;
+    uint32_t headerSize = word(0), format = word(2), width = word(4), height = word(5), byteOrder = word(7);
+    uint32_t bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
+    uint32_t masks[3] = {word(14), word(15), word(16)};
+    size_t start = size_t{headerSize} + size_t{colours} * 12;
+    if (format != 2 || bitsPerPixel != 32 || bytes.size() < start + size_t{bytesPerLine} * height)
+        return std::nullopt;
+    Picture pic{static_cast<int>(width), static_cast<int>(height), {}};
+    pic.rgb.reserve(size_t{width} * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto* b =
+                reinterpret_cast<const unsigned char*>(bytes.data()) + start + y * bytesPerLine + x * 4;
+            uint32_t v = byteOrder == 0
+                             ? (uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0])
+                             : (uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
+            uint32_t out = 0;
+            for (uint32_t m : masks) {
+                int shift = m ? __builtin_ctz(m) : 0;
+                out = (out << 8) | (((v & m) >> shift) & 0xff);
+            }
+            pic.rgb.push_back(out);
+        }
+    return pic;
+}
+
+std::optional<Picture> loadPng(const fs::path& file) {
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (!loaded) return std::nullopt;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return std::nullopt;
+    Picture pic{s->w, s->h, {}};
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            pic.rgb.push_back(static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] & 0xffffff);
+    SDL_FreeSurface(s);
+    return pic;
+}
+
+// The share of pixels where some channel differs by more than a fifth of its range. The window's
+// renderer (OpenGL on Mesa, or SDL's software one) rounds text edges and the rounded corners'
+// triangles a little differently from the headless one: measured about 0.3 % of the pixels.
+// A picture left at the old size, clipped or moved by its letterbox bars is off by a quarter
+// or more.
+constexpr int kChannelTolerance = 51;
+constexpr double kMaxDifferentShare = 0.02;
+
+bool sameColour(uint32_t a, uint32_t b) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) >
+            kChannelTolerance)
+            return false;
+    return true;
+}
+
+double differentShare(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height) return 1;
+    size_t bad = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+        for (int shift : {16, 8, 0}) {
+            int d =
+                static_cast<int>((a.rgb[i] >> shift) & 0xff) - static_cast<int>((b.rgb[i] >> shift) & 0xff);
+            if (std::abs(d) > kChannelTolerance) {
+                ++bad;
+                break;
+            }
+        }
+    return static_cast<double>(bad) / static_cast<double>(a.rgb.size());
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Waits until the file, after its first from bytes, matches the pattern; returns the groups.
+std::optional<std::vector<std::string>> waitForLine(const fs::path& file, const std::regex& pattern,
+                                                    size_t from, std::chrono::milliseconds timeout = 15s) {
+    auto deadline = Clock::now() + timeout;
+    do {
+        std::string text = readFile(file);
+        std::smatch m;
+        if (text.size() > from &&
+            std::regex_search(text.cbegin() + static_cast<long>(from), text.cend(), m, pattern))
+            return std::vector<std::string>(m.begin(), m.end());
+        std::this_thread::sleep_for(50ms);
+    } while (Clock::now() < deadline);
+    return std::nullopt;
+}
+
+struct Stop {
+    int width, height;
+};
+constexpr Stop kStops[] = {{1200, 500}, {800, 900}};
+// The headless run resizes at the same point of the run as the window: after the splash has
+// been laid out (the simulator enters it 500 ms after start), so both show the layout the game
+// keeps from then on, moved to the new screen origin.
+constexpr int kHeadlessResizeAt = 1000;
+
+class X11Session {
+  public:
+    // A virtual X server on a display number it picks itself; empty when it does not start.
+    std::string startServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return {};
+        bool ok = m_server.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                  "1600x1000x24", "-nolisten", "tcp", "-noreset"},
+                                 environment({}), -1, -1, fds[1]);
+        close(fds[1]);
+        std::string number;
+        auto deadline = Clock::now() + 10s;
+        while (ok && Clock::now() < deadline && number.find('\n') == std::string::npos) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char c[16];
+            ssize_t n = read(fds[0], c, sizeof c);
+            if (n <= 0) break;
+            number.append(c, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) return {};
+        m_display = ":" + number.substr(0, number.find('\n'));
+        return m_display;
+    }
+    std::vector<std::string> env() const {
+        return environment(
+            {{"DISPLAY", m_display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}});
+    }
+    ToolRun tool(std::vector<std::string> argv, std::chrono::milliseconds timeout = 10s) {
+        return runTool(std::move(argv), env(), timeout);
+    }
+
+  private:
+    Child m_server;
+    std::string m_display;
+};
+
+TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
+    const bool skip =
+        std::getenv("SCRATCH_NO_X_TESTS") && std::string(std::getenv("SCRATCH_NO_X_TESTS")) == "1";
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+        if (onPath(tool)) continue;
+        if (skip)
+            GTEST_SKIP() << tool
+                         << " is not installed and SCRATCH_NO_X_TESTS=1: the real window is not tried";
+        FAIL() << tool << " is not installed: apt-get install xvfb xdotool x11-apps (see scripts/packages), "
+               << "or set SCRATCH_NO_X_TESTS=1 to skip this test on a machine without them";
+    }
+    testing_support::TempDir dir;
+
+    // The headless reference, at each size the window will take.
+    auto script = dir.path() / "script.jsonl";
+    {
+        std::ofstream s(script);
+        int at = kHeadlessResizeAt;
+        for (const auto& stop : kStops) {
+            s << "{\"at\": " << at << ", \"resize\": {\"width\": " << stop.width
+              << ", \"height\": " << stop.height << "}}\n";
+            s << "{\"at\": " << at + 100 << ", \"screenshot\": \"" << (dir.path() / "headless-").string()
+              << stop.width << "x" << stop.height << ".png\"}\n";
+            at += 200;
+        }
+    }
+    auto headless =
+        runTool({SCRATCH_GAME_BIN, "--headless", "--script", script.string(), "--data-dir",
+                 (dir.path() / "headless-data").string()},
+                environment({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}), 60s, true);
+    ASSERT_TRUE(headless.ok) << "the headless run failed:\n" << headless.out;
+
+    // Declared before the game, so the game ends before its display does.
+    X11Session x;
+    std::string display = x.startServer();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+
+    auto gameLog = dir.path() / "window.log";
+    int logFd = open(gameLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(logFd, 0);
+    Child game;
+    ASSERT_TRUE(game.start({SCRATCH_GAME_BIN, "--data-dir", (dir.path() / "window-data").string()}, x.env(),
+                           logFd, logFd));
+    close(logFd);
+    auto found =
+        x.tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(game.pid())}, 20s);
+    ASSERT_TRUE(found.ok && !found.out.empty()) << "no window appeared on " << display << ":\n"
+                                                << readFile(gameLog);
+    std::string window = found.out.substr(0, found.out.find('\n'));
+    // At the screen's corner every size tried fits on it: xwd reads only what is on the screen.
+    ASSERT_TRUE(x.tool({"xdotool", "windowmove", window, "0", "0"}).ok);
+    // The splash is laid out when the start timer runs the resize handler.
+    ASSERT_TRUE(waitForLine(gameLog, std::regex("resize event time"), 0)) << readFile(gameLog);
+
+    for (const auto& stop : kStops) {
+        SCOPED_TRACE(::testing::Message() << stop.width << "x" << stop.height);
+        size_t seen = readFile(gameLog).size();
+        ASSERT_TRUE(
+            x.tool({"xdotool", "windowsize", window, std::to_string(stop.width), std::to_string(stop.height)})
+                .ok);
+        ASSERT_TRUE(waitForLine(gameLog, std::regex("resize event time"), seen))
+            << "the game heard no resize:\n"
+            << readFile(gameLog);
+
+        auto reference = loadPng(dir.path() / ("headless-" + std::to_string(stop.width) + "x" +
+                                               std::to_string(stop.height) + ".png"));
+        ASSERT_TRUE(reference) << headless.out;
+        // Frames after the resize take a moment to reach the X server: look until they match.
+        double share = 1;
+        auto deadline = Clock::now() + 10s;
+        std::optional<Picture> shown;
+        while (share > kMaxDifferentShare && Clock::now() < deadline) {
+            std::this_thread::sleep_for(100ms);
+            auto dump = x.tool({"xwd", "-id", window, "-silent"});
+            if (!dump.ok || !(shown = decodeXwd(dump.out))) continue;
+            share = differentShare(*shown, *reference);
+        }
+        ASSERT_TRUE(shown) << "xwd could not read the window";
+        EXPECT_LE(share, kMaxDifferentShare)
+            << "the window (" << shown->width << "x" << shown->height
+            << ") differs from the headless picture in " << share * 100 << " % of its pixels";
+        // ... and both show the title card centred on the new screen, with the background out to
+        // both edges, not the first layout left where it was.
+        auto at = [&](int px, int py) {
+            return shown->rgb[static_cast<size_t>(py) * static_cast<size_t>(shown->width) + static_cast<size_t>(px)];
+        };
+        int midY = stop.height / 2;
+        EXPECT_TRUE(sameColour(at(2, midY), at(stop.width - 3, midY))) << "the two edges differ";
+        EXPECT_TRUE(sameColour(at(stop.width / 2, midY + 65), 0xFFCC33)) << "no card below the centre";
+
+        // A click in the middle of the window: the game logs the output pixel it became ...
+        seen = readFile(gameLog).size();
+        std::string cx = std::to_string(stop.width / 2), cy = std::to_string(stop.height / 2);
+        ASSERT_TRUE(x.tool({"xdotool", "mousemove", "--window", window, cx, cy, "click", "1"}).ok);
+        auto began =
+            waitForLine(gameLog, std::regex(R"(mouse began at (\d+),(\d+) px of (\d+)x(\d+))"), seen);
+        ASSERT_TRUE(began) << readFile(gameLog);
+        int px = std::stoi((*began)[1]), py = std::stoi((*began)[2]);
+        int ow = std::stoi((*began)[3]), oh = std::stoi((*began)[4]);
+        EXPECT_EQ(ow, stop.width);
+        EXPECT_EQ(oh, stop.height);
+        EXPECT_NEAR(px, stop.width / 2, 1);
+        EXPECT_NEAR(py, stop.height / 2, 1);
+        EXPECT_TRUE(waitForLine(gameLog, std::regex("mouse ended at"), seen)) << readFile(gameLog);
+
+        // ... and that pixel, in an engine whose output has the window's size, is the content's middle.
+        testing_support::AppHarness h;
+        auto* g = h.launch();
+        ASSERT_TRUE(g);
+        g->engine().inject(engine::ResizeEvent{ow, oh});
+        g->advance(34);
+        engine::Point p = g->engine().pixelsToContent(px, py);
+        double pixel = 1 / g->engine().pixelScale();
+        EXPECT_NEAR(p.x, g->engine().contentWidth() / 2, pixel);
+        EXPECT_NEAR(p.y, g->engine().contentHeight() / 2, pixel);
+    }
+    EXPECT_TRUE(game.running()) << readFile(gameLog);
+}
+
+}  // namespace
