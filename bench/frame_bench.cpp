@@ -1,10 +1,17 @@
 // One engine frame over a busy screen: 1,000 display objects in nested groups (rectangles,
 // images from the resource folder when it has any, a few texts), a tenth of them animating,
-// a few touches dispatched, and the whole tree drawn by the headless software renderer.
-// The time per iteration is the time per frame.
+// a few touches dispatched, and the whole tree drawn by the headless software renderer at the
+// simulator's output, 1138 by 640. Pictures are the small ones of the resource folder (icons,
+// buttons) drawn at their own size, as the game draws them. The time per iteration is the
+// time per frame.
+//
+// The same frame without drawing (BM_EngineWork) is the engine's own work; its counter
+// ns_per_object divides it by the objects in the tree. BM_DetachSiblings removes many
+// siblings of one group at once, as a particle burst ends.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -28,6 +35,9 @@ constexpr int kLeavesPerSubGroup = 18, kLeavesPerTopGroup = 3;
 static_assert(kTopGroups * (1 + kSubGroups + kLeavesPerTopGroup + kSubGroups * kLeavesPerSubGroup + 1) ==
               kObjects);
 
+// Pictures of at most this size either way, in content units, are icons and buttons.
+constexpr double kSmallPicture = 64;
+
 // Image files (relative to the resource folder) to sprinkle over the screen; maybe none.
 std::vector<std::string> resourceImages(const fs::path& root, size_t most) {
     std::vector<std::string> found;
@@ -46,16 +56,17 @@ std::vector<std::string> resourceImages(const fs::path& root, size_t most) {
 
 class BusyScreen {
   public:
-    BusyScreen()
+    explicit BusyScreen(bool draw = true)
         : m_dataDir(fs::temp_directory_path() / ("frame-bench-" + std::to_string(std::random_device{}()))) {
         m_log.setHook([](engine::LogLevel, std::string_view, std::string_view) {});
         m_storage = std::make_unique<engine::Storage>(
             engine::StorageDirs::forDataDir(SCRATCH_RESOURCE_DIR, m_dataDir), m_log);
         m_storage->ensureDirs();
-        m_platform = engine::HeadlessPlatform::create(960, 640, m_log);
+        m_platform = engine::HeadlessPlatform::create(1138, 640, m_log);
+        if (!m_platform) return;
         m_engine = std::make_unique<engine::Engine>(
             m_clock, *m_platform, *m_storage, m_log,
-            engine::EngineConfig{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = true});
+            engine::EngineConfig{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = draw});
         build();
     }
     ~BusyScreen() {
@@ -65,9 +76,10 @@ class BusyScreen {
         fs::remove_all(m_dataDir, ec);
     }
 
-    bool ok() const { return m_platform != nullptr; }
+    bool ok() const { return m_engine != nullptr; }
     size_t objects() const { return m_engine->display().liveCount() - 2; }  // not the stage and scene layer
     size_t images() const { return m_images; }
+    engine::Engine& engine() { return *m_engine; }
 
     // A few fingers at work, then one frame.
     void frame() {
@@ -88,15 +100,13 @@ class BusyScreen {
         auto& tree = m_engine->display();
         std::mt19937 rng(7);
         std::uniform_real_distribution<double> unit(0, 1);
-        auto files = resourceImages(SCRATCH_RESOURCE_DIR, 20);
+        auto files = smallImages(resourceImages(SCRATCH_RESOURCE_DIR, 400), 20);
         int leaf = 0;
         auto addLeaf = [&](engine::Group* parent) {
             ++leaf;
             engine::DisplayObject* obj = nullptr;
             if (!files.empty() && leaf % 4 == 0) {
-                auto* img = tree.newImage(parent, {.file = files[leaf % files.size()],
-                                                   .width = 12 + 20 * unit(rng),
-                                                   .height = 12 + 20 * unit(rng)});
+                auto* img = tree.newImage(parent, {.file = files[leaf % files.size()]});
                 if (img) ++m_images;
                 obj = img;
             }
@@ -131,6 +141,17 @@ class BusyScreen {
                 top, {.text = "Score " + std::to_string(t * 100), .x = 40, .y = 140, .fontSize = 14});
             text->addTouchListener([](const engine::TouchEvent&) { return true; });
         }
+    }
+
+    std::vector<std::string> smallImages(const std::vector<std::string>& files, size_t most) {
+        std::vector<std::string> out;
+        auto& r = m_platform->renderer();
+        for (auto& f : files) {
+            auto size = r.imageSize(fs::path(SCRATCH_RESOURCE_DIR) / f);
+            if (size && size->width <= kSmallPicture && size->height <= kSmallPicture) out.push_back(f);
+            if (out.size() == most) break;
+        }
+        return out;
     }
 
     // Back and forth for ever: each leg starts the next one when it completes.
@@ -171,6 +192,73 @@ void BM_Frame(benchmark::State& state) {
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Frame);
+BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+
+void BM_EngineWork(benchmark::State& state) {
+    BusyScreen screen(false);
+    if (!screen.ok()) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    for (int i = 0; i < 30; ++i) screen.frame();
+    for (auto _ : state) screen.frame();
+    state.counters["objects"] = static_cast<double>(screen.objects());
+    state.counters["ns_per_object"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(screen.objects()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EngineWork)->Unit(benchmark::kMicrosecond);
+
+// One finger's hit list over the busy screen, per object in the tree.
+void BM_HitList(benchmark::State& state) {
+    BusyScreen screen(false);
+    if (!screen.ok()) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        engine::Point p{40.0 + (i * 37) % 400, 30.0 + (i * 23) % 260};
+        benchmark::DoNotOptimize(screen.engine().touch().hitList(p));
+        ++i;
+    }
+    state.counters["ns_per_object"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(screen.objects()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HitList)->Unit(benchmark::kMicrosecond);
+
+// range(0) siblings in one group, then every other one removed in one go and the rest walked.
+void BM_DetachSiblings(benchmark::State& state) {
+    engine::Log log;
+    engine::DisplayTree tree(log, nullptr, nullptr);
+    const auto n = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* burst = tree.newGroup();
+        std::vector<engine::DisplayObject*> sparks;
+        for (size_t i = 0; i < n; ++i) sparks.push_back(tree.newRect(burst, {.width = 2, .height = 2}));
+        state.ResumeTiming();
+        for (size_t i = 0; i < n; i += 2) sparks[i]->removeSelf();
+        benchmark::DoNotOptimize(burst->numChildren());
+        state.PauseTiming();
+        burst->removeSelf();
+        tree.collectGarbage();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DetachSiblings)->RangeMultiplier(4)->Range(256, 16384)->Complexity();
+
+// The yardstick the frames are read against: one output's worth of pixels copied.
+void BM_ReferenceOutputCopy(benchmark::State& state) {
+    std::vector<uint32_t> from(1138 * 640, 0x80808080u), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ReferenceOutputCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace

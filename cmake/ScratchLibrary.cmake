@@ -1,17 +1,35 @@
-# scratch_library(NAME DIR DEPS...): one static library from every .cpp below DIR.
-# EXCLUDE lists sub-folders that belong to another library.
-function(scratch_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  foreach(ex IN LISTS ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "^${dir}/${ex}/")
-  endforeach()
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+# scratch_library(NAME ROOT <folder under src> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE ...])
+# One static library from the listed sources. Its headers are reachable only through its own
+# include root, a folder in the build tree that holds just this layer (EXCLUDE leaves out
+# sub-folders that are layers of their own), so a layer sees its own headers and those of the
+# layers it depends on, and the build refuses an include that points up.
+function(scratch_library name)
+  cmake_parse_arguments(ARG "" "ROOT" "SOURCES;DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
+  set(from ${PROJECT_SOURCE_DIR}/src/${ARG_ROOT})
+  set(to ${root}/${ARG_ROOT})
+  file(REMOVE_RECURSE ${root})
+  if(ARG_EXCLUDE)
+    file(MAKE_DIRECTORY ${to})
+    file(GLOB entries RELATIVE ${from} ${from}/*)
+    foreach(entry IN LISTS entries)
+      if(NOT entry IN_LIST ARG_EXCLUDE)
+        file(CREATE_LINK ${from}/${entry} ${to}/${entry} SYMBOLIC)
+      endif()
+    endforeach()
+  else()
+    get_filename_component(parent ${to} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${from} ${to} SYMBOLIC)
+  endif()
+  list(TRANSFORM ARG_SOURCES PREPEND ${from}/)
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${root})
+  # Positions in log lines read as source paths, whichever root a header came through.
+  target_compile_options(${name} PUBLIC -fmacro-prefix-map=${root}/=src/)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   scratch_warnings(${name})
 endfunction()
-
 # scratch_test(NAME DIR DEPS...): one GoogleTest program from every .cpp below DIR.
 function(scratch_test name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

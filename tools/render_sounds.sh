@@ -2,16 +2,25 @@
 # Renders the game's sounds, spoken names and background music from assets-src/sounds into
 # resources/ (or into $RESOURCES_DIR when set).
 #
-#   effects  assets-src/sounds/{game,ui}/*.sh  sox recipes -> MP3, normalised to -3 dBFS peak,
+#   effects  assets-src/sounds/{game,ui}/*.sh  sox recipes -> MP3 at the effect loudness,
 #            with a few milliseconds of fade at both ends so they never click
-#   loops    assets-src/sounds/loops/*.sh      sox recipes -> WAV, normalised, no fades
-#            (the recipes cross-fade their own ends so the loop has no seam)
-#   voices   assets-src/sounds/voices/en.txt   espeak-ng lines -> MP3
-#   music    assets-src/sounds/music/*.score   notes for lib/sequencer.sh -> Ogg Vorbis, no fades
-#            (an exact number of bars that starts and ends in silence, so it loops cleanly)
+#   loops    assets-src/sounds/loops/*.sh      sox recipes -> WAV, -3 dBFS peak, no fades
+#            (the recipes cross-fade their own ends so the loop has no seam; the game plays
+#            them on a channel turned down to 0.3, so they are set by peak, not loudness)
+#   voices   assets-src/sounds/voices/en.txt   espeak-ng lines -> MP3 at the voice loudness
+#   music    assets-src/sounds/music/*.score   notes for lib/sequencer.sh -> Ogg Vorbis at the
+#            music loudness, no fades (an exact number of bars that starts and ends in silence,
+#            so it loops cleanly)
 #
-# Everything is deterministic: sox runs with -R, lame and espeak-ng have no random parts and
-# no file gets a tag with a date in it, so two renders give byte-identical files.
+# Loudness is integrated loudness (EBU R128, ITU-R BS.1770) as ffmpeg's ebur128 filter measures
+# it. Effects and voices share one target, so the spoken "Truck" and the truck after it sound
+# equally loud; the music sits 10 LU under them, so a vehicle is heard over it on a phone. A
+# sound that needs more gain than its peaks allow goes through a look-ahead limiter at
+# -1.5 dBFS and is measured again until it lands within 0.3 LU. The resource tests hold every
+# file to these targets (tests/resources/manifest.json); change both together.
+#
+# Everything is deterministic: sox runs with -R, lame, ffmpeg and espeak-ng have no random parts
+# and no file gets a tag with a date in it, so two renders give byte-identical files.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -68,6 +77,11 @@ music=(
   "music/busy_builders.score Resource/Sounds/Music/busy_builders.ogg"
   "music/harbour_hop.score   Resource/Sounds/Music/harbour_hop.ogg"
 )
+# integrated loudness targets in LUFS
+effect_lufs=-18
+voice_lufs=-18
+music_lufs=-28
+
 voice_lines=$src/voices/en.txt
 voice_dir=Resource/Sounds/Game
 
@@ -99,18 +113,72 @@ encode() {
   esac
 }
 
-# finish RAW DEST MODE: normalise (and for effects fade the ends), then encode
+# lufs WAV: integrated loudness in LUFS. A sound shorter than one 400 ms block (a click, a pop)
+# has none by the standard; it is measured as that block padded with silence.
+lufs() {
+  ffmpeg -nostdin -hide_banner -nostats -i "$1" -af apad=whole_dur=0.4,ebur128 -f null - 2>&1 |
+    awk '/Integrated loudness:/ { getline; print $2; exit }'
+}
+
+# level WAV OUT TARGET NAME: WAV brought to TARGET LUFS (float WAV in OUT); NAME for messages
+level() {
+  local in=$1 out=$2 target=$3 name=$4
+  local gain=0 measured pass
+  measured=$(lufs "$in")
+  for pass in 1 2 3 4 5; do
+    gain=$(awk -v g="$gain" -v t="$target" -v m="$measured" 'BEGIN { printf "%.3f", g + t - m }')
+    # the limiter only acts where the gain would push a peak past -1.5 dBFS
+    ffmpeg -nostdin -hide_banner -loglevel error -y -i "$in" \
+      -af "volume=${gain}dB,alimiter=limit=0.8414:attack=1:release=60:level=0:latency=1" \
+      -map_metadata -1 -fflags +bitexact -flags:a +bitexact -c:a pcm_f32le "$out"
+    measured=$(lufs "$out")
+    awk -v t="$target" -v m="$measured" 'BEGIN { exit !(m - t < 0.3 && t - m < 0.3) }' && return 0
+  done
+  # a sound too spiky to reach its target through the limiter: close is good enough, far is a
+  # recipe to redo (the resource tests allow 2 LU)
+  if awk -v t="$target" -v m="$measured" 'BEGIN { exit !(t - m < 1.5) }'; then
+    echo "render_sounds: $name reaches only $measured LUFS of $target" >&2
+    return 0
+  fi
+  echo "render_sounds: $name stays at $measured LUFS, not $target: give the recipe more body" >&2
+  return 1
+}
+
+# finish RAW DEST MODE: shape and level (for effects, voices and music) or peak-normalise
+# (loops), then encode
 finish() {
   local raw=$1 dest=$2 mode=$3
-  local wav=$work/finished.wav
+  local wav=$work/finished.wav shaped=$work/shaped.wav leveled=$work/leveled.wav
+  # SoX clips float at full scale: shaping is done 20 dB down, the level is set afterwards
   case $mode in
     # effects and music lose their rumble below what a phone speaker plays (and any DC offset)
-    effect) sox -R "$raw" -r 44100 -c 1 -b 16 "$wav" gain -6 highpass 40 fade q 0.004 -0 0.012 gain -n -3 ;;
-    music) sox -R "$raw" -r 44100 -c 1 -b 16 "$wav" gain -6 highpass 30 gain -n -3 ;;
+    effect | voice) sox -R "$raw" -r 44100 -c 1 -e floating-point -b 32 "$shaped" gain -6 highpass 40 fade q 0.004 -0 0.012 gain -n -20 ;;
+    music) sox -R "$raw" -r 44100 -c 1 -e floating-point -b 32 "$shaped" gain -6 highpass 30 gain -n -20 ;;
     loop) sox -R "$raw" -r 44100 -c 1 -b 16 "$wav" gain -n -3 ;;
   esac
-  encode "$wav" "$res/$dest"
-  echo "  $dest"
+  if [[ $mode == loop ]]; then
+    encode "$wav" "$res/$dest"
+    echo "  $dest"
+    return
+  fi
+  local target
+  case $mode in
+    effect) target=$effect_lufs ;;
+    voice) target=$voice_lufs ;;
+    music) target=$music_lufs ;;
+  esac
+  # the encoder's low-pass takes a few tenths of a LU: measure what it made and make up for it
+  local pass measured
+  for pass in 1 2; do
+    # the make-up pass may ask for more than a spiky sound's peaks allow: then it gets what it can
+    level "$shaped" "$leveled" "$target" "$dest" || [[ $pass == 2 ]]
+    sox -V1 -R "$leveled" -b 16 "$wav"
+    encode "$wav" "$res/$dest"
+    measured=$(lufs "$res/$dest")
+    awk -v t="$target" -v m="$measured" 'BEGIN { exit !(m - t < 0.25 && t - m < 0.25) }' && break
+    target=$(awk -v t="$target" -v m="$measured" 'BEGIN { printf "%.2f", 2 * t - m }')
+  done
+  echo "  $dest  $measured LUFS"
 }
 
 echo "sounds:"
@@ -132,7 +200,7 @@ while IFS='|' read -r name text; do
   sox -R "$work/speech.wav" -e floating-point -b 32 "$work/raw.wav" rate -v 44100 \
     silence 1 0.01 0.1% reverse silence 1 0.01 0.1% reverse \
     compand 0.01,0.15 6:-70,-60,-20 -8 -90 0.02 pad 0.05 0.05
-  finish "$work/raw.wav" "$voice_dir/$name.mp3" effect
+  finish "$work/raw.wav" "$voice_dir/$name.mp3" voice
 done <"$voice_lines"
 
 echo "music:"

@@ -3,16 +3,16 @@
 namespace app {
 
 namespace {
-nlohmann::json dumpObject(engine::DisplayObject& o) {
-    nlohmann::json j = {{"kind", engine::kindName(o.kind())}, {"name", o.name},        {"x", o.x},
+// The fields every object has, then the kind's own; containers list their children.
+nlohmann::json dumpObject(const engine::DisplayObject& o) {
+    nlohmann::json j = {{"kind", std::string(o.kindName())}, {"name", o.name},        {"x", o.x},
                         {"y", o.y},                           {"width", o.width},      {"height", o.height},
                         {"alpha", o.alpha},                   {"isVisible", o.isVisible},
                         {"isHitTestable", o.isHitTestable}};
-    if (auto* img = dynamic_cast<engine::ImageObject*>(&o)) j["image"] = img->imagePath;
-    if (auto* txt = dynamic_cast<engine::TextObject*>(&o)) j["text"] = txt->text();
-    if (auto* g = dynamic_cast<engine::Group*>(&o)) {
+    o.describe(j);
+    if (o.isContainer()) {
         nlohmann::json kids = nlohmann::json::array();
-        for (size_t i = 0; i < g->numChildren(); ++i) kids.push_back(dumpObject(*g->child(i)));
+        for (size_t i = 0; i < o.childCount(); ++i) kids.push_back(dumpObject(*o.childAt(i)));
         j["children"] = std::move(kids);
     }
     return j;

@@ -1,7 +1,8 @@
 #include "engine/engine.hpp"
 
 #include <algorithm>
-#include <cmath>
+
+#include "engine/display/draw_context.hpp"
 
 namespace engine {
 
@@ -123,94 +124,14 @@ void Engine::frame() {
     ++m_frameCount;
 }
 
-namespace {
-
-struct DrawContext {
-    RenderBackend& r;
-    Affine toPixels;
-    double pixelScale;
-    std::vector<Vertex> verts;
-    std::vector<int> idx;
-};
-
-Color withAlpha(Color c, double alpha) {
-    c.a = static_cast<float>(c.a * alpha);
-    return c;
-}
-
-void quad(DrawContext& dc, const Affine& t, Rect box, Color c, TextureId tex, BlendMode blend) {
-    Point p[4] = {{box.x, box.y}, {box.x + box.width, box.y}, {box.x + box.width, box.y + box.height},
-                  {box.x, box.y + box.height}};
-    float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    dc.verts.clear();
-    for (int i = 0; i < 4; ++i) {
-        Point q = t.apply(p[i]);
-        dc.verts.push_back({static_cast<float>(q.x), static_cast<float>(q.y), c, uv[i][0], uv[i][1]});
-    }
-    dc.r.drawQuad(tex, dc.verts.data(), blend);
-}
-
-void roundedRect(DrawContext& dc, const Affine& t, const RectObject& o, Color c) {
-    double r = std::min({o.cornerRadius, o.width / 2, o.height / 2});
-    if (r <= 0.5) return quad(dc, t, o.localBounds(), c, 0, BlendMode::Normal);
-    dc.verts.clear();
-    dc.idx.clear();
-    Point centre{o.width / 2, o.height / 2};
-    auto add = [&](Point p) {
-        Point q = t.apply(p);
-        dc.verts.push_back({static_cast<float>(q.x), static_cast<float>(q.y), c, 0, 0});
-    };
-    add(centre);
-    const int steps = 6;
-    Point corners[4] = {{o.width - r, r}, {o.width - r, o.height - r}, {r, o.height - r}, {r, r}};
-    for (int k = 0; k < 4; ++k)
-        for (int s = 0; s <= steps; ++s) {
-            double a = (k * 90.0 - 90.0 + 90.0 * s / steps) * M_PI / 180.0;
-            add({corners[k].x + r * std::cos(a), corners[k].y + r * std::sin(a)});
-        }
-    int n = static_cast<int>(dc.verts.size()) - 1;
-    for (int i = 1; i <= n; ++i) {
-        dc.idx.push_back(0);
-        dc.idx.push_back(i);
-        dc.idx.push_back(i == n ? 1 : i + 1);
-    }
-    dc.r.drawTriangles(0, dc.verts.data(), static_cast<int>(dc.verts.size()), dc.idx.data(),
-                       static_cast<int>(dc.idx.size()), BlendMode::Normal);
-}
-
-void drawObject(DrawContext& dc, DisplayObject& o, const Affine& parent, double parentAlpha) {
-    if (!o.isVisible || o.alpha <= 0) return;
-    double alpha = parentAlpha * std::clamp(o.alpha, 0.0, 1.0);
-    Affine t = parent * o.localTransform();
-    switch (o.kind()) {
-        case DisplayKind::Group: {
-            auto& g = static_cast<Group&>(o);
-            for (size_t i = 0; i < g.numChildren(); ++i) drawObject(dc, *g.child(i), t, alpha);
-            return;
-        }
-        case DisplayKind::Rect: quad(dc, t, o.localBounds(), withAlpha(o.fill, alpha), 0, BlendMode::Normal); return;
-        case DisplayKind::RoundedRect: roundedRect(dc, t, static_cast<RectObject&>(o), withAlpha(o.fill, alpha)); return;
-        case DisplayKind::Image: {
-            auto& img = static_cast<ImageObject&>(o);
-            if (img.texture.id) quad(dc, t, o.localBounds(), withAlpha(o.fill, alpha), img.texture.id, img.blend);
-            return;
-        }
-        case DisplayKind::Text: {
-            auto& txt = static_cast<TextObject&>(o);
-            TextureInfo tex = txt.texture(dc.pixelScale);
-            if (tex.id) quad(dc, t, o.localBounds(), withAlpha(o.fill, alpha), tex.id, BlendMode::Normal);
-            return;
-        }
-    }
-}
-
-}  // namespace
-
 void Engine::draw() {
     RenderBackend& r = m_platform.renderer();
     r.beginFrame(m_config.clearColor);
-    DrawContext dc{r, Affine::translate(m_offsetX, m_offsetY) * Affine::scale(m_scale, m_scale), m_scale, {}, {}};
-    drawObject(dc, m_tree->stage(), dc.toPixels, 1.0);
+    {
+        DrawContext dc(r, m_scale);
+        dc.drawObject(m_tree->stage(), Affine::translate(m_offsetX, m_offsetY) * Affine::scale(m_scale, m_scale),
+                      1.0);
+    }
     r.endFrame();
 }
 

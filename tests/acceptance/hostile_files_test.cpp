@@ -209,7 +209,7 @@ TEST(HostileFiles, HugeImagesAreRefusedFromTheirHeader) {
     auto& renderer = game->engine().platform().renderer();
     for (const Row& row : rows) {
         put(dir / row.file, row.bytes);
-        EXPECT_FALSE(renderer.loadImage(dir / row.file)) << row.file;
+        EXPECT_FALSE(renderer.decodeImage(dir / row.file)) << row.file;
         EXPECT_FALSE(renderer.imageSize(dir / row.file)) << row.file;
         EXPECT_EQ(harness.linesWith(row.line).size(), 1u) << row.file;
     }

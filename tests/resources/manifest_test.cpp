@@ -1,12 +1,15 @@
 // Checks the rendered resource tree against tests/resources/manifest.json (the list next to this
 // file): every listed file is there, decodes with the libraries the game itself uses (SDL_image
-// and SDL_mixer), and has the promised size and shape. Every failure names its file.
+// and SDL_mixer), and has the promised size and shape, and every effect, voice and music track
+// sits at its class's loudness (loudness_meter.hpp). Every failure names its file.
 //
 // Sound is opened on SDL's dummy driver, so no sound card is needed.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+
+#include "resources/loudness_meter.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,7 +135,15 @@ bool joinsSmoothly(const std::vector<int>& s) {
   return std::abs(s.front() - s.back()) <= steepest;
 }
 
-// Effects, voices and loops are normalised to about -3 dBFS peak (the encoder may move it a little).
+// The files are mono (the mixer copies them to both device channels), so one channel is the sound.
+std::optional<double> loudnessOf(const Samples& s) {
+  std::vector<float> mono(s.left.size());
+  std::transform(s.left.begin(), s.left.end(), mono.begin(), [](int v) { return static_cast<float>(v) / 32768.0F; });
+  return testing_support::integratedLoudness(mono, device.rate);
+}
+
+// Loops are normalised to about -3 dBFS peak (the encoder may move it a little); effects and
+// voices are set by loudness instead, and none of them may clip.
 constexpr double kQuietestPeakDb = -6.0;
 constexpr double kLoudestPeakDb = -0.1;
 
@@ -189,7 +201,7 @@ TEST(Manifest, EveryImageHasItsDoubleSizeTwin) {
   }
 }
 
-TEST(Manifest, SoundsDecodeShortAndNormalised) {
+TEST(Manifest, SoundsDecodeShortAndUnclipped) {
   for (const auto& path : paths("sounds")) {
     Samples s;
     std::string why;
@@ -199,8 +211,43 @@ TEST(Manifest, SoundsDecodeShortAndNormalised) {
     }
     EXPECT_GE(s.seconds, 0.03) << path << ": too short";
     EXPECT_LE(s.seconds, 4.0) << path << ": too long for an effect";
-    EXPECT_GE(s.peakDb, kQuietestPeakDb) << path << ": too quiet";
     EXPECT_LE(s.peakDb, kLoudestPeakDb) << path << ": clips";
+  }
+}
+
+// One loudness per class, so a voice is as loud as the vehicle after it and a vehicle is heard
+// over the music; a sound added or redone outside its window breaks the balance and fails here.
+TEST(Manifest, SoundsSitAtTheirClassLoudness) {
+  const json targets = manifest().value("loudness", json::object());
+  const double window = targets.value("window", 0.0);
+  ASSERT_GT(window, 0.0) << "the manifest names no loudness window";
+  ASSERT_TRUE(targets.contains("effect") && targets.contains("voice") && targets.contains("music"));
+  EXPECT_LE(targets["music"].get<double>(), targets["effect"].get<double>() - 8.0)
+      << "the music must sit well under the effects";
+
+  std::vector<std::pair<std::string, std::string>> files;  // path, class
+  for (const auto& entry : manifest().value("sounds", json::array()))
+    files.emplace_back(entry.at("path").get<std::string>(), entry.value("class", std::string()));
+  for (const auto& path : paths("music")) files.emplace_back(path, "music");
+  ASSERT_FALSE(files.empty());
+
+  for (const auto& [path, kind] : files) {
+    if (!targets.contains(kind) || !targets[kind].is_number()) {
+      ADD_FAILURE() << path << ": no loudness target for class \"" << kind << "\"";
+      continue;
+    }
+    Samples s;
+    std::string why;
+    if (!decode(path, s, why)) {
+      ADD_FAILURE() << path << ": " << why;
+      continue;
+    }
+    const auto lufs = loudnessOf(s);
+    if (!lufs) {
+      ADD_FAILURE() << path << ": silent";
+      continue;
+    }
+    EXPECT_NEAR(*lufs, targets[kind].get<double>(), window) << path << ": " << kind << " loudness in LUFS";
   }
 }
 

@@ -4,11 +4,11 @@
 # tools/render_sounds.sh with:
 #   OUT  the file to write: mono, 44.1 kHz, 32-bit float WAV, not yet normalised
 #   T    an empty scratch folder of its own
-# The renderer then normalises the result to -3 dBFS peak, adds the short click-free fades
-# (not for loops) and encodes it. Every sox call runs with -R, so noise and dither repeat
+# The renderer then adds the short click-free fades (not for loops), sets its loudness (loops:
+# its peak) and encodes it. Every sox call runs with -R, so noise and dither repeat
 # exactly and a second render gives the same bytes. SoX clips even float files at full scale,
 # so generators are kept a few dB down and mixv scales its inputs to sum to one; the final
-# level is set by the renderer's normalisation.
+# level is set by the renderer.
 
 SR=44100
 

@@ -4,21 +4,11 @@
 #include <limits>
 
 #include "engine/display/display_tree.hpp"
+#include "engine/display/draw_context.hpp"
 
 namespace engine {
 
-const char* kindName(DisplayKind kind) {
-    switch (kind) {
-        case DisplayKind::Group: return "group";
-        case DisplayKind::Rect: return "rect";
-        case DisplayKind::RoundedRect: return "roundedRect";
-        case DisplayKind::Image: return "image";
-        case DisplayKind::Text: return "text";
-    }
-    return "unknown";
-}
-
-DisplayObject::DisplayObject(DisplayKind kind, DisplayTree& tree) : m_kind(kind), m_tree(tree) {
+DisplayObject::DisplayObject(DisplayTree& tree) : m_tree(tree) {
     m_handle = tree.registerObject(this);
 }
 
@@ -28,27 +18,36 @@ DisplayObject::~DisplayObject() {
 
 void DisplayObject::toFront() {
     if (!m_parent) return;
+    m_parent->compact();
     auto& kids = m_parent->m_children;
-    auto it = std::find_if(kids.begin(), kids.end(), [this](auto& p) { return p.get() == this; });
-    if (it != kids.end()) std::rotate(it, it + 1, kids.end());
+    size_t at = m_indexInParent;
+    std::rotate(kids.begin() + static_cast<std::ptrdiff_t>(at), kids.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                kids.end());
+    for (size_t i = at; i < kids.size(); ++i) kids[i]->m_indexInParent = i;
 }
 
 void DisplayObject::toBack() {
     if (!m_parent) return;
+    m_parent->compact();
     auto& kids = m_parent->m_children;
-    auto it = std::find_if(kids.begin(), kids.end(), [this](auto& p) { return p.get() == this; });
-    if (it != kids.end()) std::rotate(kids.begin(), it, it + 1);
+    size_t at = m_indexInParent;
+    std::rotate(kids.begin(), kids.begin() + static_cast<std::ptrdiff_t>(at),
+                kids.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    for (size_t i = 0; i <= at; ++i) kids[i]->m_indexInParent = i;
 }
 
 void DisplayObject::removeSelf() {
     if (m_removed || !m_parent) return;
+    if (m_parent == &m_tree.sceneLayer()) m_tree.m_sceneViewLeft = true;
     auto owned = m_parent->detach(*this);
     if (owned) m_tree.retire(std::move(owned));
 }
 
 Affine DisplayObject::localTransform() const {
-    Affine t = Affine::translate(x, y) * Affine::rotate(rotation) * Affine::scale(xScale, yScale);
-    if (m_kind == DisplayKind::Group) return t;
+    // Most objects are not turned: no sine and cosine for them (the same numbers either way).
+    Affine t = rotation == 0 ? Affine{xScale, 0, 0, yScale, x, y}
+                             : Affine::translate(x, y) * Affine::rotate(rotation) * Affine::scale(xScale, yScale);
+    if (isContainer()) return t;
     return t * Affine::translate(-anchorX * width, -anchorY * height);
 }
 
@@ -64,6 +63,11 @@ Point DisplayObject::localToContent(Point local) const { return contentTransform
 
 Rect DisplayObject::localBounds() const { return {0, 0, width, height}; }
 
+const std::optional<Rect>& DisplayObject::childClip() const {
+    static const std::optional<Rect> kNone;
+    return kNone;
+}
+
 bool DisplayObject::isShown() const {
     for (const DisplayObject* o = this; o; o = o->m_parent)
         if (!o->isVisible || o->alpha <= 0) return false;
@@ -73,6 +77,7 @@ bool DisplayObject::isShown() const {
 DisplayObject* Group::insert(std::unique_ptr<DisplayObject> child) {
     if (!child) return nullptr;
     child->m_parent = this;
+    child->m_indexInParent = m_children.size();
     m_children.push_back(std::move(child));
     return m_children.back().get();
 }
@@ -88,15 +93,44 @@ void Group::insert(DisplayObject& child) {
 }
 
 std::unique_ptr<DisplayObject> Group::detach(DisplayObject& child) {
-    auto it = std::find_if(m_children.begin(), m_children.end(), [&](auto& p) { return p.get() == &child; });
-    if (it == m_children.end()) return nullptr;
-    std::unique_ptr<DisplayObject> owned = std::move(*it);
-    m_children.erase(it);
+    // The child knows where it sits, so removing many siblings costs no search each; the gap
+    // it leaves is closed once, at the next walk over the children.
+    size_t at = child.m_indexInParent;
+    if (at >= m_children.size() || m_children[at].get() != &child) return nullptr;
+    std::unique_ptr<DisplayObject> owned = std::move(m_children[at]);
+    if (at + 1 == m_children.size())
+        m_children.pop_back();
+    else
+        ++m_gaps;
     owned->m_parent = nullptr;
     return owned;
 }
 
+void Group::compact() const {
+    if (m_gaps == 0) return;
+    size_t out = 0;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (!m_children[i]) continue;
+        if (out != i) m_children[out] = std::move(m_children[i]);
+        m_children[out]->m_indexInParent = out;
+        ++out;
+    }
+    m_children.resize(out);
+    m_gaps = 0;
+}
+
+size_t Group::numChildren() const {
+    compact();
+    return m_children.size();
+}
+
+DisplayObject* Group::child(size_t i) const {
+    compact();
+    return i < m_children.size() ? m_children[i].get() : nullptr;
+}
+
 Rect Group::localBounds() const {
+    compact();
     double minX = std::numeric_limits<double>::max(), minY = minX;
     double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
     bool any = false;
@@ -115,44 +149,11 @@ Rect Group::localBounds() const {
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
-TextObject::~TextObject() {
-    if (m_texture.id && tree().renderer()) tree().renderer()->releaseTexture(m_texture.id);
-}
-
-void TextObject::setText(std::string text) {
-    m_text = std::move(text);
-    remeasure();
-}
-
-void TextObject::setStyle(TextStyle style) {
-    m_style = std::move(style);
-    remeasure();
-}
-
-void TextObject::remeasure() {
-    m_dirty = true;
-    if (auto* r = tree().renderer()) {
-        Size s = r->measureText(m_text, m_style);
-        width = s.width;
-        height = s.height;
-    } else {
-        // Without a renderer, a rough box keeps layouts sane in tests.
-        width = m_style.size * 0.55 * static_cast<double>(m_text.size());
-        height = m_style.size * 1.2;
-    }
-}
-
-TextureInfo TextObject::texture(double pixelScale) {
-    auto* r = tree().renderer();
-    if (!r) return {};
-    if (m_dirty || pixelScale != m_textureScale) {
-        if (m_texture.id) r->releaseTexture(m_texture.id);
-        m_texture = {};
-        if (!m_text.empty()) m_texture = r->renderText(m_text, m_style, pixelScale).value_or(TextureInfo{});
-        m_textureScale = pixelScale;
-        m_dirty = false;
-    }
-    return m_texture;
+void Group::draw(DrawContext& dc, const Affine& world, double alpha) {
+    if (clip && !dc.pushClip(world, *clip)) return;  // nothing of the group is inside the clip
+    compact();
+    for (size_t i = 0; i < m_children.size(); ++i) dc.drawObject(*m_children[i], world, alpha);
+    if (clip) dc.popClip();
 }
 
 }  // namespace engine

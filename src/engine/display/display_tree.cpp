@@ -5,7 +5,7 @@
 namespace engine {
 
 DisplayTree::DisplayTree(const Log& log, const Storage* storage, RenderBackend* renderer)
-    : m_log(log), m_storage(storage), m_renderer(renderer) {
+    : m_log(log), m_storage(storage), m_renderer(renderer), m_images(renderer) {
     m_stage = std::make_unique<Group>(*this);
     m_stage->name = "stage";
     auto layer = std::make_unique<Group>(*this);
@@ -53,7 +53,8 @@ void DisplayTree::retire(std::unique_ptr<DisplayObject> obj) {
     // Children first, so a hook never sees a parent gone before its child.
     std::function<void(DisplayObject&)> leave = [&](DisplayObject& o) {
         if (auto* g = dynamic_cast<Group*>(&o))
-            for (auto& c : g->m_children) leave(*c);
+            for (auto& c : g->m_children)
+                if (c) leave(*c);  // detach leaves gaps until the group's next walk
         o.m_removed = true;
         if (!m_destroying) m_removalHooks.walk([&](RemovalHook& hook) {
             hook(o);
@@ -72,6 +73,21 @@ void DisplayTree::collectGarbage() {
         m_graveyard.clear();
         batch.clear();
     }
+    if (m_sceneViewLeft) {
+        m_sceneViewLeft = false;
+        releaseImageCache();
+    }
+}
+
+void DisplayTree::releaseImageCache() {
+    std::vector<const DisplayObject*> todo{m_stage.get()};
+    while (!todo.empty()) {
+        const DisplayObject* o = todo.back();
+        todo.pop_back();
+        o->keepImages(m_images);
+        for (size_t i = 0, n = o->childCount(); i < n; ++i) todo.push_back(o->childAt(i));
+    }
+    m_images.release();
 }
 
 template <class T>
@@ -86,7 +102,7 @@ Group* DisplayTree::newGroup(Group* parent) {
 }
 
 RectObject* DisplayTree::newRect(Group* parent, const RectDef& def) {
-    auto r = std::make_unique<RectObject>(*this, def.cornerRadius > 0 ? DisplayKind::RoundedRect : DisplayKind::Rect);
+    auto r = std::make_unique<RectObject>(*this, def.cornerRadius > 0);
     r->x = def.x;
     r->y = def.y;
     r->width = def.width;
@@ -113,22 +129,20 @@ ImageObject* DisplayTree::newImage(Group* parent, const ImageDef& def) {
         m_log.warning("display", "image not found: " + def.file);
         return nullptr;
     }
-    TextureInfo tex;
-    if (m_renderer) {
-        auto loaded = m_renderer->loadImage(file);
-        if (!loaded) {
-            m_log.warning("display", "image does not decode: " + file.string());
-            return nullptr;
-        }
-        tex = *loaded;
+    auto loaded = m_images.acquire(file);
+    if (!loaded) {
+        m_log.warning("display", "image does not decode: " + file.string());
+        return nullptr;
     }
+    const Texture* tex = m_images.texture(*loaded);
+    double texWidth = tex ? tex->width() : 0, texHeight = tex ? tex->height() : 0;
     bool doubled = file != base;
     auto img = std::make_unique<ImageObject>(*this);
     img->imagePath = def.file;
     img->resolvedFile = file;
-    img->texture = tex;
-    img->naturalWidth = tex.width / (doubled ? 2.0 : 1.0);
-    img->naturalHeight = tex.height / (doubled ? 2.0 : 1.0);
+    img->setImage(*loaded);
+    img->naturalWidth = texWidth / (doubled ? 2.0 : 1.0);
+    img->naturalHeight = texHeight / (doubled ? 2.0 : 1.0);
     // The base file gives the size in content units: a sharp version may be a pixel off double.
     std::error_code ec;
     if (doubled && m_renderer && std::filesystem::is_regular_file(base, ec))

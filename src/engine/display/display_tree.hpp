@@ -2,7 +2,8 @@
 // Objects created without a parent go on the stage above the scene layer, so popups and
 // overlays lie above every scene. The tree hands out handles, finds objects by handle, keeps
 // removed objects alive until collectGarbage() at the frame's fixed point, and tells
-// subscribers (animations, focus) when an object leaves.
+// subscribers (animations, focus) when an object leaves. It owns the image cache, and lets go
+// of the textures nothing on the stage shows when a scene's view leaves.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +14,10 @@
 
 #include "engine/core/log.hpp"
 #include "engine/display/display_object.hpp"
+#include "engine/display/image_cache.hpp"
+#include "engine/display/image_object.hpp"
+#include "engine/display/rect_object.hpp"
+#include "engine/display/text_object.hpp"
 #include "engine/storage/storage.hpp"
 
 namespace engine {
@@ -54,6 +59,9 @@ public:
     void setContentScale(double scale) { m_contentScale = scale; }
     double contentScale() const { return m_contentScale; }
     RenderBackend* renderer() const { return m_renderer; }
+    ImageCache& images() { return m_images; }
+    // Releases the textures of image files that no object on the stage shows.
+    void releaseImageCache();
 
     Group* newGroup(Group* parent = nullptr);
     RectObject* newRect(Group* parent, const RectDef& def);
@@ -72,7 +80,8 @@ public:
     using RemovalHook = std::function<void(DisplayObject&)>;
     [[nodiscard]] Subscription onRemoved(RemovalHook hook) { return m_removalHooks.add(std::move(hook)); }
 
-    // Frees removed objects; the frame calls it at its fixed point.
+    // Frees removed objects; the frame calls it at its fixed point. After a scene's view has
+    // gone, it also releases the image cache.
     void collectGarbage();
     size_t liveCount() const { return m_liveCount; }
 
@@ -91,6 +100,8 @@ private:
     const Log& m_log;
     const Storage* m_storage;
     RenderBackend* m_renderer;
+    ImageCache m_images;
+    bool m_sceneViewLeft = false;
     double m_contentScale = 1;
 
     struct Slot {

@@ -1,24 +1,24 @@
-// What the display tree needs from a renderer: textures from image files and texts, streaming
-// textures for canvases, and textured triangles. The SDL backend implements it for a window
-// and, headless, for a software surface. Every call fails softly: a texture that cannot be
-// made comes back empty and draws as nothing.
+// What the display tree needs from a renderer: images decoded into bitmaps, textures made from
+// bitmaps and texts, streaming textures for canvases, clipping, and textured triangles. The SDL
+// backend implements it for a window and, headless, for a software surface. Every call fails
+// softly: a texture that cannot be made comes back empty and draws as nothing.
+//
+// Textures are owned by whoever asked for them (see texture.hpp); the backend must outlive
+// them to have them released one by one, and frees whatever is left when it goes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "engine/core/geometry.hpp"
+#include "engine/core/lifetime.hpp"
+#include "engine/display/bitmap.hpp"
+#include "engine/display/texture.hpp"
 
 namespace engine {
-
-using TextureId = uint32_t;  // 0 is "no texture"
-
-struct TextureInfo {
-    TextureId id = 0;
-    int width = 0, height = 0;  // pixels
-};
 
 struct TextStyle {
     std::string font;  // a font name (file stem under the fonts folders) or a path
@@ -27,6 +27,8 @@ struct TextStyle {
     double wrapWidth = 0;  // content units; 0 keeps one line per line break
 };
 
+// Screen and Erase are not drawn by the renderer: a backend refuses them (with one log line per
+// mode) rather than drawing them as Normal. Erase belongs to the canvas, on the CPU.
 enum class BlendMode { Normal, Add, Multiply, Screen, Erase };
 
 struct Vertex {
@@ -35,29 +37,47 @@ struct Vertex {
     float u = 0, v = 0;
 };
 
+struct IntRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
 
-    // Cached by path; the texture lives until the backend goes.
-    virtual std::optional<TextureInfo> loadImage(const std::filesystem::path& file) = 0;
-    // Pixel size of an image file without making a texture of it; nullopt when unknown.
+    // The pixels of an image file, in RGBA order; nullopt (logged) when it does not decode.
+    virtual std::optional<Bitmap> decodeImage(const std::filesystem::path& file) = 0;
+    // Pixel size of an image file without decoding all of it; nullopt when unknown.
     virtual std::optional<Size> imageSize(const std::filesystem::path& file) {
         (void)file;
         return std::nullopt;
     }
-    // White text at pixelScale output pixels per content unit; the caller releases it.
-    virtual std::optional<TextureInfo> renderText(const std::string& text, const TextStyle& style,
-                                                  double pixelScale) = 0;
+    // A texture of the bitmap's pixels; empty (logged) when it cannot be made.
+    virtual Texture createTexture(const Bitmap& pixels) = 0;
+    // A texture for pixels that change (canvases), updated by updateTexture in `layout` order.
+    virtual Texture createStreamingTexture(int width, int height, PixelLayout layout) = 0;
+    // The order the output keeps its pixels in: a streaming texture in it uploads unconverted.
+    virtual PixelLayout outputLayout() const { return PixelLayout::Rgba; }
+    // Uploads the pixels of rect; pixels points at rect's top-left pixel, rows pitch bytes apart.
+    // The part of rect outside the texture is left out, the rest lands where it belongs.
+    virtual void updateTexture(const Texture& texture, IntRect rect, const void* pixels, int pitch) = 0;
+    // White text at pixelScale output pixels per content unit.
+    virtual Texture renderText(const std::string& text, const TextStyle& style, double pixelScale) = 0;
     // Size of the text in content units.
     virtual Size measureText(const std::string& text, const TextStyle& style) = 0;
-    virtual std::optional<TextureInfo> createTexture(int width, int height) = 0;
-    // RGBA8 pixels, rows of pitch bytes, into the rectangle at (x, y).
-    virtual void updateTexture(TextureId id, int x, int y, int width, int height, const void* pixels,
-                               int pitch) = 0;
-    virtual void releaseTexture(TextureId id) = 0;
+    // A streaming texture's owner says whether its pixels are all opaque now; an opaque texture
+    // drawn unturned at full opacity is copied without blending. (Made from a bitmap, a texture
+    // knows it already.)
+    virtual void setTextureOpaque(const Texture& texture, bool opaque) {
+        (void)texture;
+        (void)opaque;
+    }
+    // Textures made and not yet released.
+    virtual size_t liveTextureCount() const = 0;
 
     virtual void beginFrame(Color clear) = 0;
+    // Drawing is limited to rect (output pixels) until the next call; nullopt lifts the limit.
+    virtual void setClip(std::optional<IntRect> rect) = 0;
     virtual void drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount, const int* indices,
                                int indexCount, BlendMode blend) = 0;
     // A quad of corners top-left, top-right, bottom-right, bottom-left, in one colour. Backends
@@ -74,6 +94,17 @@ public:
     virtual void resizeOutput(int width, int height) = 0;
     // Writes the last finished frame as a PNG.
     virtual bool savePng(const std::filesystem::path& file) = 0;
+
+protected:
+    friend class Texture;
+    // Called by Texture only, while the backend lives.
+    virtual void releaseTexture(TextureId id) = 0;
+    Texture makeTexture(TextureId id, int width, int height, bool hasAlpha) {
+        return Texture(*this, m_lifetime.token(), id, width, height, hasAlpha);
+    }
+
+private:
+    Lifetime m_lifetime;
 };
 
 }  // namespace engine

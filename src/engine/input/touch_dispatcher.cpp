@@ -11,27 +11,34 @@ TouchDispatcher::TouchDispatcher(DisplayTree& tree) : m_tree(tree) {
     });
 }
 
-bool TouchDispatcher::collect(DisplayObject& obj, Point point, std::vector<ObjectId>& out) const {
+bool TouchDispatcher::collect(DisplayObject& obj, Point point, const Affine& parent,
+                              std::vector<ObjectId>& out) const {
     if (obj.isRemoved()) return false;
     bool shown = obj.isVisible && obj.alpha > 0;
     if (!shown && !obj.isHitTestable) return false;
-    if (auto* g = dynamic_cast<Group*>(&obj)) {
+    // The parent's transform comes down the walk, so each object costs one product, not a
+    // walk back to the stage.
+    Affine t = parent * obj.localTransform();
+    if (obj.isContainer()) {
+        if (const auto& clip = obj.childClip()) {
+            // A touch outside the clip reaches none of the children.
+            if (t.determinant() == 0 || !clip->contains(t.inverse().apply(point))) return false;
+        }
         bool any = false;
-        for (size_t i = g->numChildren(); i-- > 0;)
-            if (collect(*g->child(i), point, out)) any = true;
-        if (any) out.push_back(g->handle());
+        for (size_t i = obj.childCount(); i-- > 0;)
+            if (collect(*obj.childAt(i), point, t, out)) any = true;
+        if (any) out.push_back(obj.handle());
         return any;
     }
-    Point local = obj.contentToLocal(point);
-    if (obj.contentTransform().determinant() == 0) return false;
-    if (!obj.localBounds().contains(local)) return false;
+    if (t.determinant() == 0) return false;
+    if (!obj.hitsLocal(t.inverse().apply(point))) return false;
     out.push_back(obj.handle());
     return true;
 }
 
 std::vector<ObjectId> TouchDispatcher::hitList(Point point) const {
     std::vector<ObjectId> out;
-    collect(m_tree.stage(), point, out);
+    collect(m_tree.stage(), point, Affine{}, out);
     return out;
 }
 

@@ -39,7 +39,7 @@ private:
         Point start;
         ObjectId focus;
     };
-    bool collect(DisplayObject& obj, Point point, std::vector<ObjectId>& out) const;
+    bool collect(DisplayObject& obj, Point point, const Affine& parent, std::vector<ObjectId>& out) const;
     void sendTap(Point point, Point local);
 
     DisplayTree& m_tree;

@@ -440,11 +440,11 @@ TEST(DisplayRenderTest, HostileNumbersDrawNothingAndLeakNothing) {
 
     // A wrap width beyond any texture still gives one, as wide as a texture may be.
     auto* text = tree.newText(nullptr, {.text = "Hi there", .fontSize = 20, .width = 1e9});
-    engine::TextureInfo tex = text->texture(2.0);
-    EXPECT_NE(tex.id, 0u);
-    EXPECT_LE(tex.width, 32768);
+    const engine::Texture& tex = text->texture(2.0);
+    EXPECT_NE(tex.id(), 0u);
+    EXPECT_LE(tex.width(), 32768);
     auto* odd = tree.newText(nullptr, {.text = "Hi", .fontSize = nan, .width = nan});
-    EXPECT_NE(odd->texture(nan).id, 0u) << "the smallest font size";
+    EXPECT_NE(odd->texture(nan).id(), 0u) << "the smallest font size";
 }
 
 }  // namespace

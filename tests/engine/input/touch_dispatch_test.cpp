@@ -127,6 +127,32 @@ TEST(TouchHitTest, DeliversTopmostFirstAndSkipsWhatCannotBeHit) {
          },
          true,
          {"bottom:began", "runtime:began"}},
+        // The finger is at (40, 0) in the group's space.
+        {"top's group clips the finger out",
+         [](DisplayObject&, Group& g) { g.clip = engine::Rect{0, -50, 30, 100}; },
+         true,
+         {"bottom:began", "runtime:began"}},
+        {"top's group clips round the finger",
+         [](DisplayObject&, Group& g) { g.clip = engine::Rect{30, -10, 20, 20}; },
+         true,
+         {"top:began"}},
+        // Turned a quarter, the group has the finger at (0, -40) in its space, and top there.
+        {"top's group, turned, clips the finger out",
+         [](DisplayObject& t, Group& g) {
+             g.rotation = 90;
+             t.x = 0, t.y = -40;
+             g.clip = engine::Rect{30, -10, 20, 20};
+         },
+         true,
+         {"bottom:began", "runtime:began"}},
+        {"top's group, turned, clips round the finger",
+         [](DisplayObject& t, Group& g) {
+             g.rotation = 90;
+             t.x = 0, t.y = -40;
+             g.clip = engine::Rect{-10, -50, 20, 20};
+         },
+         true,
+         {"top:began"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -240,13 +240,13 @@ TEST_F(UtilitiesTest, CreateButtonBuildsTheShapeOfItsTypeOnly) {
     ASSERT_EQ(circle->numChildren(), 2u);
     auto* shape = dynamic_cast<engine::RectObject*>(circle->child(0));
     ASSERT_NE(shape, nullptr);
-    EXPECT_EQ(shape->kind(), engine::DisplayKind::RoundedRect);
+    EXPECT_EQ(shape->kindName(), "roundedRect");
     EXPECT_EQ(shape->width, 24);
     EXPECT_EQ(shape->cornerRadius, 12);
     EXPECT_EQ(shape->fill, (engine::Color{1, 0, 0, 0.5}));
     EXPECT_EQ(shape->strokeColor, (engine::Color{0, 0, 1, 1}));
     EXPECT_EQ(shape->strokeWidth, 3);
-    EXPECT_EQ(circle->child(1)->kind(), engine::DisplayKind::Image);
+    EXPECT_EQ(circle->child(1)->kindName(), "image");
     EXPECT_EQ(circle->child(1)->width, 24);
     EXPECT_TRUE(circle->hasTapListeners());
     circle->tapListeners().walk([](engine::TapListener& fn) { return fn(engine::TapEvent{}); });

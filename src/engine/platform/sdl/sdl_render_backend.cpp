@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +46,37 @@ SDL_BlendMode sdlBlend(BlendMode b) {
         case BlendMode::Multiply: return SDL_BLENDMODE_MOD;
         default: return SDL_BLENDMODE_BLEND;
     }
+}
+
+const char* blendName(BlendMode b) {
+    switch (b) {
+        case BlendMode::Normal: return "normal";
+        case BlendMode::Add: return "add";
+        case BlendMode::Multiply: return "multiply";
+        case BlendMode::Screen: return "screen";
+        case BlendMode::Erase: return "erase";
+    }
+    return "unknown";
+}
+
+// Every texture is made in the format the software renderer draws into, so copying one to
+// the output is a plain copy (or a stretch) and never a conversion.
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
+Uint32 sdlFormat(PixelLayout layout) {
+    return layout == PixelLayout::Bgra ? SDL_PIXELFORMAT_BGRA32 : SDL_PIXELFORMAT_RGBA32;
+}
+
+// The part of r inside a texture of w by h pixels; the pixel pointer moves with the cut, so
+// every row still lands where it belongs.
+bool clampToTexture(IntRect& r, const void*& pixels, int pitch, int w, int h) {
+    long long x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    long long x1 = std::min<long long>(static_cast<long long>(r.x) + r.width, w);
+    long long y1 = std::min<long long>(static_cast<long long>(r.y) + r.height, h);
+    if (x1 <= x0 || y1 <= y0) return false;
+    pixels = static_cast<const Uint8*>(pixels) + (y0 - r.y) * pitch + (x0 - r.x) * 4;
+    r = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    return true;
 }
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -95,22 +127,23 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createForWindow(SDL_Window* 
 
 SdlRenderBackend::~SdlRenderBackend() {
     if (m_target) SDL_DestroyTexture(m_target);
-    for (auto& [id, tex] : m_textures) SDL_DestroyTexture(tex);
+    // Textures still owned elsewhere go with the renderer; their owners' releases do nothing.
+    for (auto& [id, held] : m_textures) SDL_DestroyTexture(held.texture);
     for (auto& [key, f] : m_fonts)
         if (f) TTF_CloseFont(f);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_surface) SDL_FreeSurface(m_surface);
 }
 
-TextureId SdlRenderBackend::keep(SDL_Texture* tex) {
+Texture SdlRenderBackend::keep(SDL_Texture* tex, int width, int height, bool hasAlpha) {
     TextureId id = m_nextId++;
-    m_textures[id] = tex;
-    return id;
+    m_textures[id] = {tex, hasAlpha};
+    return makeTexture(id, width, height, hasAlpha);
 }
 
-std::optional<TextureInfo> SdlRenderBackend::loadImage(const std::filesystem::path& file) {
+std::optional<Bitmap> SdlRenderBackend::decodeImage(const std::filesystem::path& file) {
     auto key = file.string();
-    if (auto it = m_images.find(key); it != m_images.end()) return it->second;
+    // The header is read before anything is decoded: a picture beyond the cap is refused.
     std::string refused;
     if (!readImageHeader(file, &refused)) {
         m_log.warning("render", refused.empty() ? "cannot open " + key + ": it is not there" : refused);
@@ -121,23 +154,56 @@ std::optional<TextureInfo> SdlRenderBackend::loadImage(const std::filesystem::pa
         m_log.warning("render", "cannot decode " + key + ": " + IMG_GetError());
         return std::nullopt;
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, s);
-    TextureInfo info{0, s->w, s->h};
+    Bitmap out(s->w, s->h, PixelLayout::Rgba);
+    // Converting keeps a colour key as transparency.
+    int failed = out.empty() ? -1 : 0;
+    if (!failed) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        if (!rgba) {
+            failed = -1;
+        } else {
+            failed = SDL_LockSurface(rgba);
+            if (!failed) {
+                for (int y = 0; y < rgba->h; ++y)
+                    std::memcpy(out.row(y), static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch,
+                                static_cast<size_t>(out.pitch()));
+                SDL_UnlockSurface(rgba);
+            }
+            SDL_FreeSurface(rgba);
+        }
+    }
     SDL_FreeSurface(s);
-    if (!tex) {
-        m_log.warning("render", "cannot upload " + key + ": " + SDL_GetError());
+    if (failed) {
+        m_log.warning("render", "cannot decode " + key + ": " + SDL_GetError());
         return std::nullopt;
     }
+    m_imageSizes[key] = Size{static_cast<double>(out.width()), static_cast<double>(out.height())};
+    return out;
+}
+
+Texture SdlRenderBackend::createTexture(const Bitmap& pixels) {
+    if (pixels.empty()) return {};
+    SDL_Texture* tex =
+        SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, pixels.width(), pixels.height());
+    if (!tex) {
+        m_log.warning("render", std::string("cannot make texture: ") + SDL_GetError());
+        return {};
+    }
+    std::vector<Uint8> converted(static_cast<size_t>(pixels.pitch()) * static_cast<size_t>(pixels.height()));
+    if (SDL_ConvertPixels(pixels.width(), pixels.height(), sdlFormat(pixels.layout()), pixels.pixels(),
+                          pixels.pitch(), kTextureFormat, converted.data(), pixels.pitch()) != 0 ||
+        SDL_UpdateTexture(tex, nullptr, converted.data(), pixels.pitch()) != 0) {
+        m_log.warning("render", std::string("cannot upload texture: ") + SDL_GetError());
+        SDL_DestroyTexture(tex);
+        return {};
+    }
+    bool alpha = pixels.hasAlpha();
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    info.id = keep(tex);
-    m_images[key] = info;
-    return info;
+    return keep(tex, pixels.width(), pixels.height(), alpha);
 }
 
 std::optional<Size> SdlRenderBackend::imageSize(const std::filesystem::path& file) {
     auto key = file.string();
-    if (auto it = m_images.find(key); it != m_images.end())
-        return Size{static_cast<double>(it->second.width), static_cast<double>(it->second.height)};
     if (auto it = m_imageSizes.find(key); it != m_imageSizes.end()) return it->second;
     // The header tells the size: nothing is decoded, and a size beyond the cap is refused.
     auto header = readImageHeader(file, nullptr);
@@ -209,10 +275,9 @@ Size SdlRenderBackend::measureText(const std::string& text, const TextStyle& sty
     return {width, lines.size() * TTF_FontLineSkip(f) / scale};
 }
 
-std::optional<TextureInfo> SdlRenderBackend::renderText(const std::string& text, const TextStyle& style,
-                                                        double pixelScale) {
+Texture SdlRenderBackend::renderText(const std::string& text, const TextStyle& style, double pixelScale) {
     TTF_Font* f = font(style.font, toPixels(style.size * pixelScale));
-    if (!f || text.empty()) return std::nullopt;
+    if (!f || text.empty()) return {};
     int wrap = toPixels(style.wrapWidth * pixelScale);
     auto lines = wrapLines(f, text, wrap);
     int skip = TTF_FontLineSkip(f);
@@ -230,7 +295,7 @@ std::optional<TextureInfo> SdlRenderBackend::renderText(const std::string& text,
         m_log.warning("render", std::string("cannot lay out text: ") + SDL_GetError());
         for (SDL_Surface* s : rendered)
             if (s) SDL_FreeSurface(s);
-        return std::nullopt;
+        return {};
     }
     SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
     for (size_t i = 0; i < rendered.size(); ++i) {
@@ -245,48 +310,68 @@ std::optional<TextureInfo> SdlRenderBackend::renderText(const std::string& text,
         SDL_FreeSurface(s);
     }
     SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, canvas);
-    TextureInfo info{0, canvas->w, canvas->h};
+    int w = canvas->w, h = canvas->h;
     SDL_FreeSurface(canvas);
-    if (!tex) return std::nullopt;
+    if (!tex) return {};
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    info.id = keep(tex);
-    return info;
+    return keep(tex, w, h, true);
 }
 
-std::optional<TextureInfo> SdlRenderBackend::createTexture(int width, int height) {
-    SDL_Texture* tex = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                         std::max(1, width), std::max(1, height));
+Texture SdlRenderBackend::createStreamingTexture(int width, int height, PixelLayout layout) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    SDL_Texture* tex =
+        SDL_CreateTexture(m_renderer, sdlFormat(layout), SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!tex) {
         m_log.warning("render", std::string("cannot make texture: ") + SDL_GetError());
-        return std::nullopt;
+        return {};
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    return TextureInfo{keep(tex), width, height};
+    return keep(tex, width, height, true);
 }
 
-void SdlRenderBackend::updateTexture(TextureId id, int x, int y, int width, int height, const void* pixels,
-                                     int pitch) {
-    auto it = m_textures.find(id);
-    if (it == m_textures.end()) return;
-    SDL_Rect r{x, y, width, height};
-    SDL_UpdateTexture(it->second, &r, pixels, pitch);
+void SdlRenderBackend::updateTexture(const Texture& texture, IntRect rect, const void* pixels, int pitch) {
+    auto it = m_textures.find(texture.id());
+    if (it == m_textures.end() || !pixels) return;
+    int w = 0, h = 0;
+    SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
+    if (!clampToTexture(rect, pixels, pitch, w, h)) return;
+    SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
+    SDL_UpdateTexture(it->second.texture, &r, pixels, pitch);
+}
+
+void SdlRenderBackend::setTextureOpaque(const Texture& texture, bool opaque) {
+    if (auto it = m_textures.find(texture.id()); it != m_textures.end()) it->second.hasAlpha = !opaque;
 }
 
 void SdlRenderBackend::releaseTexture(TextureId id) {
     auto it = m_textures.find(id);
     if (it == m_textures.end()) return;
-    for (auto img = m_images.begin(); img != m_images.end(); ++img)
-        if (img->second.id == id) {
-            m_images.erase(img);
-            break;
-        }
-    SDL_DestroyTexture(it->second);
+    SDL_DestroyTexture(it->second.texture);
     m_textures.erase(it);
+}
+
+bool SdlRenderBackend::canBlend(BlendMode blend) {
+    if (blend != BlendMode::Screen && blend != BlendMode::Erase) return true;
+    auto& refused = m_refusedBlend[static_cast<int>(blend)];
+    if (!refused) m_log.warning("render", std::string("blend mode ") + blendName(blend) + " is not drawn");
+    refused = true;
+    return false;
+}
+
+void SdlRenderBackend::setClip(std::optional<IntRect> rect) {
+    if (!rect) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        return;
+    }
+    SDL_Rect r{rect->x, rect->y, std::max(rect->width, 0), std::max(rect->height, 0)};
+    SDL_RenderSetClipRect(m_renderer, &r);
 }
 
 void SdlRenderBackend::beginFrame(Color clear) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, toByte(clear.r), toByte(clear.g), toByte(clear.b), toByte(clear.a));
+    SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_RenderClear(m_renderer);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
 }
@@ -294,15 +379,18 @@ void SdlRenderBackend::beginFrame(Color clear) {
 void SdlRenderBackend::drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount, const int* indices,
                                      int indexCount, BlendMode blend) {
     // An object moved or scaled to NaN or infinity draws as nothing.
-    if (!finite(vertices, vertexCount)) return;
+    if (!finite(vertices, vertexCount) || !canBlend(blend)) return;
     SDL_Texture* tex = nullptr;
     if (texture) {
         auto it = m_textures.find(texture);
         if (it == m_textures.end()) return;
-        tex = it->second;
+        tex = it->second.texture;
         SDL_SetTextureBlendMode(tex, sdlBlend(blend));
     } else {
-        SDL_SetRenderDrawBlendMode(m_renderer, sdlBlend(blend));
+        // An opaque shape covers what is below: no need to blend it.
+        bool opaque = blend == BlendMode::Normal;
+        for (int i = 0; i < vertexCount && opaque; ++i) opaque = toByte(vertices[i].color.a) == 255;
+        SDL_SetRenderDrawBlendMode(m_renderer, opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend));
     }
     thread_local std::vector<SDL_Vertex> sv;
     sv.resize(vertexCount);
@@ -320,7 +408,7 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
     // much faster than its triangle rasteriser in software; anything sheared or mirrored
     // falls back to triangles.
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    if (!finite(c, 4)) return;
+    if (!finite(c, 4) || !canBlend(blend)) return;
     double ux = c[1].x - c[0].x, uy = c[1].y - c[0].y, vx = c[3].x - c[0].x, vy = c[3].y - c[0].y;
     double w = std::hypot(ux, uy), h = std::hypot(vx, vy);
     if (w < 1e-6 || h < 1e-6) return;
@@ -329,8 +417,10 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
     SDL_FRect dst{static_cast<float>((c[0].x + c[2].x) / 2 - w / 2), static_cast<float>((c[0].y + c[2].y) / 2 - h / 2),
                   static_cast<float>(w), static_cast<float>(h)};
     const Color& col = c[0].color;
+    bool opaqueColour = toByte(col.a) == 255 && blend == BlendMode::Normal;
     if (!texture) {
         if (!rectangular || std::abs(angle) > 0.01) return drawTriangles(0, c, 4, kIndices, 6, blend);
+        // SDL's solid fill is fast as it is; only shapes drawn as triangles gain from no blending.
         SDL_SetRenderDrawBlendMode(m_renderer, sdlBlend(blend));
         SDL_SetRenderDrawColor(m_renderer, toByte(col.r), toByte(col.g), toByte(col.b), toByte(col.a));
         SDL_RenderFillRectF(m_renderer, &dst);
@@ -338,13 +428,29 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
     }
     auto it = m_textures.find(texture);
     if (it == m_textures.end()) return;
-    bool fullTexture = c[0].u == 0 && c[0].v == 0 && c[2].u == 1 && c[2].v == 1 && c[1].v == 0 && c[3].u == 0;
-    if (!rectangular || !fullTexture) return drawTriangles(texture, c, 4, kIndices, 6, blend);
-    SDL_Texture* tex = it->second;
-    SDL_SetTextureBlendMode(tex, sdlBlend(blend));
+    // Texture coordinates of a part of the texture, upright: a source rectangle for the blitter.
+    bool upright = c[0].u < c[1].u && c[1].v == c[0].v && c[3].u == c[0].u && c[0].v < c[3].v &&
+                   c[2].u == c[1].u && c[2].v == c[3].v;
+    if (!rectangular || !upright) return drawTriangles(texture, c, 4, kIndices, 6, blend);
+    SDL_Texture* tex = it->second.texture;
+    bool fullTexture = c[0].u == 0 && c[0].v == 0 && c[2].u == 1 && c[2].v == 1;
+    SDL_Rect src{};
+    if (!fullTexture) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        int x0 = static_cast<int>(std::lround(c[0].u * tw)), y0 = static_cast<int>(std::lround(c[0].v * th));
+        int x1 = static_cast<int>(std::lround(c[2].u * tw)), y1 = static_cast<int>(std::lround(c[2].v * th));
+        x0 = std::clamp(x0, 0, tw), x1 = std::clamp(x1, 0, tw), y0 = std::clamp(y0, 0, th), y1 = std::clamp(y1, 0, th);
+        if (x1 <= x0 || y1 <= y0) return;
+        src = {x0, y0, x1 - x0, y1 - y0};
+    }
+    // A picture without alpha, shown whole-heartedly and unturned, is a plain copy. (Turned,
+    // SDL's software rotation needs blending to leave the corners around it alone.)
+    bool unblended = opaqueColour && !it->second.hasAlpha && angle == 0;
+    SDL_SetTextureBlendMode(tex, unblended ? SDL_BLENDMODE_NONE : sdlBlend(blend));
     SDL_SetTextureColorMod(tex, toByte(col.r), toByte(col.g), toByte(col.b));
     SDL_SetTextureAlphaMod(tex, toByte(col.a));
-    SDL_RenderCopyExF(m_renderer, tex, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+    SDL_RenderCopyExF(m_renderer, tex, fullTexture ? nullptr : &src, &dst, angle, nullptr, SDL_FLIP_NONE);
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
 }

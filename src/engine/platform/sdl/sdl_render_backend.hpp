@@ -2,6 +2,10 @@
 // drawing onto a surface for headless runs (so screenshots have real pixels). Images decode
 // through SDL_image, texts through SDL_ttf. A file that does not load gives no texture; a font
 // that does not open falls back to the first font that does.
+//
+// Textures are kept in the output's own format (ARGB8888), so drawing them converts nothing;
+// one without alpha, drawn unturned at full opacity, is copied unblended, and so is an opaque
+// shape. Blend modes it cannot draw (screen, erase) are refused with one warning per mode.
 #pragma once
 
 #include <filesystem>
@@ -36,16 +40,19 @@ public:
 
     void setFontResolver(FontResolver resolver) { m_resolveFont = std::move(resolver); }
 
-    std::optional<TextureInfo> loadImage(const std::filesystem::path& file) override;
+    std::optional<Bitmap> decodeImage(const std::filesystem::path& file) override;
     std::optional<Size> imageSize(const std::filesystem::path& file) override;
-    std::optional<TextureInfo> renderText(const std::string& text, const TextStyle& style,
-                                          double pixelScale) override;
+    Texture createTexture(const Bitmap& pixels) override;
+    Texture createStreamingTexture(int width, int height, PixelLayout layout) override;
+    PixelLayout outputLayout() const override { return PixelLayout::Bgra; }
+    void updateTexture(const Texture& texture, IntRect rect, const void* pixels, int pitch) override;
+    Texture renderText(const std::string& text, const TextStyle& style, double pixelScale) override;
     Size measureText(const std::string& text, const TextStyle& style) override;
-    std::optional<TextureInfo> createTexture(int width, int height) override;
-    void updateTexture(TextureId id, int x, int y, int width, int height, const void* pixels, int pitch) override;
-    void releaseTexture(TextureId id) override;
+    void setTextureOpaque(const Texture& texture, bool opaque) override;
+    size_t liveTextureCount() const override { return m_textures.size(); }
 
     void beginFrame(Color clear) override;
+    void setClip(std::optional<IntRect> rect) override;
     void drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount, BlendMode blend) override;
     void drawQuad(TextureId texture, const Vertex corners[4], BlendMode blend) override;
@@ -56,21 +63,28 @@ public:
     void resizeOutput(int width, int height) override;
     bool savePng(const std::filesystem::path& file) override;
 
-    size_t textureCount() const { return m_textures.size(); }
+protected:
+    void releaseTexture(TextureId id) override;
 
 private:
+    struct Held {
+        SDL_Texture* texture = nullptr;
+        bool hasAlpha = true;
+    };
     SdlRenderBackend(const Log& log);
+    // False (with one warning per mode) for the modes this renderer cannot draw.
+    bool canBlend(BlendMode blend);
     TTF_Font* font(const std::string& name, int pixelSize);
     std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int wrapPixels);
-    TextureId keep(SDL_Texture* tex);
+    Texture keep(SDL_Texture* tex, int width, int height, bool hasAlpha);
 
     const Log& m_log;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Surface* m_surface = nullptr;  // headless only
-    std::unordered_map<TextureId, SDL_Texture*> m_textures;
-    std::unordered_map<std::string, TextureInfo> m_images;
+    std::unordered_map<TextureId, Held> m_textures;
     std::unordered_map<std::string, Size> m_imageSizes;
+    bool m_refusedBlend[5] = {};
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
     FontResolver m_resolveFont;
     TextureId m_nextId = 1;

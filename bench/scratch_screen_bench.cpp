@@ -1,0 +1,235 @@
+// The scratch screen's frame on the headless software renderer at the simulator's output
+// (1138 by 640): the 570 by 360 picture, a cover canvas over the whole output at its pixel
+// size with a 128 by 128 rectangle of it changed and uploaded each frame, five buttons and
+// twenty sparks. The goal is under 2 ms a frame. A plain copy of one output's worth of pixels
+// runs in the same program as the yardstick the frame is read against.
+//
+// The cover is a display kind of the benchmark's own, made without touching the engine: it
+// owns a CPU bitmap in the output's pixel order and streaming textures of it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/clock.hpp"
+#include "engine/display/draw_context.hpp"
+#include "engine/engine.hpp"
+#include "engine/platform/headless/headless_platform.hpp"
+#include "engine/storage/storage.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kOutputWidth = 1138, kOutputHeight = 640;
+constexpr int kDirty = 128;
+
+// The cover in tiles of 128 pixels, each a streaming texture: a tile still opaque is copied
+// without blending, a tile scratched clean is skipped, and only the tiles a stroke reaches are
+// uploaded and looked at again. This is how a cover is cheap on a software renderer.
+class CoverCanvas : public engine::DisplayObject {
+  public:
+    static constexpr int kTile = 128;
+
+    CoverCanvas(engine::DisplayTree& tree, engine::RenderBackend& backend, int pixelWidth, int pixelHeight)
+        : DisplayObject(tree), m_backend(backend), m_pixels(pixelWidth, pixelHeight, backend.outputLayout()) {
+        for (int y = 0; y < pixelHeight; ++y) {
+            uint8_t* row = m_pixels.row(y);
+            for (int x = 0; x < pixelWidth; ++x) {
+                uint8_t px[4] = {150, 160, 170, 255};
+                std::memcpy(row + 4 * x, px, 4);
+            }
+        }
+        m_columns = (pixelWidth + kTile - 1) / kTile;
+        m_rows = (pixelHeight + kTile - 1) / kTile;
+        for (int ty = 0; ty < m_rows; ++ty)
+            for (int tx = 0; tx < m_columns; ++tx) {
+                Tile t;
+                t.area = {tx * kTile, ty * kTile, std::min(kTile, pixelWidth - tx * kTile),
+                          std::min(kTile, pixelHeight - ty * kTile)};
+                t.texture =
+                    backend.createStreamingTexture(t.area.width, t.area.height, backend.outputLayout());
+                m_tiles.push_back(std::move(t));
+            }
+        for (auto& t : m_tiles) upload(t, t.area);
+    }
+
+    // A brush stroke: a disc scratched clear, its 128 by 128 box uploaded. The strokes wander
+    // over the middle of the picture, as a player's do half-way through.
+    void stroke(int step) {
+        double a = step * 0.37;
+        int cx = 560 + static_cast<int>(220 * std::cos(a)),
+            cy = 330 + static_cast<int>(130 * std::sin(a * 1.3));
+        engine::IntRect box{cx - kDirty / 2, cy - kDirty / 2, kDirty, kDirty};
+        for (int y = box.y; y < box.y + box.height; ++y) {
+            uint8_t* px = m_pixels.row(y);
+            for (int x = box.x; x < box.x + box.width; ++x) {
+                int dx = x - cx, dy = y - cy;
+                if (dx * dx + dy * dy < 40 * 40) px[4 * x + 3] = 0;
+            }
+        }
+        for (auto& t : m_tiles) {
+            int x0 = std::max(box.x, t.area.x), y0 = std::max(box.y, t.area.y);
+            int x1 = std::min(box.x + box.width, t.area.x + t.area.width);
+            int y1 = std::min(box.y + box.height, t.area.y + t.area.height);
+            if (x1 > x0 && y1 > y0) upload(t, {x0, y0, x1 - x0, y1 - y0});
+        }
+    }
+
+    std::string_view kindName() const override { return "coverCanvas"; }
+    void draw(engine::DrawContext& dc, const engine::Affine& world, double alpha) override {
+        double units = width / m_pixels.width();
+        for (auto& t : m_tiles) {
+            if (t.clear) continue;
+            engine::Rect box{t.area.x * units, t.area.y * units, t.area.width * units, t.area.height * units};
+            dc.textureBox(world, box, t.texture,
+                          {0, 0, static_cast<double>(t.area.width), static_cast<double>(t.area.height)},
+                          engine::withAlpha(fill, alpha), engine::BlendMode::Normal);
+        }
+    }
+
+  private:
+    struct Tile {
+        engine::IntRect area;  // canvas pixels
+        engine::Texture texture;
+        bool clear = false;
+    };
+
+    // Uploads part of a tile and looks at the tile's alpha again.
+    void upload(Tile& t, engine::IntRect part) {
+        m_backend.updateTexture(t.texture, {part.x - t.area.x, part.y - t.area.y, part.width, part.height},
+                                m_pixels.row(part.y) + 4 * part.x, m_pixels.pitch());
+        bool opaque = true, clear = true;
+        for (int y = t.area.y; y < t.area.y + t.area.height; ++y) {
+            const uint8_t* px = m_pixels.row(y) + 4 * t.area.x;
+            for (int x = 0; x < t.area.width; ++x) {
+                opaque = opaque && px[4 * x + 3] == 255;
+                clear = clear && px[4 * x + 3] == 0;
+            }
+        }
+        t.clear = clear;
+        m_backend.setTextureOpaque(t.texture, opaque);
+    }
+
+    engine::RenderBackend& m_backend;
+    engine::Bitmap m_pixels;
+    std::vector<Tile> m_tiles;
+    int m_columns = 0, m_rows = 0;
+};
+
+class ScratchScreen {
+  public:
+    // The screen in layers, bottom up: 1 the picture, 2 the cover, 3 the buttons, 4 the sparks.
+    explicit ScratchScreen(int layers = 4)
+        : m_layers(layers),
+          m_dataDir(fs::temp_directory_path() / ("scratch-bench-" + std::to_string(std::random_device{}()))) {
+        m_log.setHook([](engine::LogLevel, std::string_view, std::string_view) {});
+        m_storage = std::make_unique<engine::Storage>(
+            engine::StorageDirs::forDataDir(SCRATCH_RESOURCE_DIR, m_dataDir), m_log);
+        m_storage->ensureDirs();
+        m_platform = engine::HeadlessPlatform::create(kOutputWidth, kOutputHeight, m_log);
+        if (!m_platform) return;
+        m_engine = std::make_unique<engine::Engine>(
+            m_clock, *m_platform, *m_storage, m_log,
+            engine::EngineConfig{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = true});
+        build();
+    }
+    ~ScratchScreen() {
+        m_engine.reset();
+        m_platform.reset();
+        std::error_code ec;
+        fs::remove_all(m_dataDir, ec);
+    }
+
+    bool ok() const { return m_engine && (m_cover || m_layers < 2); }
+
+    void frame() {
+        if (m_cover) m_cover->stroke(m_step);
+        for (size_t i = 0; i < m_sparks.size(); ++i) {
+            engine::DisplayObject* s = m_sparks[i];
+            s->x = 60 + (m_step * 7 + i * 23) % 360;
+            s->y = 40 + (m_step * 5 + i * 17) % 240;
+            s->rotation = (m_step * 9 + i * 30) % 360;
+        }
+        ++m_step;
+        m_clock.advance(m_engine->frameMs());
+        m_engine->frame();
+    }
+
+  private:
+    void build() {
+        auto& tree = m_engine->display();
+        auto* view = tree.newGroup(&tree.sceneLayer());
+        tree.newImage(view, {.file = "Resource/Scratch1/color.jpg", .x = 240, .y = 160});
+        if (m_layers < 2) return;
+        // The cover spans the whole output, one texture pixel per output pixel.
+        double units = 1 / tree.contentScale();
+        auto cover = std::make_unique<CoverCanvas>(tree, m_platform->renderer(), kOutputWidth, kOutputHeight);
+        cover->width = kOutputWidth * units;
+        cover->height = kOutputHeight * units;
+        cover->x = 240;
+        cover->y = 160;
+        m_cover = static_cast<CoverCanvas*>(view->insert(std::move(cover)));
+        if (m_layers < 3) return;
+        const char* buttons[] = {"arrow_left", "arrow_right", "home", "restart", "arrow_left"};
+        for (int i = 0; i < 5; ++i)
+            tree.newImage(view, {.file = std::string("Resource/Images/Buttons/") + buttons[i] + ".png",
+                                 .x = 30.0 + 50 * i,
+                                 .y = 290});
+        if (m_layers < 4) return;
+        for (int i = 0; i < 20; ++i) {
+            auto* spark = tree.newImage(
+                view, {.file = "Resource/Images/Particles/reward" + std::to_string(1 + i % 12) + ".png",
+                       .width = 24,
+                       .height = 24});
+            if (!spark) continue;
+            spark->blend = engine::BlendMode::Add;
+            m_sparks.push_back(spark);
+        }
+    }
+
+    int m_layers;
+    fs::path m_dataDir;
+    engine::ManualClock m_clock;
+    engine::Log m_log;
+    std::unique_ptr<engine::Storage> m_storage;
+    std::unique_ptr<engine::HeadlessPlatform> m_platform;
+    std::unique_ptr<engine::Engine> m_engine;
+    CoverCanvas* m_cover = nullptr;
+    std::vector<engine::ImageObject*> m_sparks;
+    int m_step = 0;
+};
+
+void BM_ScratchScreenFrame(benchmark::State& state) {
+    ScratchScreen screen(static_cast<int>(state.range(0)));
+    if (!screen.ok()) {
+        state.SkipWithError("no software renderer or no scratch picture");
+        return;
+    }
+    for (int i = 0; i < 10; ++i) screen.frame();
+    for (auto _ : state) screen.frame();
+}
+// The argument is the layers drawn (see ScratchScreen): 4 is the whole screen, the others
+// show where its time goes.
+BENCHMARK(BM_ScratchScreenFrame)->Arg(4)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The yardstick: one output's worth of pixels copied, the least a frame that covers the
+// screen can cost.
+void BM_ReferenceOutputCopy(benchmark::State& state) {
+    std::vector<uint32_t> from(kOutputWidth * kOutputHeight, 0x80808080u), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ReferenceOutputCopy)->Unit(benchmark::kMillisecond);
+
+}  // namespace
