@@ -26,11 +26,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/listener_list.hpp"
+#include "engine/core/rng.hpp"
+#include "engine/engine.hpp"
 #include "engine/storage/storage.hpp"
+#include "foundation/log/logger.hpp"
 
 namespace foundation {
-
-struct AppContext;
 
 class StateStore {
   public:
@@ -38,8 +39,9 @@ class StateStore {
     static constexpr const char* kDefaults = "lib/configuration/default_state.json";
     static constexpr const char* kChannel = "state";
 
-    // Loads (initializeState) and subscribes to suspend and exit.
-    explicit StateStore(AppContext& ctx);
+    // Loads (initializeState) and subscribes to the engine's suspend and exit. The engine, the
+    // storage, the logger and the random source (for a new uuid) must outlive the store.
+    StateStore(engine::Engine& engine, engine::Storage& storage, Logger& logger, engine::Rng& rng);
     ~StateStore();
     StateStore(const StateStore&) = delete;
     StateStore& operator=(const StateStore&) = delete;
@@ -69,7 +71,14 @@ class StateStore {
     nlohmann::json readDefaults();
     void dropWrongTypes();
 
-    AppContext& m_ctx;
+    // The parts of the app context the store uses.
+    struct Parts {
+        engine::Engine& engine;
+        engine::Storage& storage;
+        Logger& logger;
+        engine::Rng& rng;
+    };
+    Parts m_ctx;
     nlohmann::json m_stored = nlohmann::json::object();
     nlohmann::json m_runOnly = nlohmann::json::object();
     engine::Subscription m_systemListener;

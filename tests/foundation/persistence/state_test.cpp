@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "engine/platform/headless/recording_native_services.hpp"
-#include "foundation/startup/app_context.hpp"
 #include "foundation/config/configuration.hpp"
+#include "foundation/startup/app_context.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace foundation {
@@ -39,7 +39,7 @@ class StateTest : public ::testing::Test {
     // A fresh store, as a new launch makes one.
     StateStore& load() {
         store.reset();
-        store = std::make_unique<StateStore>(ctx);
+        store = std::make_unique<StateStore>(ctx.engine, ctx.storage, logger, ctx.rng);
         return *store;
     }
     int lines(const std::string& a, const std::string& b = "") const {
@@ -141,7 +141,7 @@ TEST_F(StateTest, ADefaultsFileThatGivesNoObjectGivesTheBuiltInDefaults) {
         engine::Storage storage(engine::StorageDirs::forDataDir(resources.path(), fx.dataDir()), log);
         AppContext other{fx.engine(), storage, native, *engine::DeviceProfile::builtIn("simulator"), logger};
         logged.clear();
-        StateStore s(other);
+        StateStore s(other.engine, other.storage, logger, other.rng);
         EXPECT_EQ(s.stored().size(), 4u);
         EXPECT_EQ(s.get("numLaunch"), 1);
         EXPECT_TRUE(s.get("uuid").is_string());
