@@ -330,3 +330,30 @@ TEST(HostileFiles, AFontNameIsNeverOpenedAsAPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// Launch counts at the largest number each file keeps stay there, launch after launch, with
+// one line each: no wrap to 2, no overflow (UBSan would stop the run), no fresh-install count.
+TEST(HostileFiles, LaunchCountsAtTheLargestStayThere) {
+    testing_support::AppHarness harness;
+    for (const char* sub : {"documents", "application-support"}) fs::create_directories(harness.dataDir() / sub);
+    put(harness.dataDir() / "documents/data.json", R"({"numLaunch": 2147483647, "uuid": "u"})");
+    put(harness.dataDir() / "application-support/state.json", R"({"numLaunch": 9223372036854775807, "uuid": "u"})");
+    for (int launch = 1; launch <= 2; ++launch) {
+        ASSERT_NE(harness.launch(), nullptr);
+        harness.quit();
+        std::ifstream data(harness.dataDir() / "documents/data.json");
+        std::ifstream state(harness.dataDir() / "application-support/state.json");
+        EXPECT_EQ(nlohmann::json::parse(data)["numLaunch"], 2147483647);
+        EXPECT_EQ(nlohmann::json::parse(state)["numLaunch"], 9223372036854775807LL);
+        EXPECT_EQ(harness.linesWith("data.json: numLaunch has reached the largest count kept; it stays at 2147483647")
+                      .size(),
+                  static_cast<size_t>(launch));
+        EXPECT_EQ(harness.linesWith("numLaunch has reached the largest count kept; it stays at 9223372036854775807")
+                      .size(),
+                  static_cast<size_t>(launch));
+    }
+}
+
+}  // namespace

@@ -26,6 +26,16 @@ std::optional<int> positiveWhole(const nlohmann::json& v) {
     return std::nullopt;
 }
 
+// The launch count start-up raises is an int: a stored count at or beyond its largest (as a
+// whole number, not a float of any size) is held one below it, and start-up's count then
+// stays at the largest.
+constexpr int kLargestCount = std::numeric_limits<int>::max();
+
+bool reachesTheLargestCount(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() >= static_cast<uint64_t>(kLargestCount);
+    return v.is_number_integer() && v.get<int64_t>() >= kLargestCount;
+}
+
 }  // namespace
 
 std::string UserData::newUuid(engine::Rng& rng) {
@@ -105,6 +115,8 @@ void UserData::apply(const nlohmann::json& d) {
     if (auto it = d.find("numLaunch"); it != d.end() && !it->is_null()) {
         if (auto n = positiveWhole(*it))
             numLaunch = *n;
+        else if (reachesTheLargestCount(*it))
+            keepTheLargestCount();
         else
             wrongType("numLaunch", "a whole number of at least 1");
     }
@@ -115,6 +127,14 @@ void UserData::apply(const nlohmann::json& d) {
         else
             wrongType("uuid", "a non-empty text");
     }
+}
+
+// Staying at the top rather than starting again: the prompts and caps that wait for a number
+// of launches must not take an old install for a new one.
+void UserData::keepTheLargestCount() {
+    numLaunch = kLargestCount - 1;
+    m_ctx.logger.warning(kChannel, std::string(kFile) + ": numLaunch has reached the largest count kept; it stays at " +
+                                       std::to_string(kLargestCount));
 }
 
 bool UserData::save() {

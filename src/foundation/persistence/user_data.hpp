@@ -9,7 +9,9 @@
 // does not decode to an object is kept as data.json.bad, with a warning, and the run goes on
 // with the defaults (the next save replaces data.json). A key of the wrong type (rateApp not a
 // flag, scratchMode or numLaunch not a whole number of at least 1, uuid not a non-empty text)
-// takes its default, with a warning. A failed write logs a warning and keeps the values.
+// takes its default, with a warning. A launch count at the largest int (as a whole number)
+// stays there, with a warning, rather than starting again. A failed write logs a warning and
+// keeps the values.
 // All lines go to channel "UserData".
 #pragma once
 
@@ -58,6 +60,7 @@ class UserData {
 
   private:
     void apply(const nlohmann::json& data);
+    void keepTheLargestCount();
 
     struct Parts {
         engine::Storage& storage;

@@ -133,6 +133,10 @@ TEST_F(UserDataTest, WrongTypesTakeTheDefaultForThoseKeysOnly) {
          2},
         {R"({"rateApp": false, "scratchMode": 18446744073709551615, "numLaunch": 5, "uuid": "u"})", false, 1,
          5, "u", 1},
+        // A count at the largest stays there once start-up has added its launch.
+        {R"({"numLaunch": 2147483646, "uuid": "u"})", false, 1, 2147483646, "u", 0},
+        {R"({"numLaunch": 2147483647, "uuid": "u"})", false, 1, 2147483646, "u", 1},
+        {R"({"numLaunch": 18446744073709551615, "uuid": "u"})", false, 1, 2147483646, "u", 1},
     };
     for (const auto& c : cases) {
         logged.clear();
