@@ -11,6 +11,9 @@
 //            goes to the console (print), state() is null and the getters give their
 //            fall-backs (getImageType "jpg", the text getters "", getSoundSettings false,
 //            the others nothing).
+// A key the game reads that holds the wrong kind of value (sound not a table, imageType not a
+// text, ...) is dropped when the file is read, with one warning on channel "Settings", so every
+// reader finds it missing and takes its default.
 // "Nothing" is a null json. Getters never log, except getAdNetwork.
 #pragma once
 
