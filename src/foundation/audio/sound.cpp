@@ -283,7 +283,7 @@ void Sound::fadeOutSound(double ms) {
     double before = a->volume(kExclusiveChannel);
     a->fadeOut(kExclusiveChannel, ms);
     m_scope.performWithDelay(ms + 200, [this, before] {
-        if (engine::Audio* a = audio()) a->setVolume(before, kExclusiveChannel);
+        if (engine::Audio* now = audio()) now->setVolume(before, kExclusiveChannel);
     });
 }
 

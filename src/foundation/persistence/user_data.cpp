@@ -11,7 +11,7 @@ namespace {
 
 // A whole number of at least 1 that start-up can still add 1 to; 3.0 counts, 2.5 does not.
 std::optional<int> positiveWhole(const nlohmann::json& v) {
-    constexpr double kMax = std::numeric_limits<int>::max() - 1;
+    constexpr int64_t kMax = std::numeric_limits<int>::max() - 1;
     if (v.is_number_integer() || v.is_number_unsigned()) {
         if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(kMax)
                                    : v.get<int64_t>() > kMax)
@@ -21,7 +21,8 @@ std::optional<int> positiveWhole(const nlohmann::json& v) {
     }
     if (v.is_number_float()) {
         double d = v.get<double>();
-        if (std::isfinite(d) && d >= 1 && d <= kMax && std::floor(d) == d) return static_cast<int>(d);
+        if (std::isfinite(d) && d >= 1 && d <= static_cast<double>(kMax) && std::floor(d) == d)
+            return static_cast<int>(d);
     }
     return std::nullopt;
 }

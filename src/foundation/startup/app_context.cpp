@@ -12,9 +12,13 @@
 
 namespace foundation {
 
-AppContext::AppContext(engine::Engine& engine, engine::Storage& storage, engine::NativeServices& native,
-                       const engine::DeviceProfile& profile, Logger& logger)
-    : engine(engine), storage(storage), native(native), logger(logger), device(deriveDeviceInfo(profile)) {
+AppContext::AppContext(engine::Engine& engineRef, engine::Storage& storageRef, engine::NativeServices& nativeRef,
+                       const engine::DeviceProfile& profile, Logger& loggerRef)
+    : engine(engineRef),
+      storage(storageRef),
+      native(nativeRef),
+      logger(loggerRef),
+      device(deriveDeviceInfo(profile)) {
     print = [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);

@@ -60,11 +60,11 @@ class AudioConformance : public ::testing::Test {
     }
     void SetUp() override {
         recreate(engine::Audio::kDefaultChannels);
-        if (!backend) GTEST_SKIP() << "no SDL backend at all: " << why;
+        if (!backend) GTEST_SKIP() << "no SDL backend at all: " << m_failure;
     }
     void recreate(int channels) {
         backend.reset();
-        backend = Backend::make(fx.engine(), channels, &why);
+        backend = Backend::make(fx.engine(), channels, &m_failure);
     }
     // Each play's completions, by play number.
     engine::AudioCallback track(int n) {
@@ -90,7 +90,7 @@ class AudioConformance : public ::testing::Test {
 
     testing_support::TempDir res;
     EngineFixture fx{{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = false}, res.path()};
-    std::string why;
+    std::string m_failure;  // why the backend could not be made
     std::unique_ptr<engine::Audio> backend;
     std::vector<std::pair<int, bool>> done;
 };
@@ -129,7 +129,7 @@ TYPED_TEST(AudioConformance, AutomaticChoiceSkipsReservedAndBusyChannels) {
 
 TYPED_TEST(AudioConformance, WhenEveryChannelIsBusyThePlayCompletesFalseOnTheFrameLoop) {
     this->recreate(3);
-    ASSERT_TRUE(this->backend) << this->why;
+    ASSERT_TRUE(this->backend) << this->m_failure;
     auto& audio = *this->backend;
     audio.reserveChannels(2);
     SoundHandle a = audio.loadSound("a500.wav");
