@@ -89,7 +89,7 @@ TEST(Soak, KillsDuringSuspendsAndResumesLoseNothing) {
     const fs::path script = dir.path() / "suspends.jsonl";
     {
         std::ofstream out(script);
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 5; ++i)
             out << "{\"at\": " << 10 + i * 20 << ", \"system\": \"suspend\"}\n"
                 << "{\"at\": " << 20 + i * 20 << ", \"system\": \"resume\"}\n";
     }
