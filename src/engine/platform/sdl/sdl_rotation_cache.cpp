@@ -58,7 +58,8 @@ bool SdlRotationCache::make(Node& node, SDL_Texture* source) {
     const double halfW = w / 2.0, halfH = h / 2.0;
     const double ex = (std::abs(c) * w + std::abs(s) * h) / 2, ey = (std::abs(s) * w + std::abs(c) * h) / 2;
     const int bx = static_cast<int>(std::floor(halfW - ex)), by = static_cast<int>(std::floor(halfH - ey));
-    const int bw = static_cast<int>(std::ceil(halfW + ex)) - bx, bh = static_cast<int>(std::ceil(halfH + ey)) - by;
+    const int bw = static_cast<int>(std::ceil(halfW + ex)) - bx,
+              bh = static_cast<int>(std::ceil(halfH + ey)) - by;
     // A copy bigger than a quarter of the budget would push out everything else: drawn directly.
     if (static_cast<double>(bw) * bh * 4 > static_cast<double>(m_budget) / 4) return false;
     if (!scaledPixels(source, k)) return false;
@@ -87,7 +88,8 @@ bool SdlRotationCache::make(Node& node, SDL_Texture* source) {
     if (x1 < 0) return true;  // nothing shows
     // Only the part that shows is kept.
     const int cw = x1 - x0 + 1, ch = y1 - y0 + 1;
-    SDL_Texture* copy = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, cw, ch);
+    SDL_Texture* copy =
+        SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, cw, ch);
     const uint32_t* first = m_turned.data() + static_cast<size_t>(y0) * static_cast<size_t>(bw) + x0;
     if (!copy || SDL_UpdateTexture(copy, nullptr, first, bw * 4) != 0) {
         warnOnce("cannot keep a turned copy");
@@ -101,7 +103,8 @@ bool SdlRotationCache::make(Node& node, SDL_Texture* source) {
 
 bool SdlRotationCache::scaledPixels(SDL_Texture* source, const Key& k) {
     const int w = k.dstW, h = k.dstH;
-    SDL_Texture* scratch = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* scratch =
+        SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!scratch) {
         warnOnce("cannot keep turned copies");
         return false;

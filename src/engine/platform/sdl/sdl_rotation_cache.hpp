@@ -1,16 +1,18 @@
-// Turned copies of textures for SDL's software renderer. Turned, SDL scales a texture into one
-// new surface and rotates it into another at every draw (about 40 µs for a 48 pixel spark);
-// a copy kept per texture, angle step and destination size makes the same draw a plain blit.
+// Turned copies of textures for SDL's software renderer. Turned, SDL stretches a texture into
+// one new surface and rotates it into another at every draw (some 20 to 40 µs for a 48 pixel
+// spark); a copy kept per texture, angle step and destination size makes the same draw a
+// plain blit.
 //
-// A copy is made by SDL's own rotation at the step's angle, so it matches a direct draw at
-// that angle pixel for pixel; angles are rounded to whole degrees (under a quarter of a pixel
-// at the corner of a 48 pixel image). A key is copied the second time it is asked for: a
-// size or angle seen once (a growing particle) is drawn directly, at the old price.
+// A copy starts from SDL's own stretch of the texture and turns it with nearest sampling, as
+// SDL does a texture that is not smoothed, about the true centre (SDL rounds its placement,
+// so its image may sit a pixel off). Angles are rounded to whole degrees: under a quarter of
+// a pixel at the corner of a 48 pixel image. A key is copied the second time it is asked for:
+// a size or angle seen once (a growing particle) is drawn directly, at the old price.
 //
 // Owned by the render backend, which drops a texture's copies when the texture is released
-// or its pixels change. The copies together hold at most the budget's bytes; the least
-// recently drawn go first. A copy that cannot be made is logged once and its key drawn
-// directly from then on.
+// or its pixels change. The copies together hold at most the budget's bytes (16 MiB unless
+// set); the least recently drawn go first. A copy that cannot be made is logged once and its
+// key drawn directly from then on.
 #pragma once
 
 #include <compare>
@@ -30,16 +32,16 @@ struct SDL_Texture;
 namespace engine {
 
 class SdlRotationCache {
-public:
+  public:
     static constexpr size_t kDefaultBudget = 16u << 20;
     // Keys remembered, copied or not: bounds the memory of sizes and angles seen only once.
     static constexpr size_t kMaxKeys = 8192;
 
     struct Key {
         TextureId texture = 0;
-        int angleStep = 0;                      // whole degrees, 0..359
+        int angleStep = 0;                           // whole degrees, 0..359
         int srcX = 0, srcY = 0, srcW = 0, srcH = 0;  // texture pixels
-        int dstW = 0, dstH = 0;                 // output pixels, unturned
+        int dstW = 0, dstH = 0;                      // output pixels, unturned
         auto operator<=>(const Key&) const = default;
     };
     // Where a copy lands, relative to the top-left corner of the unturned destination.
@@ -69,7 +71,7 @@ public:
     size_t bytes() const { return m_bytes; }
     size_t budget() const { return m_budget; }
 
-private:
+  private:
     enum class State { Seen, Ready, Direct };
     struct Node {
         Key key;
