@@ -138,7 +138,7 @@ class ScratchScreen {
         m_log.setHook([](engine::LogLevel, std::string_view, std::string_view) {});
         m_storage = std::make_unique<engine::Storage>(
             engine::StorageDirs::forDataDir(SCRATCH_RESOURCE_DIR, m_dataDir), m_log);
-        m_storage->ensureDirs();
+        if (!m_storage->ensureDirs()) return;
         m_platform = engine::HeadlessPlatform::create(kOutputWidth, kOutputHeight, m_log);
         if (!m_platform) return;
         m_engine = std::make_unique<engine::Engine>(

@@ -15,9 +15,9 @@
 #include "engine/platform/sdl/sdl_audio.hpp"
 #include "engine/platform/sdl/sdl_platform.hpp"
 #include "engine/storage/file_reader.hpp"
-#include "foundation/startup/config.hpp"
-#include "foundation/config/settings.hpp"
 #include "foundation/audio/speech.hpp"
+#include "foundation/config/settings.hpp"
+#include "foundation/startup/content_area.hpp"
 #include "foundation/startup/stand_ins.hpp"
 #include "game/content/scratch_config.hpp"
 #include "game/scenes/splash_scene.hpp"
@@ -73,7 +73,10 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     GameApp& a = *app;
     a.m_options = options;
     a.m_console = std::move(console);
-    a.m_logger = std::make_unique<foundation::Logger>([&a](const std::string& text) { a.print(text); });
+    // Positions print relative to the folder of the start-up modules, whatever their file names.
+    a.m_logger = std::make_unique<foundation::Logger>(
+        [&a](const std::string& text) { a.print(text); },
+        foundation::LoggerDef{.rootFiles = foundation::Startup::rootSourceFiles()});
     // The engine's own diagnostics go to the same console, on their channels.
     a.m_log.setHook([&a](engine::LogLevel level, std::string_view channel, std::string_view message) {
         std::string ch(channel), msg(message);
@@ -100,8 +103,7 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
         }
         a.m_script = std::move(*script);
     }
-    // The options hold: the logger has loaded.
-    a.m_logger->printBanner();
+    // The banner waits for start-up, which loads the logger after settings.json.
     for (const auto& line : profileWarnings) a.m_logger->warning("device", line);
 
     auto dirs = options.dataDir ? engine::StorageDirs::forDataDir(options.resources, *options.dataDir)
@@ -166,16 +168,9 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     a.m_ctx = std::make_unique<foundation::AppContext>(*a.m_engine, *a.m_storage, *a.m_native, *profile, *a.m_logger);
     a.m_ctx->print = [&a](const std::string& line) { a.print(line); };
     if (options.seed) a.m_ctx->rng.seed(*options.seed);
-    a.m_ctx->aspectRatio = area.aspectRatio;
+    a.m_ctx->screen.aspectRatio = area.aspectRatio;
     a.m_ctx->settings = std::move(settings);
-    a.m_ctx->loadContentTables = game::ScratchConfig::publish;
-    a.m_ctx->analytics = std::make_unique<foundation::StandInAnalytics>(*a.m_logger);
-    a.m_ctx->stathat = std::make_unique<foundation::StandInStatHat>(*a.m_logger);
-    a.m_ctx->translation = std::make_unique<ui::TranslationModule>(*a.m_ctx);
-    a.m_ctx->popupManager = std::make_unique<foundation::StandInPopups>();
-    a.m_ctx->makeAdsManager = [](foundation::AppContext&, const nlohmann::json&) {
-        return std::make_unique<foundation::StandInAds>();
-    };
+    a.buildServices();
     a.buildAudio();
     a.registerScenes();
 
@@ -187,6 +182,30 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     return app;
 }
 
+void GameApp::buildServices() {
+    auto& ctx = *m_ctx;
+    auto& s = m_services;
+    s.telemetry.analytics = std::make_unique<foundation::StandInAnalytics>(*m_logger);
+    s.telemetry.stathat = std::make_unique<foundation::StandInStatHat>(*m_logger);
+    s.ui.translation = std::make_unique<ui::TranslationModule>(ctx);
+    s.ui.popupManager = std::make_unique<foundation::StandInPopups>();
+    ctx.layers = {.analytics = s.telemetry.analytics.get(),
+                  .stathat = s.telemetry.stathat.get(),
+                  .translation = s.ui.translation.get(),
+                  .popupManager = s.ui.popupManager.get(),
+                  .buildAdsManager =
+                      [this](const nlohmann::json&) {
+                          m_services.ads.adsManager = std::make_unique<foundation::StandInAds>();
+                      },
+                  .loadContentTables =
+                      [this] {
+                          const auto& device = m_ctx->device;
+                          m_services.game.content =
+                              game::ScratchConfig::publish(device.profile.store, device.onSimulator);
+                          return m_services.game.content.packageName;
+                      }};
+}
+
 GameApp::~GameApp() {
     // The app's modules hold listeners on the engine: they go first.
     m_startup.reset();
@@ -194,6 +213,7 @@ GameApp::~GameApp() {
     m_say.reset();
     // Every scene, the current one too, is destroyed while the context it uses is there.
     if (m_engine) m_engine->scenes().removeAll();
+    m_services = {};
     m_ctx.reset();
     m_engine.reset();
     m_native.reset();
@@ -220,7 +240,8 @@ void GameApp::buildAudio() {
 }
 
 void GameApp::sayWhenReady(const std::string& text) {
-    m_say = std::make_unique<foundation::Speech>(*m_ctx);
+    m_say = std::make_unique<foundation::Speech>(m_ctx->textToSpeech.get(), m_ctx->device.profile.locale.language,
+                                                 *m_logger);
     m_say->init();
     m_sayStep = m_engine->frameSteps().add([this, text](double) {
         if (!m_say || m_sayDone) return;

@@ -9,13 +9,14 @@
 
 #include "app/options.hpp"
 #include "app/script.hpp"
+#include "app/services.hpp"
 #include "engine/engine.hpp"
 #include "engine/native/device_profile.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/recording_native_services.hpp"
-#include "foundation/startup/app_context.hpp"
 #include "foundation/log/logger.hpp"
-#include "foundation/startup/main.hpp"
+#include "foundation/startup/app_context.hpp"
+#include "foundation/startup/startup.hpp"
 
 namespace engine {
 class SdlPlatform;
@@ -27,7 +28,7 @@ class Speech;
 namespace app {
 
 class GameApp {
-public:
+  public:
     // Null, with a one-line reason, when the options cannot be met (unknown profile, bad
     // script, no window). console receives every line the app prints; empty prints to stdout.
     static std::unique_ptr<GameApp> create(const RunOptions& options, std::string* error,
@@ -48,17 +49,21 @@ public:
 
     engine::Engine& engine() { return *m_engine; }
     foundation::AppContext& ctx() { return *m_ctx; }
+    // The layers' modules above the foundation.
+    Services& services() { return m_services; }
     foundation::Startup& startup() { return *m_startup; }
     foundation::Logger& logger() { return *m_logger; }
     engine::Storage& storage() { return *m_storage; }
     // The headless twin's record of native calls; null on the desktop.
     engine::RecordingNativeServices* recordedNative() { return m_recording; }
 
-private:
+  private:
     GameApp() = default;
     void applyDue(double nowMs);
     void apply(const ScriptAction& a);
     void registerScenes();
+    // Builds the layers' modules and points the context's hooks at them.
+    void buildServices();
     // Headless: the recorder and the speech twin; desktop: SDL_mixer (the recorder when no
     // device opens) and espeak-ng.
     void buildAudio();
@@ -78,6 +83,8 @@ private:
     std::unique_ptr<engine::NativeServices> m_native;
     engine::RecordingNativeServices* m_recording = nullptr;
     std::unique_ptr<foundation::AppContext> m_ctx;
+    // After the context: the layers' modules refer to it, so they go first.
+    Services m_services;
     std::unique_ptr<foundation::Startup> m_startup;
     Script m_script;
     size_t m_nextAction = 0;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "foundation/persistence/state.hpp"
+#include "foundation/persistence/user_data.hpp"
 #include "support/app_harness.hpp"
 
 namespace {
@@ -55,13 +56,14 @@ TEST_F(PlayerData, TwoLaunchesInOneDataFolder) {
     ASSERT_TRUE(d["uuid"].is_string());
     const std::string uuid = d["uuid"];
     EXPECT_TRUE(std::regex_match(uuid, kUuid)) << uuid;
-    EXPECT_EQ(ctx1.uuid, uuid);
-    EXPECT_EQ(ctx1.numLaunch, 2) << "the first run counts as launch 2";
+    EXPECT_EQ(ctx1.userData->uuid, uuid);
+    EXPECT_EQ(ctx1.userData->numLaunch, 2) << "the first run counts as launch 2";
     EXPECT_EQ(ctx1.state->get("numLaunch"), 1);
-    EXPECT_EQ(ctx1.packs.size(), 20u);
-    EXPECT_EQ(ctx1.packs[0]["name"], "Scratch4");
+    const auto& content = first->services().game.content;
+    EXPECT_EQ(content.packs.size(), 20u);
+    EXPECT_EQ(content.packs[0].name, "Scratch4");
     EXPECT_EQ(ctx1.packageName, "com.Tarnwhistle.Mottlebay");
-    EXPECT_EQ(ctx1.colorImage.width, 570);
+    EXPECT_EQ(content.colorImage.width, 570);
     EXPECT_EQ(ctx1.state->get("music"), true) << "from lib/configuration/default_state.json";
     EXPECT_EQ(ctx1.state->get("sound"), true);
     const json created = ctx1.state->get("creation_time");
@@ -84,8 +86,8 @@ TEST_F(PlayerData, TwoLaunchesInOneDataFolder) {
     auto* second = h.launch({.seed = 2});
     ASSERT_TRUE(second);
     auto& ctx2 = second->ctx();
-    EXPECT_EQ(ctx2.numLaunch, 3);
-    EXPECT_EQ(ctx2.uuid, uuid);
+    EXPECT_EQ(ctx2.userData->numLaunch, 3);
+    EXPECT_EQ(ctx2.userData->uuid, uuid);
     EXPECT_EQ(ctx2.state->get("numLaunch"), 2);
     EXPECT_EQ(ctx2.state->get("creation_time"), created);
     EXPECT_EQ(ctx2.state->get("uuid"), st["uuid"]);
@@ -100,7 +102,7 @@ TEST_F(PlayerData, TwoLaunchesInOneDataFolder) {
 TEST_F(PlayerData, SuspendWritesBothFilesToo) {
     auto* g = h.launch({.device = "iphone"});
     ASSERT_TRUE(g);
-    g->ctx().scratchMode = 3;
+    g->ctx().userData->scratchMode = 3;
     g->engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationSuspend});
     g->advance(34);
     EXPECT_EQ(dataJson()["scratchMode"], 3);
@@ -115,10 +117,10 @@ TEST_F(PlayerData, LegacyKeysAreRenamedAndTheRatedFlagBecomesHasRatedGame) {
     auto* g = h.launch();
     ASSERT_TRUE(g);
     auto& ctx = g->ctx();
-    EXPECT_TRUE(ctx.rateApp);
-    EXPECT_EQ(ctx.scratchMode, 2);
-    EXPECT_EQ(ctx.numLaunch, 10);
-    EXPECT_EQ(ctx.uuid, "d");
+    EXPECT_TRUE(ctx.userData->rateApp);
+    EXPECT_EQ(ctx.userData->scratchMode, 2);
+    EXPECT_EQ(ctx.userData->numLaunch, 10);
+    EXPECT_EQ(ctx.userData->uuid, "d");
     EXPECT_EQ(ctx.state->get("music"), false);
     EXPECT_EQ(ctx.state->get("sound"), false);
     EXPECT_FALSE(ctx.state->has("music_active"));
@@ -148,13 +150,13 @@ TEST_F(PlayerData, CorruptFilesSurviveAsBadAndTheAppStarts) {
     EXPECT_EQ(read(support() / "state.json.bad"), badState);
     EXPECT_EQ(h.linesWith("data.json does not decode").size(), 1u);
     EXPECT_EQ(h.linesWith("state.json does not decode").size(), 1u);
-    EXPECT_FALSE(ctx.rateApp);
-    EXPECT_EQ(ctx.numLaunch, 2);
-    EXPECT_TRUE(std::regex_match(ctx.uuid, kUuid));
+    EXPECT_FALSE(ctx.userData->rateApp);
+    EXPECT_EQ(ctx.userData->numLaunch, 2);
+    EXPECT_TRUE(std::regex_match(ctx.userData->uuid, kUuid));
     EXPECT_EQ(ctx.state->get("numLaunch"), 1);
     EXPECT_EQ(ctx.state->get("music"), true);
     EXPECT_FALSE(ctx.state->has("hasRatedGame"));
-    const std::string uuid = ctx.uuid;
+    const std::string uuid = ctx.userData->uuid;
     expectRunning(*g);
     h.quit();
     EXPECT_EQ(dataJson()["uuid"], uuid);
@@ -166,7 +168,7 @@ TEST_F(PlayerData, CorruptFilesSurviveAsBadAndTheAppStarts) {
     // The next launch reads the good files and leaves the kept copies alone.
     auto* next = h.launch();
     ASSERT_TRUE(next);
-    EXPECT_EQ(next->ctx().numLaunch, 3);
+    EXPECT_EQ(next->ctx().userData->numLaunch, 3);
     EXPECT_EQ(h.linesWith("does not decode").size(), 2u);
 }
 
@@ -187,13 +189,13 @@ TEST_F(PlayerData, WrongTypesInDataJsonTakeTheDefaultsForThoseKeysOnly) {
         auto* g = run.launch();
         ASSERT_TRUE(g) << c.data;
         auto& ctx = g->ctx();
-        EXPECT_EQ(ctx.rateApp, c.rateApp) << c.data;
-        EXPECT_EQ(ctx.scratchMode, c.scratchMode) << c.data;
-        EXPECT_EQ(ctx.numLaunch, c.numLaunch) << c.data;
+        EXPECT_EQ(ctx.userData->rateApp, c.rateApp) << c.data;
+        EXPECT_EQ(ctx.userData->scratchMode, c.scratchMode) << c.data;
+        EXPECT_EQ(ctx.userData->numLaunch, c.numLaunch) << c.data;
         if (c.uuid)
-            EXPECT_EQ(ctx.uuid, c.uuid) << c.data;
+            EXPECT_EQ(ctx.userData->uuid, c.uuid) << c.data;
         else
-            EXPECT_TRUE(std::regex_match(ctx.uuid, kUuid)) << c.data;
+            EXPECT_TRUE(std::regex_match(ctx.userData->uuid, kUuid)) << c.data;
         EXPECT_FALSE(std::filesystem::exists(run.dataDir() / "documents/data.json.bad")) << c.data;
         EXPECT_FALSE(run.linesWith("[UserData]").empty()) << c.data;
         g->advance(600);
@@ -206,9 +208,9 @@ TEST_F(PlayerData, SeededRunsDrawTheSameInstallationId) {
     auto* ga = a.launch({.seed = 99});
     auto* gb = b.launch({.seed = 99});
     ASSERT_TRUE(ga && gb);
-    EXPECT_EQ(ga->ctx().uuid, gb->ctx().uuid);
+    EXPECT_EQ(ga->ctx().userData->uuid, gb->ctx().userData->uuid);
     EXPECT_EQ(ga->ctx().state->get("uuid"), gb->ctx().state->get("uuid"));
-    EXPECT_NE(ga->ctx().uuid, ga->ctx().state->get("uuid"));
+    EXPECT_NE(ga->ctx().userData->uuid, ga->ctx().state->get("uuid"));
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
+#include "foundation/audio/sound.hpp"
 #include "foundation/config/app_settings.hpp"
-#include "foundation/startup/main.hpp"
-#include "foundation/startup/stand_ins.hpp"
 #include "foundation/persistence/state.hpp"
+#include "foundation/persistence/user_data.hpp"
+#include "foundation/startup/stand_ins.hpp"
+#include "foundation/startup/startup.hpp"
 #include "game/scenes/splash_scene.hpp"
 #include "support/app_harness.hpp"
 
@@ -24,7 +28,7 @@ int splashEntries(app::GameApp& g) {
 
 // A resource tree holding only the two configuration files.
 class ConfigTree {
-public:
+  public:
     ConfigTree(const std::string& settings, const std::string& appJson) {
         auto dir = m_dir.path() / "Classes/Config";
         std::filesystem::create_directories(dir);
@@ -33,46 +37,90 @@ public:
     }
     std::filesystem::path path() const { return m_dir.path(); }
 
-private:
+  private:
     testing_support::TempDir m_dir;
 };
+
+// One console line as the logger wrote it: level, channel and the text with its runs of blanks
+// folded to one, without the position. Lines the logger did not write have an empty level.
+struct LogLine {
+    std::string level, channel, text;
+};
+
+LogLine parseLine(const std::string& line) {
+    static const std::regex kLine(
+        R"(^/(ERROR|WARNING|LOG|DEBUG|DUMP):\s+\[([^\]]*)\](.*?)(?: \([^()]*\))?$)");
+    std::smatch m;
+    if (!std::regex_match(line, m, kLine)) return {"", "", line};
+    std::string text;
+    std::istringstream words(m[3].str());
+    for (std::string w; words >> w;) text += (text.empty() ? "" : " ") + w;
+    return {m[1].str(), m[2].str(), text};
+}
+
+// Each expected line is found after the one before it: same level and channel, the text
+// beginning with the expected one.
+void expectInOrder(const std::vector<std::string>& console, const std::vector<LogLine>& expected) {
+    size_t at = 0;
+    for (const LogLine& e : expected) {
+        bool found = false;
+        for (; at < console.size() && !found; ++at) {
+            const LogLine l = parseLine(console[at]);
+            found = l.level == e.level && l.channel == e.channel && l.text.rfind(e.text, 0) == 0;
+        }
+        ASSERT_TRUE(found) << "missing or out of order: /" << e.level << " [" << e.channel << "] " << e.text;
+    }
+}
 
 TEST(Startup, SimulatorLogsItsStepsInOrderAndPosesAsAmazon) {
     AppHarness h;
     auto* g = h.launch();
     ASSERT_TRUE(g);
-    const char* steps[] = {"[main] w:  569",          "[main] h:  320",
-                           "[main] centerX:  284.5",  "[main] centerY:  160",
-                           "[main] _G.packageName: ", "[Init app]",
-                           "package name is a table", "[Initializing fonts]",
-                           "[main] time now ",        "[main] time created ",
-                           "diff time now - time creation ", "[main] Initializing analytics",
-                           "[Init app]",              "[Main] Initializing sound assets",
-                           "[main] numLaunch:  2"};
-    int at = 0;
-    for (const char* step : steps) {
-        int found = h.find(step, at);
-        ASSERT_GE(found, 0) << "missing or out of order: " << step;
-        at = found + 1;
-    }
+    // The banner comes once settings.json is read, when the logger loads; on the simulator
+    // (no Android store of its own) there are no immersive lines before it.
+    ASSERT_FALSE(h.console().empty());
+    EXPECT_EQ(h.console()[0], "LOGGER version 1.1 (2018-05-23)");
+    EXPECT_TRUE(h.linesWith("immersive").empty());
+    const int64_t now = g->engine().clock().wallSeconds();
+    expectInOrder(h.console(), {
+                                   {"LOG", "main", "w: 569"},
+                                   {"LOG", "main", "h: 320"},
+                                   {"LOG", "main", "centerX: 284.5"},
+                                   {"LOG", "main", "centerY: 160"},
+                                   {"DEBUG", "main", "_G.packageName: com.Tarnwhistle.Mottlebay"},
+                                   {"LOG", "Init app", ""},
+                                   {"DEBUG", "main", "package name is a table"},
+                                   {"DEBUG", "Initializing fonts", ""},
+                                   {"DEBUG", "main", "time now " + std::to_string(now)},
+                                   {"DEBUG", "main", "time created " + std::to_string(now)},
+                                   {"DEBUG", "main", "diff time now - time creation 0"},
+                                   {"LOG", "main", "Initializing analytics"},
+                                   {"LOG", "Init app", ""},
+                                   {"DEBUG", "Main", "Initializing sound assets"},
+                                   {"DEBUG", "main", "numLaunch: 2"},
+                               });
+    // Positions print relative to the start-up modules' folder.
+    const auto w = h.linesWith("[main] w: ");
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_TRUE(std::regex_search(w[0], std::regex(R"( \(startup\.cpp:[A-Za-z]+:[0-9]+\)$)"))) << w[0];
     auto& ctx = g->ctx();
-    EXPECT_EQ(ctx.platform, "amazon");
-    EXPECT_TRUE(ctx.onAndroid);
-    EXPECT_TRUE(ctx.onAmazon);
-    EXPECT_FALSE(ctx.onGoogle);
-    EXPECT_FALSE(ctx.oniOS);
-    EXPECT_TRUE(ctx.debugEnabled);
+    EXPECT_EQ(ctx.device.platform, "amazon");
+    EXPECT_TRUE(ctx.device.onAndroid);
+    EXPECT_TRUE(ctx.device.onAmazon);
+    EXPECT_FALSE(ctx.device.onGoogle);
+    EXPECT_FALSE(ctx.device.oniOS);
+    EXPECT_TRUE(ctx.device.debugEnabled);
     // The simulator speaks Swedish, but voices are recorded in English only: the sound module
     // turns the app to English.
-    EXPECT_EQ(ctx.localeLanguageAndCountry, "en-US");
+    EXPECT_EQ(ctx.locale.localeLanguageAndCountry, "en-US");
     EXPECT_EQ(ctx.pkg, "com.Tarnwhistle.Mottlebay");
     EXPECT_EQ(ctx.state->get("packageName"), "com.Tarnwhistle.Mottlebay");
-    auto* stathat = dynamic_cast<foundation::StandInStatHat*>(ctx.stathat.get());
+    auto* stathat = g->services().telemetry.stathat.get();
     ASSERT_TRUE(stathat);
     ASSERT_EQ(stathat->counts.size(), 2u);
     EXPECT_EQ(stathat->counts[0].first, "amazon - Sessions");
     EXPECT_EQ(stathat->counts[1].first, "amazon - New users");
-    auto* popups = dynamic_cast<foundation::StandInPopups*>(ctx.popupManager.get());
+    auto* popups = g->services().ui.popupManager.get();
     ASSERT_TRUE(popups);
     EXPECT_EQ(popups->registered,
               (std::vector<std::string>{"lib/popups/RatePopup", "lib/popups/AppSettingsPopup",
@@ -80,6 +128,119 @@ TEST(Startup, SimulatorLogsItsStepsInOrderAndPosesAsAmazon) {
     auto& st = g->engine().scenes().state();
     EXPECT_EQ(st["bgFile"], "Resource/Images/Backgrounds/floor.jpg");
     EXPECT_EQ(st["font"], "LilitaOne-Regular");
+}
+
+TEST(Startup, AndroidPrintsItsImmersiveLinesBeforeTheBanner) {
+    AppHarness h;
+    auto* g = h.launch({.device = "google-phone"});
+    ASSERT_TRUE(g);
+    ASSERT_GE(h.console().size(), 3u);
+    EXPECT_EQ(h.console()[0], "Setting immersive sticky");
+    EXPECT_EQ(h.console()[1].rfind("Setting immersiveSticky at time = ", 0), 0u) << h.console()[1];
+    EXPECT_EQ(h.console()[2], "LOGGER version 1.1 (2018-05-23)");
+    EXPECT_EQ(h.linesWith("LOGGER version").size(), 1u);
+}
+
+TEST(Startup, UndecodableSettingsStillReachesTheSplashWithItsOneLine) {
+    ConfigTree tree(R"({"kids_game": true, "app": )", "");
+    AppHarness h;
+    auto* g = h.launch({.device = "iphone", .resources = tree.path()});
+    ASSERT_TRUE(g);
+    EXPECT_EQ(h.linesWith("settings.json").size(), 1u);
+    EXPECT_EQ(h.linesWith("Couldn't parse settings.json").size(), 1u);
+    EXPECT_TRUE(h.linesWith("/ERROR:").empty());
+    g->advance(100);
+    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplash);
+    EXPECT_EQ(g->ctx().state->get("useParentGate"), false) << "no kids_game without a table";
+}
+
+TEST(Startup, ResizeMovesTheStageToTheScreenOriginOnBothAxes) {
+    struct Case {
+        int width, height;
+        bool barsLeftRight;
+    } cases[] = {{1600, 600, true}, {1000, 1000, false}};
+    for (const auto& c : cases) {
+        AppHarness h;
+        auto* g = h.launch({.device = "iphone"});
+        ASSERT_TRUE(g);
+        g->engine().inject(engine::ResizeEvent{c.width, c.height});
+        g->advance(34);
+        auto& e = g->engine();
+        const auto& stage = e.display().stage();
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_DOUBLE_EQ(stage.x, e.screenOriginX());
+        EXPECT_DOUBLE_EQ(stage.y, e.screenOriginY());
+        EXPECT_LT(c.barsLeftRight ? stage.x : stage.y, 0);
+        const auto& screen = g->ctx().screen;
+        EXPECT_DOUBLE_EQ(screen.w, e.actualContentWidth());
+        EXPECT_DOUBLE_EQ(screen.h, e.actualContentHeight());
+        EXPECT_DOUBLE_EQ(screen.centerY, screen.h / 2);
+    }
+}
+
+TEST(Startup, SuspendAndExitStopTheSoundsThatPlay) {
+    using engine::SystemEventType;
+    for (SystemEventType event : {SystemEventType::ApplicationSuspend, SystemEventType::ApplicationExit}) {
+        SCOPED_TRACE(event == SystemEventType::ApplicationExit ? "exit" : "suspend");
+        AppHarness h;
+        auto* g = h.launch({.device = "iphone"});
+        ASSERT_TRUE(g);
+        auto& ctx = g->ctx();
+        ASSERT_TRUE(ctx.sound->loadAndPlaySound("Game", "truck", true));
+        ASSERT_TRUE(ctx.audio->isChannelActive(foundation::Sound::kExclusiveChannel));
+        g->engine().inject(engine::SystemEvent{event});
+        g->advance(34);
+        EXPECT_FALSE(ctx.audio->isChannelActive(foundation::Sound::kExclusiveChannel));
+    }
+}
+
+TEST(Startup, ResumeSetsImmersiveModeAgainOnAndroidOnly) {
+    struct Case {
+        const char* device;
+        bool immersive;
+    } cases[] = {{"google-phone", true}, {"amazon-tablet", true}, {"simulator", true}, {"iphone", false}};
+    for (const auto& c : cases) {
+        AppHarness h;
+        auto* g = h.launch({.device = c.device});
+        ASSERT_TRUE(g);
+        auto countImmersive = [g] {
+            int n = 0;
+            for (const auto& r : g->recordedNative()->record()) n += r["op"] == "immersive";
+            return n;
+        };
+        const int before = countImmersive();
+        g->engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationResume});
+        g->advance(34);
+        EXPECT_EQ(countImmersive() - before, c.immersive ? 1 : 0) << c.device;
+    }
+}
+
+TEST(Startup, AnalyticsGetsTheContentTablesPackageNameAndTheInstallationId) {
+    // This store's name from the app settings differs from the content tables' one.
+    ConfigTree tree(R"({"app": {"packageName": "com.example.store"}, "analytics": {"ga_app": {}}})", "");
+    AppHarness h;
+    auto* g = h.launch({.device = "iphone", .resources = tree.path()});
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->ctx().pkg, "com.example.store");
+    const auto& calls = g->services().telemetry.analytics->calls;
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]["op"], "init");
+    EXPECT_EQ(calls[0]["packageName"], "com.Tarnwhistle.Mottlebay");
+    EXPECT_EQ(calls[0]["uuid"], g->ctx().userData->uuid);
+}
+
+TEST(Startup, FirstLaunchStoresTheStartTimeToTheSecond) {
+    AppHarness h;
+    auto* g = h.launch({.device = "iphone"});
+    ASSERT_TRUE(g);
+    // Start-up runs at time 0 of the manual clock: nothing has moved it yet.
+    const int64_t started = g->engine().clock().wallSeconds();
+    EXPECT_EQ(g->ctx().state->get("creation_time"), started);
+    g->advance(2500);
+    h.quit();
+    std::ifstream in(h.dataDir() / "application-support/state.json");
+    const auto saved = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_EQ(saved["creation_time"], started) << "the exit, seconds later, keeps the first time";
 }
 
 TEST(Startup, SimulatorEntersTheSplashOnceThroughTheAndroidTimer) {
@@ -108,9 +269,9 @@ TEST(Startup, AppleEntersTheSplashAtOnceAndResizeOnlyRefreshesTheScreen) {
     g->advance(100);
     EXPECT_EQ(splashEntries(*g), 1);
     auto& ctx = g->ctx();
-    EXPECT_DOUBLE_EQ(ctx.h, g->engine().contentHeight());
-    EXPECT_GT(ctx.w, g->engine().contentWidth());
-    EXPECT_DOUBLE_EQ(ctx.centerX, ctx.w / 2);
+    EXPECT_DOUBLE_EQ(ctx.screen.h, g->engine().contentHeight());
+    EXPECT_GT(ctx.screen.w, g->engine().contentWidth());
+    EXPECT_DOUBLE_EQ(ctx.screen.centerX, ctx.screen.w / 2);
     EXPECT_DOUBLE_EQ(g->engine().display().stage().x, g->engine().screenOriginX());
     EXPECT_LT(g->engine().display().stage().x, 0);
 }
@@ -144,7 +305,7 @@ TEST(Startup, SecondLaunchCountsNoNewUserAndKeepsStoredValues) {
     auto& ctx = second->ctx();
     EXPECT_EQ(ctx.state->get("creation_time"), created);
     EXPECT_EQ(ctx.state->get("useParentGate"), false);
-    auto* stathat = dynamic_cast<foundation::StandInStatHat*>(ctx.stathat.get());
+    auto* stathat = second->services().telemetry.stathat.get();
     ASSERT_TRUE(stathat);
     ASSERT_EQ(stathat->counts.size(), 1u);
     EXPECT_EQ(stathat->counts[0].first, "apple - Sessions");
@@ -158,11 +319,9 @@ TEST(Startup, ParentalGateDefaultFollowsKidsGameAndStore) {
         const char* device;
         bool expected;
     } cases[] = {
-        {withKids, "iphone", true},
-        {withKids, "google-phone", false},
+        {withKids, "iphone", true},     {withKids, "google-phone", false},
         {withKids, "simulator", false},  // poses as Amazon
-        {withoutKids, "iphone", false},
-        {withoutKids, "amazon-tablet", false},
+        {withoutKids, "iphone", false}, {withoutKids, "amazon-tablet", false},
     };
     for (const auto& c : cases) {
         AppHarness h;
@@ -258,7 +417,8 @@ std::pair<int, std::string> runGame(const std::string& args) {
 }
 
 TEST(Runner, BadFlagsAndUnknownProfilesExitWithTwoAndOneLine) {
-    for (const char* args : {"--no-such-flag", "--run-ms", "--run-ms soon", "--headless --device no-such-phone"}) {
+    for (const char* args :
+         {"--no-such-flag", "--run-ms", "--run-ms soon", "--headless --device no-such-phone"}) {
         auto [code, out] = runGame(args);
         EXPECT_EQ(code, 2) << args;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << args << ": " << out;
@@ -284,7 +444,8 @@ TEST(Runner, HeadlessRunWritesScreenshotAndTreeDump) {
 
 TEST(Runner, ScriptDrivesSystemEventsAndDumpsTheTreeOnTime) {
     testing_support::TempDir dir;
-    auto script = dir.path() / "script.jsonl", early = dir.path() / "early.json", late = dir.path() / "late.json";
+    auto script = dir.path() / "script.jsonl", early = dir.path() / "early.json",
+         late = dir.path() / "late.json";
     std::ofstream(script) << "{\"at\": 100, \"dumpTree\": \"" << early.string() << "\"}\n"
                           << "{\"at\": 700, \"touch\": {\"phase\": \"began\", \"x\": 40, \"y\": 40}}\n"
                           << "{\"at\": 740, \"touch\": {\"phase\": \"ended\", \"x\": 40, \"y\": 40}}\n"

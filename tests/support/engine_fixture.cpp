@@ -3,6 +3,7 @@
 #include <atomic>
 #include <random>
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -26,7 +27,7 @@ EngineFixture::EngineFixture(engine::EngineConfig config, std::filesystem::path 
         m_lines.push_back({level, std::string(channel), std::string(message)});
     });
     m_storage = std::make_unique<engine::Storage>(engine::StorageDirs::forDataDir(resources, m_dir.path()), m_log);
-    m_storage->ensureDirs();
+    EXPECT_TRUE(m_storage->ensureDirs()) << "cannot make the data folders under " << m_dir.path();
     m_platform = engine::HeadlessPlatform::create(config.contentWidth * 2, config.contentHeight * 2, m_log);
     m_engine = std::make_unique<engine::Engine>(m_clock, *m_platform, *m_storage, m_log, config);
 }

@@ -31,14 +31,17 @@ class Harness {
             engine::EngineConfig{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = false},
             m_resources.path());
         m_native = std::make_unique<engine::RecordingNativeServices>(m_fx->engine().completions());
-        ctx = std::make_unique<foundation::AppContext>(m_fx->engine(), m_fx->storage(), *m_native,
-                                                       *engine::DeviceProfile::builtIn("simulator"), logger);
+        // Debug mode is the simulator's; the same desktop posing as a device has none.
+        auto profile = *engine::DeviceProfile::builtIn("simulator");
+        if (!debug) profile.environment = "device";
+        ctx = std::make_unique<foundation::AppContext>(m_fx->engine(), m_fx->storage(), *m_native, profile,
+                                                       logger);
         ctx->rng.seed(7);
-        ctx->debugEnabled = debug;
-        ctx->localeLanguage = std::move(language);
-        ctx->localeLanguageAndCountry = std::move(languageAndCountry);
+        ctx->locale.localeLanguage = std::move(language);
+        ctx->locale.localeLanguageAndCountry = std::move(languageAndCountry);
         translation = std::make_unique<CategoryTranslation>(
-            *ctx, [this](const std::string& l) { fontLanguages.push_back(l); });
+            ctx->storage, ctx->logger, ctx->rng, ctx->locale, ctx->device.debugEnabled,
+            [this](const std::string& l) { fontLanguages.push_back(l); });
         translation->load();
     }
 
@@ -105,8 +108,8 @@ TEST(CategoryTranslation, ChoosesTheLanguageAndResetsTheLocaleOnlyOutsideDebugMo
     for (const auto& c : cases) {
         Harness h(c.file, c.debug);
         EXPECT_EQ(h.translation->currentLanguage(), c.language) << c.what;
-        EXPECT_EQ(h.ctx->localeLanguage, c.locale) << c.what;
-        EXPECT_EQ(h.ctx->localeLanguageAndCountry, c.localeAndCountry) << c.what;
+        EXPECT_EQ(h.ctx->locale.localeLanguage, c.locale) << c.what;
+        EXPECT_EQ(h.ctx->locale.localeLanguageAndCountry, c.localeAndCountry) << c.what;
         EXPECT_EQ(h.fontLanguages, std::vector<std::string>{c.language}) << c.what;
         EXPECT_EQ(h.count("[translation] DEBUG MODE: Setting current language to sv"), c.debug ? 1 : 0)
             << c.what;
@@ -119,7 +122,7 @@ TEST(CategoryTranslation, EnglishIsChosenEvenWhenTheFileLacksIt) {
     Harness h(R"({"supported_languages": ["sv"], "categories": {"c": {"k": {"sv": "Hej"}}}})", false, "de",
               "de-DE");
     EXPECT_EQ(h.translation->currentLanguage(), "en");
-    EXPECT_EQ(h.ctx->localeLanguageAndCountry, "en-US");
+    EXPECT_EQ(h.ctx->locale.localeLanguageAndCountry, "en-US");
     EXPECT_EQ(h.translation->translate("c", "k"), "");
 }
 
@@ -150,7 +153,7 @@ TEST(CategoryTranslation, TranslateUsesTheCurrentLanguageNotTheLocale) {
         "more_games": {"more_games": {"en": "More games", "sv": "Fler spel"}, "title": {"en": "More Games"},
                        "hint": {"sv": "Tryck här"}}}})",
               true);
-    EXPECT_EQ(h.ctx->localeLanguage, "sv");
+    EXPECT_EQ(h.ctx->locale.localeLanguage, "sv");
     EXPECT_EQ(h.translation->translate("more_games", "more_games"), "More games");
     EXPECT_EQ(h.count("using language en"), 1);
     EXPECT_EQ(h.translation->translate("more_games", "hint"), "");

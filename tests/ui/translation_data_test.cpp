@@ -24,9 +24,9 @@ TEST(TranslationData, EveryListedLanguageIsComplete) {
     foundation::Logger logger{[](const std::string&) {}};
     foundation::AppContext ctx(fx.engine(), fx.storage(), native, *engine::DeviceProfile::builtIn("iphone"),
                                logger);
-    ctx.localeLanguage = "en";
-    ctx.localeLanguageAndCountry = "en-US";
-    ui::CategoryTranslation translation(ctx);
+    ctx.locale = {"en", "en-US"};
+    ui::CategoryTranslation translation(ctx.storage, ctx.logger, ctx.rng, ctx.locale,
+                                        ctx.device.debugEnabled);
     translation.load();
 
     std::vector<std::string> listed;
@@ -62,10 +62,9 @@ TEST(TranslationData, TheNumberedTableHasEveryIdInTheShippedLanguages) {
 TEST(TranslationData, TheRunningAppTranslatesInItsDevicesLanguage) {
     testing_support::AppHarness harness;
 
-    // The simulator: the module is the context's, and the numbered table follows sv_SE.
+    // The simulator: the module is the UI layer's, and the numbered table follows sv_SE.
     ASSERT_TRUE(harness.launch({.device = "simulator"}));
-    foundation::AppContext& sim = harness.game().ctx();
-    ui::TranslationModule* module = ui::translationModule(sim);
+    ui::TranslationModule* module = harness.game().services().ui.translation.get();
     ASSERT_NE(module, nullptr);
     ASSERT_TRUE(module->translation().currentLanguage());
     EXPECT_EQ(harness.linesWith("DEBUG MODE: Setting current language to").size(), 1u);
@@ -84,9 +83,9 @@ TEST(TranslationData, TheRunningAppTranslatesInItsDevicesLanguage) {
                                   "locale": {"language": "nb", "country": "NO"}})";
     ASSERT_TRUE(harness.launch({.device = profile.string()}));
     foundation::AppContext& phone = harness.game().ctx();
-    EXPECT_EQ(phone.localeLanguage, "en");
-    EXPECT_EQ(phone.localeLanguageAndCountry, "en-US");
-    module = ui::translationModule(phone);
+    EXPECT_EQ(phone.locale.localeLanguage, "en");
+    EXPECT_EQ(phone.locale.localeLanguageAndCountry, "en-US");
+    module = harness.game().services().ui.translation.get();
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->translate("more_games", "more_games"), "More games");
     EXPECT_EQ(module->getString(52), "I agree");

@@ -149,10 +149,10 @@ Rect Group::localBounds() const {
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
-void Group::draw(DrawContext& dc, const Affine& world, double alpha) {
+void Group::draw(DrawContext& dc, const Affine& world, double opacity) {
     if (clip && !dc.pushClip(world, *clip)) return;  // nothing of the group is inside the clip
     compact();
-    for (size_t i = 0; i < m_children.size(); ++i) dc.drawObject(*m_children[i], world, alpha);
+    for (size_t i = 0; i < m_children.size(); ++i) dc.drawObject(*m_children[i], world, opacity);
     if (clip) dc.popClip();
 }
 

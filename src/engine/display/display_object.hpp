@@ -84,7 +84,7 @@ public:
 
     // Draws the object: world maps its local space to output pixels; alpha is its own alpha
     // times its parents'. Only shown objects are drawn (DrawContext::drawObject checks).
-    virtual void draw(DrawContext& dc, const Affine& world, double alpha) = 0;
+    virtual void draw(DrawContext& dc, const Affine& world, double opacity) = 0;
     // Adds the kind's own fields to its tree-dump entry; the common ones are there already.
     virtual void describe(nlohmann::json& out) const { (void)out; }
     // Whether a point in local space is on the object (leaves; containers are hit through
@@ -135,7 +135,7 @@ public:
     std::optional<Rect> clip;
 
     std::string_view kindName() const override { return "group"; }
-    void draw(DrawContext& dc, const Affine& world, double alpha) override;
+    void draw(DrawContext& dc, const Affine& world, double opacity) override;
     bool isContainer() const override { return true; }
     size_t childCount() const override { return numChildren(); }
     DisplayObject* childAt(size_t i) const override { return child(i); }

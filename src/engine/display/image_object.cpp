@@ -20,7 +20,7 @@ const Texture* ImageObject::texture() {
     return nullptr;
 }
 
-void ImageObject::draw(DrawContext& dc, const Affine& world, double alpha) {
+void ImageObject::draw(DrawContext& dc, const Affine& world, double opacity) {
     const Texture* tex = texture();
     if (!tex || !*tex) return;
     Rect part{0, 0, static_cast<double>(tex->width()), static_cast<double>(tex->height())};
@@ -28,7 +28,7 @@ void ImageObject::draw(DrawContext& dc, const Affine& world, double alpha) {
         double sx = tex->width() / naturalWidth, sy = tex->height() / naturalHeight;
         part = {source->x * sx, source->y * sy, source->width * sx, source->height * sy};
     }
-    dc.textureBox(world, localBounds(), *tex, part, withAlpha(fill, alpha), blend);
+    dc.textureBox(world, localBounds(), *tex, part, withAlpha(fill, opacity), blend);
 }
 
 void ImageObject::describe(nlohmann::json& out) const {

@@ -28,7 +28,7 @@ class ImageObject : public DisplayObject {
     void setImage(ImageCache::Ref ref) { m_image = ref; }
 
     std::string_view kindName() const override { return "image"; }
-    void draw(DrawContext& dc, const Affine& world, double alpha) override;
+    void draw(DrawContext& dc, const Affine& world, double opacity) override;
     void describe(nlohmann::json& out) const override;
     void keepImages(ImageCache& cache) const override { cache.keep(m_image); }
 

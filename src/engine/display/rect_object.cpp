@@ -8,8 +8,8 @@
 
 namespace engine {
 
-void RectObject::draw(DrawContext& dc, const Affine& world, double alpha) {
-    Color c = withAlpha(fill, alpha);
+void RectObject::draw(DrawContext& dc, const Affine& world, double opacity) {
+    Color c = withAlpha(fill, opacity);
     double r = std::min({cornerRadius, width / 2, height / 2});
     if (!m_rounded || r <= 0.5) return dc.fillBox(world, localBounds(), c);
     // A fan from the centre round four quarter circles of six steps each.

@@ -15,7 +15,7 @@ class RectObject : public DisplayObject {
 
     bool isRounded() const { return m_rounded; }
     std::string_view kindName() const override { return m_rounded ? "roundedRect" : "rect"; }
-    void draw(DrawContext& dc, const Affine& world, double alpha) override;
+    void draw(DrawContext& dc, const Affine& world, double opacity) override;
 
   private:
     bool m_rounded;

@@ -46,9 +46,9 @@ public:
     virtual ~RenderBackend() = default;
 
     // The pixels of an image file, in RGBA order; nullopt (logged) when it does not decode.
-    virtual std::optional<Bitmap> decodeImage(const std::filesystem::path& file) = 0;
+    [[nodiscard]] virtual std::optional<Bitmap> decodeImage(const std::filesystem::path& file) = 0;
     // Pixel size of an image file without decoding all of it; nullopt when unknown.
-    virtual std::optional<Size> imageSize(const std::filesystem::path& file) {
+    [[nodiscard]] virtual std::optional<Size> imageSize(const std::filesystem::path& file) {
         (void)file;
         return std::nullopt;
     }
@@ -93,7 +93,7 @@ public:
     virtual int outputHeight() const = 0;
     virtual void resizeOutput(int width, int height) = 0;
     // Writes the last finished frame as a PNG.
-    virtual bool savePng(const std::filesystem::path& file) = 0;
+    [[nodiscard]] virtual bool savePng(const std::filesystem::path& file) = 0;
 
 protected:
     friend class Texture;

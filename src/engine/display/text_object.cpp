@@ -41,11 +41,11 @@ const Texture& TextObject::texture(double pixelScale) {
     return m_texture;
 }
 
-void TextObject::draw(DrawContext& dc, const Affine& world, double alpha) {
+void TextObject::draw(DrawContext& dc, const Affine& world, double opacity) {
     const Texture& tex = texture(dc.pixelScale());
     if (!tex) return;
     dc.textureBox(world, localBounds(), tex, {0, 0, double(tex.width()), double(tex.height())},
-                  withAlpha(fill, alpha), BlendMode::Normal);
+                  withAlpha(fill, opacity), BlendMode::Normal);
 }
 
 void TextObject::describe(nlohmann::json& out) const {

@@ -23,7 +23,7 @@ class TextObject : public DisplayObject {
     const Texture& texture(double pixelScale);
 
     std::string_view kindName() const override { return "text"; }
-    void draw(DrawContext& dc, const Affine& world, double alpha) override;
+    void draw(DrawContext& dc, const Affine& world, double opacity) override;
     void describe(nlohmann::json& out) const override;
 
   private:

@@ -24,7 +24,7 @@ public:
     // The callback arrives on the frame loop, never inside this call.
     virtual void showAlert(const AlertRequest& request, AlertCallback callback) = 0;
     // Returns false when the URL could not be handed to the system.
-    virtual bool openUrl(const std::string& url) = 0;
+    [[nodiscard]] virtual bool openUrl(const std::string& url) = 0;
     virtual void setStatusBarHidden(bool hidden) = 0;
     virtual void setImmersiveSticky() = 0;
     // Saves what is on screen as a PNG; returns the path written, empty on failure.

@@ -60,20 +60,20 @@ class Storage {
     std::filesystem::path pathFor(std::string_view name, BaseDir base) const;
 
     // Creates documents, application support and temporary; false when one cannot be made.
-    bool ensureDirs() const;
+    [[nodiscard]] bool ensureDirs() const;
 
     // A regular file of at most maxBytes (see file_reader.hpp): a folder, a pipe, a device or
     // a larger file is refused with one line naming it and the cap. A file that is there but
     // cannot be read is not replaced by writeFileAtomic for the rest of the run: what the
     // player kept in it may still be in it, and defaults written over it would lose it.
-    std::optional<std::string> readFile(const std::filesystem::path& path,
+    [[nodiscard]] std::optional<std::string> readFile(const std::filesystem::path& path,
                                         std::size_t maxBytes = kMaxJsonFileBytes) const;
 
     // Writes a temporary file beside the target (".NAME.tmp-XXXXXX"), syncs it and renames it
     // over the target, so the target holds either its old or its new bytes, never a mix. The
     // folder must exist. The file gets the usual mode (0666 less the umask); a replaced file's
     // mode is kept only when its owner may read and write it, so a damaged mode never spreads.
-    bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) const;
+    [[nodiscard]] bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) const;
 
     // Removes the temporary files writeFileAtomic leaves when the process dies between
     // creating and renaming one (".NAME.tmp-XXXXXX", regular files only) from folder, not
@@ -84,15 +84,15 @@ class Storage {
 
     // A missing, unreadable or undecodable file reads as nullopt; all but a missing one say
     // why in one line. Decoding goes through parseJson, so depth is limited.
-    std::optional<nlohmann::json> readJson(std::string_view name, BaseDir base) const;
+    [[nodiscard]] std::optional<nlohmann::json> readJson(std::string_view name, BaseDir base) const;
     // Atomic; the resource tree is read-only, so BaseDir::Resource is refused.
-    bool writeJson(std::string_view name, const nlohmann::json& value, BaseDir base) const;
+    [[nodiscard]] bool writeJson(std::string_view name, const nlohmann::json& value, BaseDir base) const;
 
     bool exists(const std::filesystem::path& path) const;
     // True when something was removed; a missing file answers false without a log line.
-    bool removeFile(const std::filesystem::path& path) const;
+    [[nodiscard]] bool removeFile(const std::filesystem::path& path) const;
     // Creates the folder and its parents; true when it exists afterwards.
-    bool makeDirs(const std::filesystem::path& path) const;
+    [[nodiscard]] bool makeDirs(const std::filesystem::path& path) const;
     // The entry names in the folder, sorted; empty when it cannot be read.
     std::vector<std::string> listDir(const std::filesystem::path& path) const;
 

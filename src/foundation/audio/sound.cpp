@@ -1,8 +1,8 @@
 #include "foundation/audio/sound.hpp"
 
 #include <algorithm>
+#include <string_view>
 
-#include "foundation/startup/app_context.hpp"
 #include "foundation/persistence/state.hpp"
 
 namespace foundation {
@@ -23,21 +23,29 @@ std::string stringOr(const nlohmann::json& value, const std::string& fallback) {
 
 }  // namespace
 
-Sound::Sound(AppContext& ctx) : m_ctx(ctx), m_scope(ctx.engine) {
+Sound::Sound(engine::Engine& engine, engine::Audio* backend, const StateStore* state, Locale& locale,
+             Logger& logger, engine::Rng& rng)
+    : m_ctx{engine, backend, state, locale, logger, rng}, m_scope(engine) {
     audio();  // reserves channels 1 and 2
-    m_scope.hold(ctx.engine.systemListeners().add([this](const engine::SystemEvent& e) { onSystemEvent(e.type); }));
+    m_scope.hold(
+        engine.systemListeners().add([this](const engine::SystemEvent& e) { onSystemEvent(e.type); }));
 }
 
 Sound::~Sound() = default;
 
 engine::Audio* Sound::audio() const {
-    engine::Audio* a = m_ctx.audio.get();
+    engine::Audio* a = m_ctx.audio;
     if (a && a->reservedChannels() < kExclusiveChannel) a->reserveChannels(kExclusiveChannel);
     return a;
 }
 
 bool Sound::switchOn(const char* key) const {
-    return m_ctx.state && m_ctx.state->get(key) == true;
+    if (!m_ctx.state) return false;
+    const nlohmann::json value = m_ctx.state->get(key);
+    // The sound switch is off only when it says false or says nothing: a stored 0, a text or
+    // any other value is on. The music switch must say true.
+    if (std::string_view(key) == "sound") return !value.is_null() && value != false;
+    return value == true;
 }
 
 void Sound::init(const nlohmann::json& section, const nlohmann::json& musicEnabled) {
@@ -55,9 +63,9 @@ void Sound::init(const nlohmann::json& section, const nlohmann::json& musicEnabl
             for (const auto& code : list)
                 if (code.is_string()) m_recordedVoiceLanguages.push_back(code.get<std::string>());
         if (std::find(m_recordedVoiceLanguages.begin(), m_recordedVoiceLanguages.end(),
-                      m_ctx.localeLanguage) == m_recordedVoiceLanguages.end()) {
-            m_ctx.localeLanguage = "en";
-            m_ctx.localeLanguageAndCountry = "en-US";
+                      m_ctx.locale.localeLanguage) == m_recordedVoiceLanguages.end()) {
+            m_ctx.locale.localeLanguage = "en";
+            m_ctx.locale.localeLanguageAndCountry = "en-US";
         }
     }
 
@@ -275,7 +283,7 @@ void Sound::fadeOutSound(double ms) {
     double before = a->volume(kExclusiveChannel);
     a->fadeOut(kExclusiveChannel, ms);
     m_scope.performWithDelay(ms + 200, [this, before] {
-        if (engine::Audio* a = audio()) a->setVolume(before, kExclusiveChannel);
+        if (engine::Audio* now = audio()) now->setVolume(before, kExclusiveChannel);
     });
 }
 

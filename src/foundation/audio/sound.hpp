@@ -35,11 +35,15 @@
 #include "engine/core/handle.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/core/listener_list.hpp"
+#include "engine/core/rng.hpp"
+#include "engine/engine.hpp"
+#include "foundation/config/device_info.hpp"
+#include "foundation/log/logger.hpp"
 #include "engine/scene/scope.hpp"
 
 namespace foundation {
 
-struct AppContext;
+class StateStore;
 
 class Sound {
   public:
@@ -49,8 +53,11 @@ class Sound {
     // null: nothing was played; otherwise the backend's event.
     using Completion = std::function<void(const nlohmann::json& event)>;
 
-    // Reserves channels 1 and 2 and starts listening to system events.
-    explicit Sound(AppContext& ctx);
+    // Reserves channels 1 and 2 and starts listening to system events. audio (the backend) and
+    // state (the switches) may be null: nothing plays then. All must outlive the module; init
+    // may turn locale to English.
+    Sound(engine::Engine& engine, engine::Audio* backend, const StateStore* state, Locale& locale,
+          Logger& logger, engine::Rng& rng);
     ~Sound();
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
@@ -109,7 +116,16 @@ class Sound {
     void musicEnded(engine::SoundHandle stream);
     void onSystemEvent(engine::SystemEventType type);
 
-    AppContext& m_ctx;
+    // The parts of the app context the module uses.
+    struct Parts {
+        engine::Engine& engine;
+        engine::Audio* audio;
+        const StateStore* state;
+        Locale& locale;
+        Logger& logger;
+        engine::Rng& rng;
+    };
+    Parts m_ctx;
     bool m_initialised = false;
     std::vector<std::string> m_recordedVoiceLanguages;
     std::map<std::string, std::map<std::string, engine::SoundHandle>> m_cache;

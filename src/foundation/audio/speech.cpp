@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "foundation/startup/app_context.hpp"
-
 namespace foundation {
 
-Speech::Speech(AppContext& ctx) : m_ctx(ctx), m_uiLanguage(ctx.device.locale.language) {}
+Speech::Speech(engine::TextToSpeech* textToSpeech, std::string interfaceLanguage, Logger& logger)
+    : m_ctx{textToSpeech, logger}, m_uiLanguage(std::move(interfaceLanguage)) {}
 Speech::~Speech() = default;
 
 void Speech::init() {

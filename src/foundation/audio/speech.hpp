@@ -3,9 +3,9 @@
 // speech engine once; a text given while the engine speaks waits its turn (first in, first
 // out) unless it interrupts, which silences the engine and forgets the waiting texts. Texts are
 // spoken in the device's interface language when the engine has it. The engine belongs to the
-// context (ctx.textToSpeech). Before the engine is ready a text is dropped with the error
-// "Not ready to speak"; a text that is not a string is refused with an error. Log channel
-// "speech". Nothing here throws.
+// context (ctx.textToSpeech) and must outlive the module. Before the engine is ready a text is
+// dropped with the error "Not ready to speak"; a text that is not a string is refused with an
+// error. Log channel "speech". Nothing here throws.
 #pragma once
 
 #include <deque>
@@ -17,17 +17,16 @@
 
 #include "engine/core/lifetime.hpp"
 #include "engine/native/text_to_speech.hpp"
+#include "foundation/log/logger.hpp"
 
 namespace foundation {
-
-struct AppContext;
 
 class Speech {
   public:
     static constexpr const char* kChannel = "speech";
 
-    // Reads the device's interface language.
-    explicit Speech(AppContext& ctx);
+    // textToSpeech may be null (init then fails); interfaceLanguage is the device's.
+    Speech(engine::TextToSpeech* textToSpeech, std::string interfaceLanguage, Logger& logger);
     ~Speech();
     Speech(const Speech&) = delete;
     Speech& operator=(const Speech&) = delete;
@@ -45,7 +44,11 @@ class Speech {
     void say(const std::string& text);
     void onDone();
 
-    AppContext& m_ctx;
+    struct Parts {
+        engine::TextToSpeech* textToSpeech;
+        Logger& logger;
+    };
+    Parts m_ctx;
     std::string m_uiLanguage;
     bool m_ready = false;
     bool m_failed = false;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/startup/app_context.hpp"
-
 namespace foundation {
 
 namespace {
@@ -20,11 +18,12 @@ nlohmann::json eventJson(const engine::TtsStartEvent& e) {
 
 }  // namespace
 
-Tts::Tts(AppContext& ctx) : m_ctx(ctx) {}
+Tts::Tts(engine::TextToSpeech* textToSpeech, const Locale& locale, bool debugEnabled, Logger& logger)
+    : m_ctx{textToSpeech, locale, debugEnabled, logger} {}
 Tts::~Tts() = default;
 
 void Tts::init(const nlohmann::json& settings) {
-    m_language = m_ctx.localeLanguageAndCountry;
+    m_language = m_ctx.locale.localeLanguageAndCountry;
     m_enabled = false;
     if (settings.is_object() && settings.value("enableTTS", nlohmann::json()) == true) {
         const auto& recorded = settings.value("recordedVoiceLanguages", nlohmann::json());

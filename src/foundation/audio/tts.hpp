@@ -15,10 +15,10 @@
 
 #include "engine/core/lifetime.hpp"
 #include "engine/native/text_to_speech.hpp"
+#include "foundation/config/device_info.hpp"
+#include "foundation/log/logger.hpp"
 
 namespace foundation {
-
-struct AppContext;
 
 class Tts {
   public:
@@ -26,7 +26,8 @@ class Tts {
     // null: called by the module itself; otherwise {"id": text, "completed": flag}.
     using Completion = std::function<void(const nlohmann::json& event)>;
 
-    explicit Tts(AppContext& ctx);
+    // textToSpeech may be null (speech stays off); locale is read at init. All must outlive it.
+    Tts(engine::TextToSpeech* textToSpeech, const Locale& locale, bool debugEnabled, Logger& logger);
     ~Tts();
     Tts(const Tts&) = delete;
     Tts& operator=(const Tts&) = delete;
@@ -48,7 +49,13 @@ class Tts {
   private:
     void onStart(const engine::TtsStartEvent& event);
 
-    AppContext& m_ctx;
+    struct Parts {
+        engine::TextToSpeech* textToSpeech;
+        const Locale& locale;
+        bool debugEnabled;
+        Logger& logger;
+    };
+    Parts m_ctx;
     std::string m_language;
     bool m_enabled = false;
     std::vector<std::string> m_languages;

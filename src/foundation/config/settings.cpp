@@ -21,9 +21,10 @@ Settings::Settings(const engine::Storage& storage, Logger& logger, Print print) 
         logger.error("Settings", std::string("cannot read ") + kFile + ": the file is missing");
         return;
     }
+    // A text that does not decode, or decodes to null, gives nothing; any other decoded value
+    // is the table, and a value that is not an object simply has none of the keys asked for.
     nlohmann::json decoded = engine::parseJson(*text).value_or(nlohmann::json());
-    // Only an object is a settings table; anything else cannot be read by key.
-    if (!decoded.is_object()) {
+    if (decoded.is_null()) {
         print("Couldn't parse settings.json");
         m_table = nullptr;
         m_tableState = TableState::Absent;

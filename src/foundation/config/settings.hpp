@@ -4,8 +4,10 @@
 // The table is in one of three states:
 //   Empty    the file is missing: the table is {}; every getter gives nothing for its key. One
 //            error line on channel "Settings" names the file (a packaging fault worth seeing).
-//   Decoded  the file decoded to a JSON object: getters give their key, nothing when missing.
-//   Absent   the file exists but does not decode to an object: "Couldn't parse settings.json"
+//   Decoded  the file decoded to a value: getters give their key, nothing when missing (a list
+//            or a lone number has no keys, so every getter gives nothing).
+//   Absent   the file exists but its text gives nothing (malformed, empty or null): "Couldn't parse
+//   settings.json"
 //            goes to the console (print), state() is null and the getters give their
 //            fall-backs (getImageType "jpg", the text getters "", getSoundSettings false,
 //            the others nothing).

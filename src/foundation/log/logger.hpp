@@ -48,8 +48,8 @@ struct Position {
 
     Position(std::source_location loc)  // NOLINT: implicit on purpose, see the header comment
         : file(loc.file_name()), function(loc.function_name()), line(loc.line()) {}
-    Position(std::string_view file, std::string_view function, unsigned line)
-        : file(file), function(function), line(line) {}
+    Position(std::string_view fileName, std::string_view functionName, unsigned lineNumber)
+        : file(fileName), function(functionName), line(lineNumber) {}
 };
 
 namespace detail {

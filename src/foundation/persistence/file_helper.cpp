@@ -4,8 +4,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "foundation/startup/app_context.hpp"
-
 namespace foundation {
 
 namespace fs = std::filesystem;
@@ -24,7 +22,8 @@ const char* baseDirName(engine::BaseDir base) {
     return "?";
 }
 
-FileHelper::FileHelper(AppContext& ctx) : m_ctx(ctx) {}
+FileHelper::FileHelper(const engine::Storage& storage, Logger& logger, Print print)
+    : m_ctx{storage, logger, std::move(print)} {}
 
 bool FileHelper::isPlainName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;

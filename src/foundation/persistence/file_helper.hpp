@@ -1,7 +1,8 @@
 // File and folder functions for the caches in the app's writable directories: the house-ad
 // creatives and the daily free picture keep their files with them. Log channel "FileHelper".
 //
-// FileHelper refers to the AppContext that made it (storage, logger, console) and owns nothing.
+// FileHelper refers to the storage, logger and console it is given, which must outlive it, and
+// owns nothing.
 // Names reach it from downloaded catalogues, so it takes only plain names: a file name is one
 // path element (no "/", "\", NUL, "." or ".."), a folder is plain names joined by "/" (empty
 // elements from a doubled or trailing "/" are fine), never absolute. Every resolved path must
@@ -11,22 +12,25 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/storage/storage.hpp"
+#include "foundation/log/logger.hpp"
 
 namespace foundation {
-
-struct AppContext;
 
 class FileHelper {
   public:
     static constexpr const char* kChannel = "FileHelper";
 
-    explicit FileHelper(AppContext& ctx);
+    using Print = std::function<void(const std::string& line)>;
+
+    // print takes the "Found file: " lines; empty prints none.
+    FileHelper(const engine::Storage& storage, Logger& logger, Print print = {});
 
     // One path element that is not "." or "..": no "/", "\" or NUL.
     static bool isPlainName(std::string_view name);
@@ -54,7 +58,12 @@ class FileHelper {
     std::optional<std::filesystem::path> resolve(const std::string& relative, engine::BaseDir base,
                                                  const char* what) const;
 
-    AppContext& m_ctx;
+    struct Parts {
+        const engine::Storage& storage;
+        Logger& logger;
+        Print print;
+    };
+    Parts m_ctx;
 };
 
 // "resource", "documents", "application support" or "temporary", for log lines.

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/startup/app_context.hpp"
 #include "foundation/persistence/user_data.hpp"
 
 namespace foundation {
@@ -47,11 +46,13 @@ std::optional<int64_t> raisedCount(const nlohmann::json& n) {
 
 }  // namespace
 
-StateStore::StateStore(AppContext& ctx) : m_ctx(ctx) {
+StateStore::StateStore(engine::Engine& engine, engine::Storage& storage, Logger& logger, engine::Rng& rng)
+    : m_ctx{engine, storage, logger, rng} {
     initializeState();
-    m_systemListener = ctx.engine.systemListeners().add([this](const engine::SystemEvent& e) {
+    m_systemListener = engine.systemListeners().add([this](const engine::SystemEvent& e) {
         using engine::SystemEventType;
-        if (e.type == SystemEventType::ApplicationSuspend || e.type == SystemEventType::ApplicationExit) save();
+        if (e.type == SystemEventType::ApplicationSuspend || e.type == SystemEventType::ApplicationExit)
+            save();
     });
 }
 
@@ -61,9 +62,9 @@ std::optional<nlohmann::json> StateStore::readSaved(engine::BaseDir baseDir) {
     const auto path = m_ctx.storage.pathFor(kFile, baseDir);
     auto text = m_ctx.storage.readFile(path);
     if (!text) return std::nullopt;
-    nlohmann::json j = engine::parseJson(*text).value_or(nlohmann::json());
-    if (!j.is_object()) {
-        keepBadFile(m_ctx, kChannel, kFile, path.string(), *text);
+    std::optional<nlohmann::json> j = engine::parseJson(*text);
+    if (!j || !j->is_object()) {
+        keepBadFile(m_ctx.storage, m_ctx.logger, kChannel, kFile, path.string(), *text, j.has_value());
         return std::nullopt;
     }
     return j;

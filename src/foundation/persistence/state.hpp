@@ -19,11 +19,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/listener_list.hpp"
+#include "engine/core/rng.hpp"
+#include "engine/engine.hpp"
 #include "engine/storage/storage.hpp"
+#include "foundation/log/logger.hpp"
 
 namespace foundation {
-
-struct AppContext;
 
 class StateStore {
   public:
@@ -31,8 +32,9 @@ class StateStore {
     static constexpr const char* kDefaults = "lib/configuration/default_state.json";
     static constexpr const char* kChannel = "state";
 
-    // Loads (initializeState) and subscribes to suspend and exit.
-    explicit StateStore(AppContext& ctx);
+    // Loads (initializeState) and subscribes to the engine's suspend and exit. The engine, the
+    // storage, the logger and the random source (for a new uuid) must outlive the store.
+    StateStore(engine::Engine& engine, engine::Storage& storage, Logger& logger, engine::Rng& rng);
     ~StateStore();
     StateStore(const StateStore&) = delete;
     StateStore& operator=(const StateStore&) = delete;
@@ -58,7 +60,14 @@ class StateStore {
     void takeOverLegacyRating();
     void migrateLegacyKeys();
 
-    AppContext& m_ctx;
+    // The parts of the app context the store uses.
+    struct Parts {
+        engine::Engine& engine;
+        engine::Storage& storage;
+        Logger& logger;
+        engine::Rng& rng;
+    };
+    Parts m_ctx;
     nlohmann::json m_stored = nlohmann::json::object();
     nlohmann::json m_runOnly = nlohmann::json::object();
     engine::Subscription m_systemListener;

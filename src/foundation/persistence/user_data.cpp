@@ -5,15 +5,13 @@
 #include <limits>
 #include <optional>
 
-#include "foundation/startup/app_context.hpp"
-
 namespace foundation {
 
 namespace {
 
 // A whole number of at least 1 that start-up can still add 1 to; 3.0 counts, 2.5 does not.
 std::optional<int> positiveWhole(const nlohmann::json& v) {
-    constexpr double kMax = std::numeric_limits<int>::max() - 1;
+    constexpr int64_t kMax = std::numeric_limits<int>::max() - 1;
     if (v.is_number_integer() || v.is_number_unsigned()) {
         if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(kMax)
                                    : v.get<int64_t>() > kMax)
@@ -23,7 +21,8 @@ std::optional<int> positiveWhole(const nlohmann::json& v) {
     }
     if (v.is_number_float()) {
         double d = v.get<double>();
-        if (std::isfinite(d) && d >= 1 && d <= kMax && std::floor(d) == d) return static_cast<int>(d);
+        if (std::isfinite(d) && d >= 1 && d <= static_cast<double>(kMax) && std::floor(d) == d)
+            return static_cast<int>(d);
     }
     return std::nullopt;
 }
@@ -41,24 +40,25 @@ std::string UserData::newUuid(engine::Rng& rng) {
     return buf;
 }
 
-void keepBadFile(AppContext& ctx, const std::string& channel, const std::string& fileName,
-                 const std::string& path, const std::string& bytes) {
+void keepBadFile(engine::Storage& storage, Logger& logger, const std::string& channel,
+                 const std::string& fileName, const std::string& path, const std::string& bytes,
+                 bool decodes) {
     const std::string bad = path + ".bad";
-    if (ctx.storage.writeFileAtomic(bad, bytes))
-        ctx.logger.warning(channel,
-                           fileName + " does not decode; kept as " + fileName + ".bad, using the defaults");
+    const std::string what = fileName + (decodes ? " is not an object" : " does not decode");
+    if (storage.writeFileAtomic(bad, bytes))
+        logger.warning(channel, what + "; kept as " + fileName + ".bad, using the defaults");
     else
-        ctx.logger.warning(channel, fileName + " does not decode and could not be kept; using the defaults");
+        logger.warning(channel, what + " and could not be kept; using the defaults");
 }
 
-void UserData::init() {
+void UserData::init(const std::function<void()>& loadContentTables) {
     // Loading the player's data loads the content tables, which publish packs and packageName.
-    if (m_ctx.loadContentTables) m_ctx.loadContentTables(m_ctx);
-    m_ctx.scratchMode = 1;
-    m_ctx.numLaunch = 1;
-    m_ctx.scrollPositionX = 0;
-    m_ctx.scrollPositionY = 0;
-    if (m_ctx.uuid.empty()) m_ctx.uuid = newUuid(m_ctx.rng);
+    if (loadContentTables) loadContentTables();
+    scratchMode = 1;
+    numLaunch = 1;
+    scrollPositionX = 0;
+    scrollPositionY = 0;
+    if (uuid.empty()) uuid = newUuid(m_ctx.rng);
     load();
 }
 
@@ -74,12 +74,12 @@ void UserData::load() {
         m_ctx.logger.warning(kChannel, std::string("cannot read ") + kFile + "; using the defaults");
         return;
     }
-    nlohmann::json data = engine::parseJson(*text).value_or(nlohmann::json());
-    if (!data.is_object()) {
-        keepBadFile(m_ctx, kChannel, kFile, path.string(), *text);
+    const std::optional<nlohmann::json> data = engine::parseJson(*text);
+    if (!data || !data->is_object()) {
+        keepBadFile(m_ctx.storage, m_ctx.logger, kChannel, kFile, path.string(), *text, data.has_value());
         return;
     }
-    apply(data);
+    apply(*data);
 }
 
 // A key that is missing or null takes its default quietly; a key of another type warns.
@@ -88,41 +88,39 @@ void UserData::apply(const nlohmann::json& d) {
         m_ctx.logger.warning(kChannel,
                              std::string(kFile) + ": " + key + " is not " + expected + "; using the default");
     };
-    m_ctx.rateApp = false;
+    rateApp = false;
     if (auto it = d.find("rateApp"); it != d.end() && !it->is_null()) {
         if (it->is_boolean())
-            m_ctx.rateApp = it->get<bool>();
+            rateApp = it->get<bool>();
         else
             wrongType("rateApp", "a flag");
     }
-    m_ctx.scratchMode = 1;
+    scratchMode = 1;
     if (auto it = d.find("scratchMode"); it != d.end() && !it->is_null()) {
         if (auto n = positiveWhole(*it))
-            m_ctx.scratchMode = *n;
+            scratchMode = *n;
         else
             wrongType("scratchMode", "a whole number of at least 1");
     }
-    m_ctx.numLaunch = 1;
+    numLaunch = 1;
     if (auto it = d.find("numLaunch"); it != d.end() && !it->is_null()) {
         if (auto n = positiveWhole(*it))
-            m_ctx.numLaunch = *n;
+            numLaunch = *n;
         else
             wrongType("numLaunch", "a whole number of at least 1");
     }
     // A missing uuid keeps the one init drew, which the next save stores.
     if (auto it = d.find("uuid"); it != d.end() && !it->is_null()) {
         if (it->is_string() && !it->get<std::string>().empty())
-            m_ctx.uuid = it->get<std::string>();
+            uuid = it->get<std::string>();
         else
             wrongType("uuid", "a non-empty text");
     }
 }
 
 bool UserData::save() {
-    nlohmann::json d = {{"rateApp", m_ctx.rateApp},
-                        {"scratchMode", m_ctx.scratchMode},
-                        {"numLaunch", m_ctx.numLaunch},
-                        {"uuid", m_ctx.uuid}};
+    nlohmann::json d = {
+        {"rateApp", rateApp}, {"scratchMode", scratchMode}, {"numLaunch", numLaunch}, {"uuid", uuid}};
     if (!m_ctx.storage.writeJson(kFile, d, engine::BaseDir::Documents)) {
         m_ctx.logger.warning(kChannel,
                              std::string("could not write ") + kFile + "; the values stay in memory");
@@ -133,7 +131,7 @@ bool UserData::save() {
 
 void UserData::reset() {
     if (m_ctx.storage.removeFile(m_ctx.storage.pathFor(kFile, engine::BaseDir::Documents)))
-        m_ctx.print("file remove");
+        if (m_ctx.print) m_ctx.print("file remove");
 }
 
 }  // namespace foundation

@@ -1,8 +1,9 @@
 // UserData: the player's data file, data.json in the documents directory, with
-// exactly the keys rateApp, scratchMode, numLaunch and uuid. init publishes the content tables
-// (through ctx.loadContentTables) and the defaults into the context, then loads the file; the
-// context's values are the file's, and save writes them back (start-up calls it on suspend
-// and exit).
+// exactly the keys rateApp, scratchMode, numLaunch and uuid, and the owner of the player's
+// values under those names (plus the chooser's scroll position, which is never stored). init
+// loads the content tables (through the hook it is given) and sets the defaults, then loads
+// the file; the values are the file's, and save writes them back (start-up calls it on suspend
+// and exit). Start-up and the screens read and write the values directly.
 //
 // How it fails: a missing file is written at once with the defaults. A file that exists but
 // does not decode to an object is kept as data.json.bad, with a warning, and the run goes on
@@ -12,29 +13,34 @@
 // All lines go to channel "UserData".
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/rng.hpp"
+#include "engine/storage/storage.hpp"
+#include "foundation/log/logger.hpp"
 
 namespace foundation {
-
-struct AppContext;
 
 class UserData {
   public:
     static constexpr const char* kFile = "data.json";
     static constexpr const char* kChannel = "UserData";
 
-    explicit UserData(AppContext& ctx) : m_ctx(ctx) {}
+    using Print = std::function<void(const std::string& line)>;
 
-    // Publishes the content tables, sets scratchMode 1, numLaunch 1, the scroll position 0/0
-    // and uuid (kept when already set, else new), then loads.
-    void init();
-    // Reads data.json into the context; writes the defaults when there is no file.
+    // The storage, logger and random source must outlive the module; print takes "file remove".
+    UserData(engine::Storage& storage, Logger& logger, engine::Rng& rng, Print print = {})
+        : m_ctx{storage, logger, rng, std::move(print)} {}
+
+    // Runs loadContentTables (when given), sets scratchMode 1, numLaunch 1, the scroll position
+    // 0/0 and uuid (kept when already set, else new), then loads.
+    void init(const std::function<void()>& loadContentTables = {});
+    // Reads data.json into the values; writes the defaults when there is no file.
     void load();
-    // Writes the four keys from the context; false when the write failed.
+    // Writes the four keys from the values; false when the write failed.
     bool save();
     // Removes data.json; prints "file remove" when something was removed.
     void reset();
@@ -43,16 +49,31 @@ class UserData {
     // from the context's random source so seeded runs are reproducible.
     static std::string newUuid(engine::Rng& rng);
 
+    // The player's values, by the names the app gives them.
+    bool rateApp = false;
+    int scratchMode = 1;
+    int numLaunch = 1;
+    double scrollPositionX = 0, scrollPositionY = 0;
+    std::string uuid;
+
   private:
     void apply(const nlohmann::json& data);
 
-    AppContext& m_ctx;
+    struct Parts {
+        engine::Storage& storage;
+        Logger& logger;
+        engine::Rng& rng;
+        Print print;
+    };
+    Parts m_ctx;
 };
 
-// Copies a file that exists but does not decode to "<path>.bad" (replacing an older copy), so
-// nothing that overwrites the original loses the player's bytes. Warns on channel either way.
+// Copies a file that exists but is no object to "<path>.bad" (replacing an older copy), so
+// nothing that overwrites the original loses the player's bytes. Warns on channel either way,
+// saying whether the text decoded (to something other than an object) or not at all.
 // Shared by UserData and the state store.
-void keepBadFile(AppContext& ctx, const std::string& channel, const std::string& fileName,
-                 const std::string& path, const std::string& bytes);
+void keepBadFile(engine::Storage& storage, Logger& logger, const std::string& channel,
+                 const std::string& fileName, const std::string& path, const std::string& bytes,
+                 bool decodes);
 
 }  // namespace foundation

@@ -2,23 +2,29 @@
 
 #include <cstdio>
 
-#include "foundation/config/app_settings.hpp"
-#include "foundation/text/fonts.hpp"
-#include "foundation/config/settings.hpp"
 #include "foundation/audio/sound.hpp"
+#include "foundation/config/app_settings.hpp"
+#include "foundation/config/settings.hpp"
 #include "foundation/persistence/state.hpp"
 #include "foundation/persistence/user_data.hpp"
+#include "foundation/startup/device_derivation.hpp"
+#include "foundation/text/fonts.hpp"
 
 namespace foundation {
 
-AppContext::AppContext(engine::Engine& engine, engine::Storage& storage, engine::NativeServices& native,
-                       engine::DeviceProfile device, Logger& logger)
-    : engine(engine), storage(storage), native(native), device(std::move(device)), logger(logger) {
+AppContext::AppContext(engine::Engine& engineRef, engine::Storage& storageRef, engine::NativeServices& nativeRef,
+                       const engine::DeviceProfile& profile, Logger& loggerRef)
+    : engine(engineRef),
+      storage(storageRef),
+      native(nativeRef),
+      logger(loggerRef),
+      device(deriveDeviceInfo(profile)) {
     print = [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
     };
+    locale = {device.localeLanguage, device.localeLanguageAndCountry};
 }
 
 AppContext::~AppContext() = default;

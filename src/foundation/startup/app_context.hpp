@@ -1,7 +1,11 @@
-// The app's shared values, as one object that start-up fills and every module reads: the
-// platform and device flags, the locale, the screen size, the player's data and the loaded
-// modules. Built by the composition root and passed by reference; nothing here is global, so
-// every test builds a fresh context.
+// The app's shared values, as one object of typed parts that start-up fills and the screens
+// read: the engine's services, the immutable DeviceInfo, the ScreenMetrics that resize updates,
+// the Locale, the foundation's modules (the player's values live in UserData) and the few
+// hooks through which start-up calls the layers above. Built by the composition root and passed
+// by reference; nothing here is global, so every test builds a fresh context.
+//
+// The layers above own their modules in their own service structs (src/app); the context only
+// points at what start-up calls, and nobody casts those pointers back to the module behind.
 #pragma once
 
 #include <functional>
@@ -18,6 +22,8 @@
 #include "engine/native/native_services.hpp"
 #include "engine/native/text_to_speech.hpp"
 #include "engine/storage/storage.hpp"
+#include "foundation/config/device_info.hpp"
+#include "foundation/config/screen_metrics.hpp"
 #include "foundation/log/logger.hpp"
 #include "foundation/startup/services.hpp"
 
@@ -30,70 +36,58 @@ class StateStore;
 class Fonts;
 class Sound;
 
-// A picture descriptor of the content tables: file name and size in content units.
-struct ContentImage {
-    std::string name;
-    int width = 0;
-    int height = 0;
-    bool operator==(const ContentImage&) const = default;
+// The module-path globals of the original app; start-up sets them once.
+struct ModulePaths {
+    std::string lib, utilities, configurationDir, configurationLib, engines, scenes;
+};
+
+// What start-up calls in the layers above; each points into a service struct of the
+// composition root and may be empty in contexts made without that layer.
+struct LayerHooks {
+    AnalyticsService* analytics = nullptr;
+    StatHatService* stathat = nullptr;
+    TranslationService* translation = nullptr;
+    PopupService* popupManager = nullptr;
+    // Builds the ad manager from the ad configuration (the layer above keeps it).
+    std::function<void(const nlohmann::json& adConfiguration)> buildAdsManager;
+    // Loads the content tables and answers their packageName; UserData::init runs it, since
+    // loading the player's data loads the content tables. Empty: no package name.
+    std::function<std::string()> loadContentTables;
 };
 
 struct AppContext {
     AppContext(engine::Engine& engine, engine::Storage& storage, engine::NativeServices& native,
-               engine::DeviceProfile device, Logger& logger);
+               const engine::DeviceProfile& profile, Logger& logger);
     ~AppContext();
 
     engine::Engine& engine;
     engine::Storage& storage;
     engine::NativeServices& native;
-    engine::DeviceProfile device;
     Logger& logger;
     engine::Rng rng;
+    // The console, for the few lines the app prints without the logger.
+    std::function<void(const std::string&)> print;
     // The audio backend and the speech engine, built by the composition root; declared before
     // the modules that play through them, so they go last. Null in contexts made without them.
     std::unique_ptr<engine::Audio> audio;
     std::unique_ptr<engine::TextToSpeech> textToSpeech;
-    // The console, for the few lines the app prints without the logger.
-    std::function<void(const std::string&)> print;
 
-    // Module paths.
-    std::string lib, utilities, configurationDir, configurationLib, engines, scenes;
-
-    // Display: pixel height / pixel width of the upright device.
-    double aspectRatio = 0;
-    double w = 0, h = 0, centerX = 0, centerY = 0;
-
-    // Platform flags; platform is a text or false.
-    bool onSimulator = false, oniOS = false, onAmazon = false, onGoogle = false, onAndroid = false;
-    bool onOSX = false, onWin = false;
-    nlohmann::json platform = false;
-    bool oniPad = false, oniPhone4 = false, oniPhone5 = false, oniPhone5s = false, oniPhone6 = false;
-    bool oniPhone6Plus = false, onAndroidTablet = false, onTablet = false;
-    bool debugEnabled = false;
-    std::string localeLanguage, localeLanguageAndCountry;
-
-    // Player data and screen globals.
-    bool rateApp = false;
-    nlohmann::json packs = nlohmann::json::array();
-    int scratchMode = 1;
-    int numLaunch = 1;
-    double scrollPositionX = 0, scrollPositionY = 0;
-    std::string uuid;
-    std::string packageName;               // chosen by the content tables
-    // Set by the content tables with packs and packageName.
-    ContentImage colorImage, iconImage;
-    int buttonWidth = 0, buttonHeight = 0;
-    std::string googlePackageName, amazonPackageName, applePackageName;
-    nlohmann::json pkg;                    // package name for this store, or null
-    int scratchId = 1;
-    bool hasShowRatePopup = false;
-    std::function<void()> particlesStartCallback;
+    // Derived once from the profile when the context is made; never changes.
+    const DeviceInfo device;
+    ScreenMetrics screen;
+    // Starts as the device's; the sound and translation modules may turn it to English.
+    Locale locale;
+    ModulePaths paths;
+    // The content tables' package name (step 7) and this store's package name from the app
+    // settings (step 8), or null.
+    std::string packageName;
+    nlohmann::json pkg;
 
     // Gives each name the next number of one counter shared by all calls, from 0.
     nlohmann::json enumerate(const std::vector<std::string>& names);
     int enumCounter = 0;
 
-    // Modules of the foundation.
+    // Modules of the foundation, made by start-up (settings by the composition root, before).
     std::unique_ptr<Settings> settings;
     std::unique_ptr<AppSettings> appSettings;
     std::unique_ptr<UserData> userData;
@@ -101,16 +95,7 @@ struct AppContext {
     std::unique_ptr<Fonts> fonts;
     std::unique_ptr<Sound> sound;
 
-    // Modules of the layers above, plugged in by the composition root.
-    std::unique_ptr<AnalyticsService> analytics;
-    std::unique_ptr<StatHatService> stathat;
-    std::unique_ptr<TranslationService> translation;
-    std::unique_ptr<AdsService> adsManager;
-    std::unique_ptr<PopupService> popupManager;
-    std::function<std::unique_ptr<AdsService>(AppContext&, const nlohmann::json& adConfiguration)> makeAdsManager;
-    // Publishes the content tables (packs, packageName, colorImage, ...); UserData::init runs it,
-    // since loading the player's data loads the content tables. Empty: no packs are published.
-    std::function<void(AppContext&)> loadContentTables;
+    LayerHooks layers;
 };
 
 }  // namespace foundation

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "foundation/startup/app_context.hpp"
-
 namespace foundation {
 
 namespace {
@@ -111,34 +109,9 @@ SystemInfo SystemInfo::read(const engine::DeviceProfile& device, int screenWidth
     return s;
 }
 
-SystemInfo SystemInfo::read(AppContext& ctx) {
-    const auto& e = ctx.engine;
-    return read(ctx.device, roundHalfUp(e.actualContentWidth() * e.pixelScale()),
+SystemInfo SystemInfo::read(const engine::DeviceProfile& device, const engine::Engine& e) {
+    return read(device, roundHalfUp(e.actualContentWidth() * e.pixelScale()),
                 roundHalfUp(e.actualContentHeight() * e.pixelScale()));
-}
-
-void initTemplateGlobals(AppContext& ctx, const SystemInfo& info) {
-    ctx.lib = "lib";
-    ctx.configurationLib = "lib.configuration";
-    ctx.utilities = "lib.utilities";
-    ctx.configurationDir = "configs";
-    ctx.scenes = "scenes";
-    ctx.onSimulator = info.onSimulator;
-    ctx.oniOS = info.oniOS;
-    ctx.onAndroid = info.onAndroid;
-    ctx.onOSX = info.onOSX;
-    ctx.onWin = info.onWin;
-    ctx.onGoogle = info.onGoogle;
-    ctx.onAmazon = info.onAmazon;
-    ctx.platform = info.platform.is_null() ? nlohmann::json(false) : info.platform;
-    ctx.oniPad = info.oniPad;
-    ctx.oniPhone4 = info.oniPhone4;
-    ctx.oniPhone5 = info.oniPhone5;
-    ctx.oniPhone5s = info.oniPhone5s;
-    ctx.oniPhone6 = info.oniPhone6;
-    ctx.oniPhone6Plus = info.oniPhone6Plus;
-    ctx.onAndroidTablet = info.onAndroidTablet;
-    ctx.onTablet = info.onTablet;
 }
 
 }  // namespace foundation

@@ -1,7 +1,7 @@
 // The template's own reading of the system information: platform, environment, store, model and
 // device-model flags, read once from the device profile into a plain value. The running app takes
-// its environment from globals and start-up instead; a game built on the template calls
-// SystemInfo::read, then initTemplateGlobals to set up the context the template's way.
+// its environment from the context's DeviceInfo instead; a game built on the template reads this
+// value beside it and never lays it over the context.
 //
 // SystemInfo is a value that its maker owns; reading never fails (unknown platforms simply set
 // no flag, and `platform` is then null).
@@ -11,11 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/engine.hpp"
 #include "engine/native/device_profile.hpp"
 
 namespace foundation {
-
-struct AppContext;
 
 struct SystemInfo {
     std::string platformName, platformEnvironment, targetAppStore, architectureInfo, model;
@@ -39,13 +38,9 @@ struct SystemInfo {
     // On a device the flags come from the architecture; elsewhere from the simulated screen in
     // pixels (width, height as the screen stands), written as width "_" height.
     static SystemInfo read(const engine::DeviceProfile& device, int screenWidth, int screenHeight);
-    // The same with the screen of the context's engine: the actual content size in pixels,
-    // each side rounded half up.
-    static SystemInfo read(AppContext& ctx);
+    // The same with the engine's screen: the actual content size in pixels, each side rounded
+    // half up.
+    static SystemInfo read(const engine::DeviceProfile& device, const engine::Engine& engine);
 };
-
-// The template's environment set-up: its path globals (configurationDir "configs") and the
-// platform and device flags of info, copied into the context's fields of the same names.
-void initTemplateGlobals(AppContext& ctx, const SystemInfo& info);
 
 }  // namespace foundation

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/display/render_backend.hpp"
-#include "foundation/startup/app_context.hpp"
 
 namespace foundation {
 
@@ -49,7 +48,8 @@ FontFit calculateOptimalFontSize(engine::RenderBackend& renderer, int characters
     return {size - 1, probe.height};
 }
 
-Fonts::Fonts(AppContext& ctx) : m_ctx(ctx) {}
+Fonts::Fonts(engine::Engine& engine, const ScreenMetrics& screen, Logger& logger)
+    : m_ctx{engine, screen, logger} {}
 
 void Fonts::init(const nlohmann::json& section) {
     Logger& log = m_ctx.logger;
@@ -83,7 +83,7 @@ std::string Fonts::fontFor(const std::string& code) const {
 int Fonts::getOptimalSize(const std::string& font, const std::string& text, std::optional<double> maxWidth,
                           std::optional<double> maxHeight) const {
     return foundation::getOptimalSize(m_ctx.engine.platform().renderer(), font, text,
-                                      maxWidth.value_or(m_ctx.w), maxHeight.value_or(m_ctx.h));
+                                      maxWidth.value_or(m_ctx.screen.w), maxHeight.value_or(m_ctx.screen.h));
 }
 
 FontFit Fonts::calculateOptimalFontSize(int characters, double maxWidth, const std::string& font) const {
@@ -91,8 +91,8 @@ FontFit Fonts::calculateOptimalFontSize(int characters, double maxWidth, const s
                                                 font);
 }
 
-std::string getFont(const AppContext& ctx) {
-    return ctx.fonts ? ctx.fonts->defaultFont() : Fonts::kSystemFont;
+std::string getFont(const Fonts* fonts) {
+    return fonts ? fonts->defaultFont() : Fonts::kSystemFont;
 }
 
 }  // namespace foundation

@@ -4,10 +4,10 @@
 // setLanguage with the language it chose. The fitting searches measure real glyphs through the
 // renderer (engine::RenderBackend::measureText), counting up from size 1.
 //
-// Fonts belongs to the AppContext that made it and reads the renderer and the content size from
-// it at each call. Nothing fails: a missing or malformed map copies nothing (one warning for a
-// malformed one), and a box that cannot hold size 1 gives 0. The searches stop at kMaxFontSize,
-// so an empty text or an unbounded box cannot keep them counting for ever.
+// Fonts belongs to the AppContext that made it; it reads the engine's renderer and the screen
+// metrics it is given at each call, and both must outlive it. Nothing fails: a missing or malformed map
+// copies nothing (one warning for a malformed one), and a box that cannot hold size 1 gives 0. The searches
+// stop at kMaxFontSize, so an empty text or an unbounded box cannot keep them counting for ever.
 #pragma once
 
 #include <optional>
@@ -15,13 +15,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/engine.hpp"
+#include "foundation/config/screen_metrics.hpp"
+#include "foundation/log/logger.hpp"
+
 namespace engine {
 class RenderBackend;
 }
 
 namespace foundation {
-
-struct AppContext;
 
 // What calculateOptimalFontSize gives: the largest fitting size, and the probe's height one size
 // above it (where the search stopped).
@@ -48,7 +50,7 @@ class Fonts {
     static constexpr const char* kSystemFont = "DejaVuSans";
     static constexpr const char* kChannel = "fonts";
 
-    explicit Fonts(AppContext& ctx);
+    Fonts(engine::Engine& engine, const ScreenMetrics& screen, Logger& logger);
 
     // Copies every entry of the section; a missing section copies nothing. Entries whose value
     // is not a text are skipped with a warning.
@@ -62,19 +64,24 @@ class Fonts {
     // The map as copied by init: language code -> font name.
     const nlohmann::json& map() const { return m_map; }
 
-    // Missing bounds take the content width w and height h of the context.
+    // Missing bounds take the screen metrics' content width w and height h.
     int getOptimalSize(const std::string& font, const std::string& text,
                        std::optional<double> maxWidth = std::nullopt,
                        std::optional<double> maxHeight = std::nullopt) const;
     FontFit calculateOptimalFontSize(int characters, double maxWidth, const std::string& font) const;
 
   private:
-    AppContext& m_ctx;
+    struct Parts {
+        engine::Engine& engine;
+        const ScreenMetrics& screen;
+        Logger& logger;
+    };
+    Parts m_ctx;
     nlohmann::json m_map = nlohmann::json::object();
     std::string m_defaultFont = kSystemFont;
 };
 
-// The current defaultFont of the context's fonts, or the system font before start-up made them.
-std::string getFont(const AppContext& ctx);
+// The current defaultFont of the fonts, or the system font before start-up made them (null).
+std::string getFont(const Fonts* fonts);
 
 }  // namespace foundation

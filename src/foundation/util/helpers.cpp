@@ -2,9 +2,8 @@
 
 #include <cctype>
 
-#include "foundation/startup/app_context.hpp"
-#include "foundation/persistence/file_helper.hpp"
 #include "foundation/config/settings.hpp"
+#include "foundation/persistence/file_helper.hpp"
 
 namespace foundation::helpers {
 
@@ -80,12 +79,11 @@ void dump(std::string& out, const nlohmann::json& table, const std::string& inde
 
 }  // namespace
 
-bool isDebugDevice(const AppContext& ctx) {
-    const std::string& id = ctx.device.deviceId;
-    const nlohmann::json ids = ctx.settings ? ctx.settings->get("developerDeviceIds") : nlohmann::json();
+bool isDebugDevice(const std::string& id, const Settings* settings, Logger& logger) {
+    const nlohmann::json ids = settings ? settings->get("developerDeviceIds") : nlohmann::json();
     if (!ids.is_array()) return false;
     for (const auto& candidate : ids) {
-        ctx.logger.debug(kChannel, "isDebugDevice", id);
+        logger.debug(kChannel, "isDebugDevice", id);
         // A device that reports no identifier matches nothing, not even an empty entry.
         if (candidate.is_string() && !id.empty() && candidate.get<std::string>() == id) return true;
     }

@@ -1,7 +1,7 @@
 // The template's general helpers: the developer-device test (the AdMob provider picks its test
 // mode by it), a table dump to indented text, form URL encoding and a configuration-file reader.
 //
-// Plain functions; the context, storage and logger are the caller's. The developer devices are
+// Plain functions; the settings, storage and logger are the caller's. The developer devices are
 // the settings.json list "developerDeviceIds", the same that start-up reads for the logger. Nothing
 // fails: a missing list, or a device that reports no identifier, is not a developer device, and
 // a configuration file that is missing or not JSON reads as nothing (null).
@@ -13,11 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/storage.hpp"
+#include "foundation/config/settings.hpp"
 #include "foundation/log/logger.hpp"
 
 namespace foundation {
-
-struct AppContext;
 
 namespace helpers {
 
@@ -25,7 +24,8 @@ inline constexpr const char* kChannel = "HELPER";
 
 // True when the device identifier equals one of the developer-device identifiers; each
 // comparison is logged at DEBUG with the device's identifier (never the configured ones).
-bool isDebugDevice(const AppContext& ctx);
+// settings may be null (no list).
+bool isDebugDevice(const std::string& deviceId, const Settings* settings, Logger& logger);
 
 // A value that is not a table: indentation + its text. A table: one line per entry, in the
 // table's order; nested tables are opened with their identity text and indented further;

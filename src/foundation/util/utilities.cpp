@@ -1,9 +1,8 @@
 #include "foundation/util/utilities.hpp"
 
 #include "engine/display/display_tree.hpp"
-#include "foundation/startup/app_context.hpp"
-#include "foundation/util/extensions.hpp"
 #include "foundation/log/logger.hpp"
+#include "foundation/util/extensions.hpp"
 
 namespace foundation {
 
@@ -16,7 +15,7 @@ bool knownButtonType(const std::string& type) {
 
 }  // namespace
 
-Util::Util(AppContext& ctx) : m_ctx(ctx) {}
+Util::Util(engine::Engine& engine, Logger& logger) : m_ctx{engine, logger} {}
 
 std::vector<std::string> Util::split(std::string_view text, std::string_view separators) {
     return extensions::split(text, separators);
@@ -121,9 +120,10 @@ std::string Util::getFileExtension(std::string_view name) {
     return pieces.empty() ? std::string() : std::string(pieces.back());
 }
 
-Utilities::Utilities(AppContext& ctx)
-    : m_util(ctx), m_print(ctx.print, [&ctx](std::string title, std::string text) {
-          ctx.native.showAlert({std::move(title), std::move(text), {}}, [](int) {});
+Utilities::Utilities(engine::Engine& engine, Logger& logger, engine::NativeServices& native,
+                     PrintLogger::Sink print)
+    : m_util(engine, logger), m_print(std::move(print), [&native](std::string title, std::string text) {
+          native.showAlert({std::move(title), std::move(text), {}}, [](int) {});
       }) {}
 
 engine::Group* Utilities::createButton(const nlohmann::json& fill, double fillAlpha,

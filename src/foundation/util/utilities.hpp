@@ -5,7 +5,8 @@
 // contracts, which also writes to the older print logger and lacks jsonToString and
 // getFileExtension.
 //
-// Both refer to the AppContext that made them (display tree, renderer, logger, console). Nothing
+// Both refer to the engine (display tree, renderer) and logger they are given, and Utilities to
+// the native alerts and the console too; all must outlive them. Nothing
 // fails: an RGB record with missing or non-number components reads them as 0 with one warning
 // on channel "utilities", and createButton of an unknown type builds nothing and returns null.
 // Buttons are made without a parent (on the stage, as every parentless object); the caller
@@ -21,12 +22,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/display_object.hpp"
-#include "foundation/text/fonts.hpp"
+#include "engine/engine.hpp"
+#include "engine/native/native_services.hpp"
 #include "foundation/log/print_logger.hpp"
+#include "foundation/text/fonts.hpp"
 
 namespace foundation {
-
-struct AppContext;
 
 // What createButton reads; each type reads only its own fields (see createButton).
 struct ButtonOptions {
@@ -42,7 +43,7 @@ class Util {
   public:
     static constexpr const char* kChannel = "utilities";
 
-    explicit Util(AppContext& ctx);
+    Util(engine::Engine& engine, Logger& logger);
 
     // The pieces between runs of the separator class (default white space); see extensions::split.
     static std::vector<std::string> split(std::string_view text, std::string_view separators = "%s");
@@ -61,13 +62,19 @@ class Util {
     static std::string getFileExtension(std::string_view name);
 
   private:
-    AppContext& m_ctx;
+    struct Parts {
+        engine::Engine& engine;
+        Logger& logger;
+    };
+    Parts m_ctx;
     std::set<std::string> m_reported;
 };
 
 class Utilities {
   public:
-    explicit Utilities(AppContext& ctx);
+    // print takes the print logger's lines (empty: stdout); alerts go to native.
+    Utilities(engine::Engine& engine, Logger& logger, engine::NativeServices& native,
+              PrintLogger::Sink print);
 
     static std::vector<std::string> split(std::string_view text, std::string_view separators = "%s") {
         return Util::split(text, separators);

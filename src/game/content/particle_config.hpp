@@ -39,7 +39,7 @@ class ParticleConfig {
     // The key a pack's winParticle stands for: itself, or for "random" one of all thirteen keys.
     std::string resolve(const std::string& winParticle, engine::Rng& rng) const;
 
-    // The thirteen keys in the Part's order.
+    // The thirteen keys in the order the game lists them.
     static const std::vector<std::string>& keys();
     // The reward particles' table: rising from the bottom across the width.
     static nlohmann::json risingParams(double contentWidth);

@@ -2,28 +2,6 @@
 
 namespace game {
 
-void to_json(nlohmann::json& j, const ScratchPack& pack) {
-    j = nlohmann::json{{"name", pack.name},
-                       {"sound", pack.sound},
-                       {"voice", pack.voice},
-                       {"folder", pack.folder},
-                       {"winParticle", pack.winParticle}};
-    if (pack.text) j["text"] = *pack.text;
-    if (pack.winAnimation) j["winAnimation"] = *pack.winAnimation;
-}
-
-void from_json(const nlohmann::json& j, ScratchPack& pack) {
-    j.at("name").get_to(pack.name);
-    j.at("sound").get_to(pack.sound);
-    j.at("voice").get_to(pack.voice);
-    j.at("folder").get_to(pack.folder);
-    j.at("winParticle").get_to(pack.winParticle);
-    pack.text = j.contains("text") ? std::optional<std::string>(j["text"].get<std::string>()) : std::nullopt;
-    pack.winAnimation = j.contains("winAnimation")
-                            ? std::optional<std::string>(j["winAnimation"].get<std::string>())
-                            : std::nullopt;
-}
-
 namespace ScratchConfig {
 
 namespace {
@@ -68,28 +46,22 @@ const std::vector<ScratchPack>& packs() {
     return list;
 }
 
-nlohmann::json packsJson() {
-    nlohmann::json out = nlohmann::json::array();
-    for (const auto& p : packs()) out.push_back(p);
-    return out;
-}
-
 std::string packageNameFor(std::string_view targetStore, bool onSimulator) {
     if (targetStore == "google" || onSimulator) return googlePackageName;
     if (targetStore == "apple") return applePackageName;
     return amazonPackageName;
 }
 
-void publish(foundation::AppContext& ctx) {
-    ctx.packs = packsJson();
-    ctx.colorImage = colorImage;
-    ctx.iconImage = iconImage;
-    ctx.buttonWidth = buttonWidth;
-    ctx.buttonHeight = buttonHeight;
-    ctx.googlePackageName = googlePackageName;
-    ctx.amazonPackageName = amazonPackageName;
-    ctx.applePackageName = applePackageName;
-    ctx.packageName = packageNameFor(ctx.device.store, ctx.onSimulator);
+ContentTables publish(std::string_view targetStore, bool onSimulator) {
+    return ContentTables{.packs = packs(),
+                         .colorImage = colorImage,
+                         .iconImage = iconImage,
+                         .buttonWidth = buttonWidth,
+                         .buttonHeight = buttonHeight,
+                         .googlePackageName = googlePackageName,
+                         .amazonPackageName = amazonPackageName,
+                         .applePackageName = applePackageName,
+                         .packageName = packageNameFor(targetStore, onSimulator)};
 }
 
 }  // namespace ScratchConfig

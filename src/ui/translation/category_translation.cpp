@@ -34,8 +34,10 @@ std::vector<const std::string*> textsOf(const json& entry, std::string_view lang
 
 }  // namespace
 
-CategoryTranslation::CategoryTranslation(foundation::AppContext& ctx, LanguageHook onLanguage)
-    : m_ctx(ctx), m_onLanguage(std::move(onLanguage)) {}
+CategoryTranslation::CategoryTranslation(const engine::Storage& storage, foundation::Logger& logger,
+                                         engine::Rng& rng, foundation::Locale& locale, bool debugEnabled,
+                                         LanguageHook onLanguage)
+    : m_ctx{storage, logger, rng, locale, debugEnabled}, m_onLanguage(std::move(onLanguage)) {}
 
 void CategoryTranslation::load() {
     std::optional<json> table = m_ctx.storage.readJson(kFile, engine::BaseDir::Resource);
@@ -85,14 +87,14 @@ void CategoryTranslation::setCurrentLanguage() {
     if (m_ctx.debugEnabled) {
         // The simulator keeps the device's locale, so a half-done language can still be tried out
         // with English texts in the places it misses.
-        m_ctx.logger.log(kChannel, "DEBUG MODE: Setting current language to " + m_ctx.localeLanguage);
-        m_currentLanguage =
-            isLanguageSupported(m_ctx.localeLanguage) ? m_ctx.localeLanguage : kFallbackLanguage;
-    } else if (isLanguageSupported(m_ctx.localeLanguage)) {
-        m_currentLanguage = m_ctx.localeLanguage;
+        m_ctx.logger.log(kChannel, "DEBUG MODE: Setting current language to " + m_ctx.locale.localeLanguage);
+        m_currentLanguage = isLanguageSupported(m_ctx.locale.localeLanguage) ? m_ctx.locale.localeLanguage
+                                                                             : kFallbackLanguage;
+    } else if (isLanguageSupported(m_ctx.locale.localeLanguage)) {
+        m_currentLanguage = m_ctx.locale.localeLanguage;
     } else {
-        m_ctx.localeLanguage = "en";
-        m_ctx.localeLanguageAndCountry = "en-US";
+        m_ctx.locale.localeLanguage = "en";
+        m_ctx.locale.localeLanguageAndCountry = "en-US";
         m_currentLanguage = kFallbackLanguage;
     }
     if (m_onLanguage) m_onLanguage(*m_currentLanguage);

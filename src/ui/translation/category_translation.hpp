@@ -4,7 +4,8 @@
 // mode a language the file does not cover resets the context's locale to "en" / "en-US", so the
 // rest of the app speaks English too. The font module is told the language in use.
 //
-// The module keeps the loaded file for the whole run; the context must outlive it. Nothing
+// The module keeps the loaded file for the whole run; the storage, logger, random source and
+// locale it is given must outlive it. Nothing
 // throws: an unreadable file gives one log line and an empty table (no language is then
 // supported), and translate answers "" for whatever it cannot find.
 #pragma once
@@ -16,7 +17,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/startup/app_context.hpp"
+#include "engine/core/rng.hpp"
+#include "engine/storage/storage.hpp"
+#include "foundation/config/device_info.hpp"
+#include "foundation/log/logger.hpp"
 
 namespace ui {
 
@@ -28,7 +32,10 @@ class CategoryTranslation {
     // Told the language once it is chosen; start-up's default tells the font module.
     using LanguageHook = std::function<void(const std::string& language)>;
 
-    explicit CategoryTranslation(foundation::AppContext& ctx, LanguageHook onLanguage = {});
+    // locale is the app's, which a language the file does not cover turns to English outside
+    // debug mode.
+    CategoryTranslation(const engine::Storage& storage, foundation::Logger& logger, engine::Rng& rng,
+                        foundation::Locale& locale, bool debugEnabled, LanguageHook onLanguage = {});
 
     // Reads the file and chooses the language. Meant to run once, at start-up.
     void load();
@@ -54,7 +61,14 @@ class CategoryTranslation {
     const nlohmann::json& supportedLanguages() const { return m_supportedLanguages; }
 
   private:
-    foundation::AppContext& m_ctx;
+    struct Parts {
+        const engine::Storage& storage;
+        foundation::Logger& logger;
+        engine::Rng& rng;
+        foundation::Locale& locale;
+        bool debugEnabled;
+    };
+    Parts m_ctx;
     LanguageHook m_onLanguage;
     nlohmann::json m_categories = nlohmann::json::object();
     nlohmann::json m_supportedLanguages = nlohmann::json::array();

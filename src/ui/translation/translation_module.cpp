@@ -5,9 +5,11 @@
 namespace ui {
 
 TranslationModule::TranslationModule(foundation::AppContext& ctx)
-    : m_ctx(ctx), m_translation(ctx, [&ctx](const std::string& language) {
-          if (ctx.fonts) ctx.fonts->setLanguage(language);
-      }) {}
+    : m_ctx(ctx),
+      m_translation(ctx.storage, ctx.logger, ctx.rng, ctx.locale, ctx.device.debugEnabled,
+                    [&ctx](const std::string& language) {
+                        if (ctx.fonts) ctx.fonts->setLanguage(language);
+                    }) {}
 
 TranslationModule::~TranslationModule() = default;
 
@@ -20,12 +22,8 @@ void TranslationModule::load() {
 Translation& TranslationModule::strings() {
     if (!m_strings)
         m_strings = std::make_unique<Translation>(
-            Translation::load(m_ctx.storage, m_ctx.logger, m_ctx.device.locale.identifier));
+            Translation::load(m_ctx.storage, m_ctx.logger, m_ctx.device.profile.locale.identifier));
     return *m_strings;
-}
-
-TranslationModule* translationModule(foundation::AppContext& ctx) {
-    return dynamic_cast<TranslationModule*>(ctx.translation.get());
 }
 
 }  // namespace ui

@@ -3,8 +3,8 @@
 // (getString, getStringFromPackage) is loaded the first time it is asked for, as the consent
 // store is the only one that needs it.
 //
-// Owned by the context (ctx.translation); screens reach it through translationModule(ctx). The
-// context must outlive it. Failures are those of the two tables: logged, never thrown.
+// Owned by the UI layer's services (UiServices::translation); start-up calls it through the
+// context's hook. The context must outlive it. Failures are those of the two tables: logged, never thrown.
 #pragma once
 
 #include <memory>
@@ -50,8 +50,5 @@ class TranslationModule final : public foundation::TranslationService {
     std::unique_ptr<Translation> m_strings;
     bool m_loaded = false;
 };
-
-// The context's translation module; null when the context holds another translation service.
-TranslationModule* translationModule(foundation::AppContext& ctx);
 
 }  // namespace ui

@@ -60,11 +60,11 @@ class AudioConformance : public ::testing::Test {
     }
     void SetUp() override {
         recreate(engine::Audio::kDefaultChannels);
-        if (!audio) GTEST_SKIP() << "no SDL audio at all: " << why;
+        if (!backend) GTEST_SKIP() << "no SDL backend at all: " << m_failure;
     }
     void recreate(int channels) {
-        audio.reset();
-        audio = Backend::make(fx.engine(), channels, &why);
+        backend.reset();
+        backend = Backend::make(fx.engine(), channels, &m_failure);
     }
     // Each play's completions, by play number.
     engine::AudioCallback track(int n) {
@@ -78,7 +78,7 @@ class AudioConformance : public ::testing::Test {
     }
     std::vector<engine::AudioEvent> ofKind(const std::string& op) const {
         std::vector<engine::AudioEvent> out;
-        for (const auto& e : audio->events())
+        for (const auto& e : backend->events())
             if (e.op == op) out.push_back(e);
         return out;
     }
@@ -90,8 +90,8 @@ class AudioConformance : public ::testing::Test {
 
     testing_support::TempDir res;
     EngineFixture fx{{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = false}, res.path()};
-    std::string why;
-    std::unique_ptr<engine::Audio> audio;
+    std::string m_failure;  // why the backend could not be made
+    std::unique_ptr<engine::Audio> backend;
     std::vector<std::pair<int, bool>> done;
 };
 
@@ -105,7 +105,7 @@ using Backends = ::testing::Types<RecorderBackend, SdlBackend>;
 TYPED_TEST_SUITE(AudioConformance, Backends, BackendNames);
 
 TYPED_TEST(AudioConformance, AutomaticChoiceSkipsReservedAndBusyChannels) {
-    auto& audio = *this->audio;
+    auto& audio = *this->backend;
     audio.reserveChannels(2);
     SoundHandle a = audio.loadSound("a500.wav");
     ASSERT_TRUE(a);
@@ -129,8 +129,8 @@ TYPED_TEST(AudioConformance, AutomaticChoiceSkipsReservedAndBusyChannels) {
 
 TYPED_TEST(AudioConformance, WhenEveryChannelIsBusyThePlayCompletesFalseOnTheFrameLoop) {
     this->recreate(3);
-    ASSERT_TRUE(this->audio) << this->why;
-    auto& audio = *this->audio;
+    ASSERT_TRUE(this->backend) << this->m_failure;
+    auto& audio = *this->backend;
     audio.reserveChannels(2);
     SoundHandle a = audio.loadSound("a500.wav");
     EXPECT_EQ(audio.play(a, {.loops = -1}), 3);
@@ -141,7 +141,7 @@ TYPED_TEST(AudioConformance, WhenEveryChannelIsBusyThePlayCompletesFalseOnTheFra
 }
 
 TYPED_TEST(AudioConformance, StopFadeAndReplaceCompleteFalseAfterTheCall) {
-    auto& audio = *this->audio;
+    auto& audio = *this->backend;
     SoundHandle a = audio.loadSound("a500.wav");
     audio.play(a, {.channel = 3, .loops = -1, .onComplete = this->track(1)});
     audio.play(a, {.channel = 4, .loops = -1, .onComplete = this->track(2)});
@@ -161,7 +161,7 @@ TYPED_TEST(AudioConformance, StopFadeAndReplaceCompleteFalseAfterTheCall) {
 }
 
 TYPED_TEST(AudioConformance, AFadedSoundCompletesFalseEvenWhenItsOwnEndComesFirst) {
-    auto& audio = *this->audio;
+    auto& audio = *this->backend;
     SoundHandle b = audio.loadSound("b250.wav");
     audio.play(b, {.channel = 3, .onComplete = this->track(1)});
     audio.fadeOut(3, 5000);
@@ -173,7 +173,7 @@ TYPED_TEST(AudioConformance, AFadedSoundCompletesFalseEvenWhenItsOwnEndComesFirs
 }
 
 TYPED_TEST(AudioConformance, AShortStreamPlaysAsASoundAndLeavesTheMusicOnChannelOne) {
-    auto& audio = *this->audio;
+    auto& audio = *this->backend;
     SoundHandle music = audio.loadStream(this->longStream("long.wav", 12000));
     SoundHandle nav = audio.loadStream("b250.wav");
     ASSERT_TRUE(music);
@@ -194,7 +194,7 @@ TYPED_TEST(AudioConformance, AShortStreamPlaysAsASoundAndLeavesTheMusicOnChannel
 }
 
 TYPED_TEST(AudioConformance, ALongerStreamTakesTheStreamAndThePlayItReplacesHearsFalse) {
-    auto& audio = *this->audio;
+    auto& audio = *this->backend;
     SoundHandle m1 = audio.loadStream(this->longStream("m1.wav", 11000));
     SoundHandle m2 = audio.loadStream(this->longStream("m2.wav", 13000));
     EXPECT_NEAR(audio.duration(m2), 13000, 0.5);
@@ -210,7 +210,7 @@ TYPED_TEST(AudioConformance, ALongerStreamTakesTheStreamAndThePlayItReplacesHear
 }
 
 TYPED_TEST(AudioConformance, FilesThatDoNotLoadGiveAnEmptyHandleAndTheReason) {
-    auto& audio = *this->audio;
+    auto& audio = *this->backend;
     for (const char* name : {"missing.wav", "broken.wav"}) {
         std::string why;
         EXPECT_FALSE(audio.loadSound(name, engine::BaseDir::Resource, &why)) << name;
@@ -247,7 +247,7 @@ TYPED_TEST(AudioConformance, HostileWavHeadersAreRefusedOrMeasuredByWhatTheFileH
         {"claims_4gb.wav", {.dataBytes = 100, .claimedDataBytes = 0xffffffffu}, nullptr, 50 * 1000.0 / 44100},
         {"claims_more.wav", {.dataBytes = 44100, .claimedDataBytes = 0x7ffffff0u}, nullptr, 500},
     };
-    auto& audio = *this->audio;
+    auto& audio = *this->backend;
     for (const Row& row : rows) {
         auto file = this->res.path() / "hostile" / row.name;
         writeWav(file, row.fields);
@@ -287,7 +287,7 @@ TYPED_TEST(AudioConformance, HostileWavHeadersAreRefusedOrMeasuredByWhatTheFileH
 // Numbers no caller should pass: nothing overflows, no NaN reaches the mixer's integers, and
 // each call has a plain outcome.
 TYPED_TEST(AudioConformance, TakesHostileNumbers) {
-    auto& audio = *this->audio;
+    auto& audio = *this->backend;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const int most = std::numeric_limits<int>::max();
     SoundHandle a = audio.loadSound("a500.wav");
@@ -320,7 +320,7 @@ TYPED_TEST(AudioConformance, TakesHostileNumbers) {
 }
 
 TYPED_TEST(AudioConformance, TheRecordKeepsCallsOnlyWhileAskedTo) {
-    auto& audio = *this->audio;
+    auto& audio = *this->backend;
     audio.keepRecord(false);
     SoundHandle a = audio.loadSound("a500.wav");
     audio.play(a, {.channel = 3});
@@ -337,12 +337,12 @@ TYPED_TEST(AudioConformance, TheRecordKeepsCallsOnlyWhileAskedTo) {
 // The owner of the completions is the backend: when it goes with completions still queued,
 // none of them is called (and nothing touches the freed backend).
 TYPED_TEST(AudioConformance, ABackendThatGoesWithCompletionsPendingCallsNone) {
-    SoundHandle a = this->audio->loadSound("a500.wav");
-    this->audio->play(a, {.channel = 3, .onComplete = this->track(1)});
-    this->audio->play(a, {.channel = 4, .onComplete = this->track(2)});
-    this->audio->play(SoundHandle{}, {.onComplete = this->track(3)});
-    this->audio->stop();
-    this->audio.reset();
+    SoundHandle a = this->backend->loadSound("a500.wav");
+    this->backend->play(a, {.channel = 3, .onComplete = this->track(1)});
+    this->backend->play(a, {.channel = 4, .onComplete = this->track(2)});
+    this->backend->play(SoundHandle{}, {.onComplete = this->track(3)});
+    this->backend->stop();
+    this->backend.reset();
     this->fx.advance(1000);
     EXPECT_TRUE(this->done.empty());
 }

@@ -112,10 +112,10 @@ class TextureView : public engine::DisplayObject {
     TextureView(engine::DisplayTree& tree, engine::Texture tex)
         : DisplayObject(tree), texture(std::move(tex)) {}
     std::string_view kindName() const override { return "textureView"; }
-    void draw(engine::DrawContext& dc, const engine::Affine& world, double alpha) override {
+    void draw(engine::DrawContext& dc, const engine::Affine& world, double opacity) override {
         dc.textureBox(world, localBounds(), texture,
                       {0, 0, double(texture.width()), double(texture.height())},
-                      engine::withAlpha(fill, alpha), engine::BlendMode::Normal);
+                      engine::withAlpha(fill, opacity), engine::BlendMode::Normal);
     }
     engine::Texture texture;
 };

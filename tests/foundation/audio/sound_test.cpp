@@ -12,9 +12,9 @@
 
 #include "engine/platform/headless/recording_audio.hpp"
 #include "engine/platform/headless/recording_native_services.hpp"
-#include "foundation/startup/app_context.hpp"
 #include "foundation/audio/sound.hpp"
 #include "foundation/persistence/state.hpp"
+#include "foundation/startup/app_context.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/wav_fixture.hpp"
 
@@ -53,12 +53,13 @@ class Tree {
 struct Rig {
     Rig() {
         ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine());
-        ctx.state = std::make_unique<foundation::StateStore>(ctx);
+        ctx.state = std::make_unique<foundation::StateStore>(ctx.engine, ctx.storage, ctx.logger, ctx.rng);
         ctx.state->set("sound", true);
         ctx.state->set("music", true);
-        ctx.localeLanguage = "en";
-        ctx.localeLanguageAndCountry = "en-US";
-        ctx.sound = std::make_unique<foundation::Sound>(ctx);
+        ctx.locale.localeLanguage = "en";
+        ctx.locale.localeLanguageAndCountry = "en-US";
+        ctx.sound = std::make_unique<foundation::Sound>(ctx.engine, ctx.audio.get(), ctx.state.get(),
+                                                        ctx.locale, ctx.logger, ctx.rng);
         ctx.sound->init(kSection, true);
     }
 
@@ -240,6 +241,15 @@ TEST_F(SoundTest, SoundSwitchOffSilencesTheModuleButNotDirectPlays) {
     EXPECT_EQ(plays(5).size(), 1u);
 }
 
+TEST_F(SoundTest, AnyStoredSoundValueButFalseOrNothingIsOn) {
+    for (json on : {json(true), json(0), json(1), json("no"), json::object(), json::array()}) {
+        ctx.state->set("sound", on);
+        const size_t before = ofKind("play").size();
+        EXPECT_TRUE(sound().loadAndPlaySound("Game", "truck")) << on;
+        EXPECT_EQ(ofKind("play").size(), before + 1) << on;
+    }
+}
+
 TEST_F(SoundTest, ExclusiveSoundStopsChannelTwoBeforeItPlays) {
     std::vector<json> first, second, missing;
     EXPECT_TRUE(sound().loadAndPlaySound("Game", "voice_truck", true, recordInto(first)));
@@ -380,11 +390,11 @@ TEST_F(SoundTest, InitResetsTheLocaleWithoutARecordedVoice) {
         {R"({"sfx": {}})", "sv", "sv", "sv-SE"},
     };
     for (const auto& c : cases) {
-        ctx.localeLanguage = c.language;
-        ctx.localeLanguageAndCountry = "sv-SE";
+        ctx.locale.localeLanguage = c.language;
+        ctx.locale.localeLanguageAndCountry = "sv-SE";
         sound().init(json::parse(c.section), true);
-        EXPECT_EQ(ctx.localeLanguage, c.expectLanguage) << c.section;
-        EXPECT_EQ(ctx.localeLanguageAndCountry, c.expectCountry) << c.section;
+        EXPECT_EQ(ctx.locale.localeLanguage, c.expectLanguage) << c.section;
+        EXPECT_EQ(ctx.locale.localeLanguageAndCountry, c.expectCountry) << c.section;
     }
 }
 
@@ -397,9 +407,10 @@ TEST(SoundWithoutSection, EveryPlayIsRefusedAndCompletes) {
     foundation::AppContext ctx{fx.engine(), fx.storage(), native,
                                *engine::DeviceProfile::builtIn("simulator"), logger};
     ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine());
-    ctx.state = std::make_unique<foundation::StateStore>(ctx);
+    ctx.state = std::make_unique<foundation::StateStore>(ctx.engine, ctx.storage, ctx.logger, ctx.rng);
     ctx.state->set("sound", true);
-    foundation::Sound sound(ctx);  // init is never called
+    foundation::Sound sound(ctx.engine, ctx.audio.get(), ctx.state.get(), ctx.locale, ctx.logger,
+                            ctx.rng);  // init is never called
     int calls = 0;
     EXPECT_FALSE(
         sound.loadAndPlaySound("Game", "random", false, [&](const json& e) { calls += e.is_null(); }));

@@ -9,9 +9,9 @@
 
 #include "engine/platform/headless/recording_native_services.hpp"
 #include "engine/platform/headless/recording_text_to_speech.hpp"
-#include "foundation/startup/app_context.hpp"
 #include "foundation/audio/speech.hpp"
 #include "foundation/audio/tts.hpp"
+#include "foundation/startup/app_context.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
@@ -50,7 +50,7 @@ class SpeechTest : public ::testing::Test {
 };
 
 TEST_F(SpeechTest, TextsGivenWhileSpeakingWaitTheirTurnInOrder) {
-    foundation::Speech speech(ctx);
+    foundation::Speech speech(ctx.textToSpeech.get(), ctx.device.profile.locale.language, logger);
     speech.speak("too early");
     EXPECT_TRUE(logged("Not ready to speak"));
     speech.init();
@@ -67,7 +67,7 @@ TEST_F(SpeechTest, TextsGivenWhileSpeakingWaitTheirTurnInOrder) {
 }
 
 TEST_F(SpeechTest, AnInterruptionForgetsTheWaitingTextsAndKeepsTheOrder) {
-    foundation::Speech speech(ctx);
+    foundation::Speech speech(ctx.textToSpeech.get(), ctx.device.profile.locale.language, logger);
     speech.init();
     fx.frame();
     speech.speak("Truck");
@@ -94,7 +94,7 @@ TEST_F(SpeechTest, AnInterruptionForgetsTheWaitingTextsAndKeepsTheOrder) {
 
 TEST_F(SpeechTest, AnEngineThatFailsToStartLeavesSpeechOff) {
     engineTwin->failStart("no voices");
-    foundation::Speech speech(ctx);
+    foundation::Speech speech(ctx.textToSpeech.get(), ctx.device.profile.locale.language, logger);
     speech.init();
     fx.frame();
     EXPECT_TRUE(speech.failed());
@@ -117,9 +117,8 @@ TEST_F(SpeechTest, TtsSwitchesOnOnlyWithoutARecordedVoice) {
         {nullptr, true, true},
     };
     for (const auto& c : cases) {
-        ctx.localeLanguageAndCountry = "sv-SE";
-        ctx.debugEnabled = c.debug;
-        foundation::Tts tts(ctx);
+        ctx.locale.localeLanguageAndCountry = "sv-SE";
+        foundation::Tts tts(ctx.textToSpeech.get(), ctx.locale, c.debug, logger);
         tts.init(c.settings);
         fx.frame();
         EXPECT_EQ(tts.enabled(), c.enabled) << c.settings << " debug " << c.debug;
@@ -129,8 +128,8 @@ TEST_F(SpeechTest, TtsSwitchesOnOnlyWithoutARecordedVoice) {
 }
 
 TEST_F(SpeechTest, TtsSpeaksInItsLanguageAndCompletesOnce) {
-    ctx.localeLanguageAndCountry = "de-DE";
-    foundation::Tts tts(ctx);
+    ctx.locale.localeLanguageAndCountry = "de-DE";
+    foundation::Tts tts(ctx.textToSpeech.get(), ctx.locale, /*debugEnabled=*/false, logger);
     tts.init({{"enableTTS", true}});
     fx.frame();
     ASSERT_TRUE(tts.enabled());
@@ -165,13 +164,15 @@ TEST_F(SpeechTest, AnOwnerThatGoesWhileACompletionIsPendingHearsNothing) {
     } cases[] = {
         {"speech, engine starting",
          [](SpeechTest& t, int&) {
-             auto s = std::make_shared<foundation::Speech>(t.ctx);
+             auto s = std::make_shared<foundation::Speech>(t.ctx.textToSpeech.get(),
+                                                           t.ctx.device.profile.locale.language, t.logger);
              s->init();
              return std::function<void()>([s]() mutable { s.reset(); });
          }},
         {"speech, text being said",
          [](SpeechTest& t, int&) {
-             auto s = std::make_shared<foundation::Speech>(t.ctx);
+             auto s = std::make_shared<foundation::Speech>(t.ctx.textToSpeech.get(),
+                                                           t.ctx.device.profile.locale.language, t.logger);
              s->init();
              t.fx.frame();
              s->speak("Truck");
@@ -180,7 +181,8 @@ TEST_F(SpeechTest, AnOwnerThatGoesWhileACompletionIsPendingHearsNothing) {
          }},
         {"tts, text being said",
          [](SpeechTest& t, int& heard) {
-             auto s = std::make_shared<foundation::Tts>(t.ctx);
+             auto s = std::make_shared<foundation::Tts>(t.ctx.textToSpeech.get(), t.ctx.locale,
+                                                        /*debugEnabled=*/false, t.logger);
              s->init({{"enableTTS", true}});
              t.fx.frame();
              s->speak("Bagger", [&heard](const json&) { ++heard; });
@@ -188,7 +190,8 @@ TEST_F(SpeechTest, AnOwnerThatGoesWhileACompletionIsPendingHearsNothing) {
          }},
         {"tts, text stopped",
          [](SpeechTest& t, int& heard) {
-             auto s = std::make_shared<foundation::Tts>(t.ctx);
+             auto s = std::make_shared<foundation::Tts>(t.ctx.textToSpeech.get(), t.ctx.locale,
+                                                        /*debugEnabled=*/false, t.logger);
              s->init({{"enableTTS", true}});
              t.fx.frame();
              s->speak("Bagger", [&heard](const json&) { ++heard; });

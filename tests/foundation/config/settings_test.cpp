@@ -116,9 +116,27 @@ TEST_F(SettingsTest, MissingFileIsTheEmptyTableWithOneErrorLine) {
     EXPECT_TRUE(s.get("app").is_null());
 }
 
+TEST_F(SettingsTest, DecodedValueThatIsNoObjectIsReadAsATableWithoutTheKeys) {
+    // A list decodes: it is the table, not a parse failure, and holds none of the keys.
+    for (const char* text : {"[1, 2]", "[{\"imageType\": \"png\"}]", "\"text\"", "7"}) {
+        printed.clear();
+        logged.clear();
+        Settings s = make(std::string(text));
+        EXPECT_EQ(s.tableState(), Settings::TableState::Decoded) << text;
+        EXPECT_EQ(s.state(), json::parse(text)) << text;
+        EXPECT_TRUE(printed.empty()) << text;
+        EXPECT_TRUE(logged.empty()) << text;
+        EXPECT_FALSE(s.getSoundSettings()) << text;
+        EXPECT_TRUE(s.getImageType().is_null()) << text << ": no fall-back, the file was read";
+        EXPECT_TRUE(s.getFlurryKey().is_null()) << text;
+        EXPECT_EQ(s.getItunesAppLink(), "") << text;
+        EXPECT_TRUE(s.get("app").is_null()) << text;
+    }
+}
+
 TEST_F(SettingsTest, UndecodableFileIsAbsentAndGettersFallBack) {
-    // Each text exists but gives no table.
-    for (const char* text : {"{\"imageType\": \"png\"", "", "not json", "[1, 2]", "null", "\"text\"", "7"}) {
+    // Each text exists but decodes to nothing.
+    for (const char* text : {"{\"imageType\": \"png\"", "", "not json", "null"}) {
         printed.clear();
         logged.clear();
         Settings s = make(std::string(text));

@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "engine/platform/headless/recording_native_services.hpp"
-#include "foundation/startup/app_context.hpp"
 #include "foundation/config/configuration.hpp"
+#include "foundation/startup/app_context.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace foundation {
@@ -38,7 +38,7 @@ class StateTest : public ::testing::Test {
     // A fresh store, as a new launch makes one.
     StateStore& load() {
         store.reset();
-        store = std::make_unique<StateStore>(ctx);
+        store = std::make_unique<StateStore>(ctx.engine, ctx.storage, logger, ctx.rng);
         return *store;
     }
     int lines(const std::string& a, const std::string& b = "") const {
@@ -123,7 +123,7 @@ TEST_F(StateTest, MissingDefaultsFileStartsEmptyWithCountAndUuid) {
     engine::Log log;
     engine::Storage storage(engine::StorageDirs::forDataDir(emptyResources.path(), fx.dataDir()), log);
     AppContext other{fx.engine(), storage, native, *engine::DeviceProfile::builtIn("simulator"), logger};
-    StateStore s(other);
+    StateStore s(other.engine, other.storage, logger, other.rng);
     EXPECT_EQ(s.stored().size(), 2u);
     EXPECT_EQ(s.get("numLaunch"), 1);
     EXPECT_TRUE(s.get("uuid").is_string());
@@ -154,9 +154,9 @@ TEST_F(StateTest, LaunchCountThatIsNotAWholeNumberStartsAgain) {
 
 TEST_F(StateTest, LaunchCountTooLargeToRaiseStartsAgain) {
     // A damaged or hostile file must not wrap the count round to zero or below.
-    for (const char* text : {R"({"numLaunch": 9223372036854775807})",
-                             R"({"numLaunch": 18446744073709551615})", R"({"numLaunch": 1e300})",
-                             R"({"numLaunch": -1e300})", R"({"numLaunch": 9.3e18})"}) {
+    for (const char* text :
+         {R"({"numLaunch": 9223372036854775807})", R"({"numLaunch": 18446744073709551615})",
+          R"({"numLaunch": 1e300})", R"({"numLaunch": -1e300})", R"({"numLaunch": 9.3e18})"}) {
         put(support() / "state.json", text);
         EXPECT_EQ(load().get("numLaunch"), 1) << text;
     }

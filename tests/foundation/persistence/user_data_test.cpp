@@ -40,72 +40,76 @@ class UserDataTest : public ::testing::Test {
             n += l.find("/WARNING:") != std::string::npos && l.find("[UserData]") != std::string::npos;
         return n;
     }
+    int lines(const std::string& text) const {
+        int n = 0;
+        for (const auto& l : logged) n += l.find(text) != std::string::npos;
+        return n;
+    }
 
     testing_support::EngineFixture fx;
     engine::RecordingNativeServices native{fx.engine().completions()};
     std::vector<std::string> logged, printed;
     Logger logger{[this](const std::string& text) { logged.push_back(text); }};
     AppContext ctx{fx.engine(), fx.storage(), native, *engine::DeviceProfile::builtIn("simulator"), logger};
-    UserData userData{ctx};
+    UserData userData{fx.storage(), logger, ctx.rng,
+                      [this](const std::string& line) { printed.push_back(line); }};
 };
 
 const std::regex kUuid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
 
 TEST_F(UserDataTest, FirstLaunchWritesTheFourDefaultsAtOnce) {
-    ctx.scratchMode = 4;
-    ctx.numLaunch = 9;
-    ctx.scrollPositionX = 100;
-    ctx.scrollPositionY = 5;
+    userData.scratchMode = 4;
+    userData.numLaunch = 9;
+    userData.scrollPositionX = 100;
+    userData.scrollPositionY = 5;
     userData.init();
-    EXPECT_EQ(ctx.scratchMode, 1);
-    EXPECT_EQ(ctx.numLaunch, 1);
-    EXPECT_EQ(ctx.scrollPositionX, 0);
-    EXPECT_EQ(ctx.scrollPositionY, 0);
-    EXPECT_FALSE(ctx.rateApp);
-    EXPECT_TRUE(std::regex_match(ctx.uuid, kUuid)) << ctx.uuid;
+    EXPECT_EQ(userData.scratchMode, 1);
+    EXPECT_EQ(userData.numLaunch, 1);
+    EXPECT_EQ(userData.scrollPositionX, 0);
+    EXPECT_EQ(userData.scrollPositionY, 0);
+    EXPECT_FALSE(userData.rateApp);
+    EXPECT_TRUE(std::regex_match(userData.uuid, kUuid)) << userData.uuid;
     ASSERT_TRUE(std::filesystem::exists(file()));
     json d = stored();
-    EXPECT_EQ(d, (json{{"rateApp", false}, {"scratchMode", 1}, {"numLaunch", 1}, {"uuid", ctx.uuid}}));
+    EXPECT_EQ(d, (json{{"rateApp", false}, {"scratchMode", 1}, {"numLaunch", 1}, {"uuid", userData.uuid}}));
     EXPECT_EQ(d.size(), 4u);
     EXPECT_EQ(warnings(), 0);
 }
 
 TEST_F(UserDataTest, InitRunsTheContentTablesHookBeforeLoading) {
     int calls = 0;
-    ctx.loadContentTables = [&calls](AppContext& c) {
+    bool fileBefore = true;
+    userData.init([&] {
         ++calls;
-        c.packs = json::array({{{"name", "Scratch4"}}});
-        c.packageName = "com.example";
-    };
-    userData.init();
+        fileBefore = std::filesystem::exists(file());
+    });
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(ctx.packs.size(), 1u);
-    EXPECT_EQ(ctx.packageName, "com.example");
-    EXPECT_FALSE(stored().contains("packs")) << "the packs are published, never stored";
+    EXPECT_FALSE(fileBefore) << "the hook runs before the first launch writes data.json";
+    EXPECT_EQ(stored().size(), 4u) << "the content tables are published, never stored";
 }
 
 TEST_F(UserDataTest, StoredValuesAreReadBackAndAStoredFalseStaysFalse) {
     put(R"({"rateApp": true, "scratchMode": 3, "numLaunch": 7, "uuid": "abc"})");
     userData.init();
-    EXPECT_TRUE(ctx.rateApp);
-    EXPECT_EQ(ctx.scratchMode, 3);
-    EXPECT_EQ(ctx.numLaunch, 7);
-    EXPECT_EQ(ctx.uuid, "abc");
+    EXPECT_TRUE(userData.rateApp);
+    EXPECT_EQ(userData.scratchMode, 3);
+    EXPECT_EQ(userData.numLaunch, 7);
+    EXPECT_EQ(userData.uuid, "abc");
     put(R"({"rateApp": false, "scratchMode": 2, "numLaunch": 2, "uuid": "abc"})");
-    ctx.rateApp = true;
+    userData.rateApp = true;
     userData.load();
-    EXPECT_FALSE(ctx.rateApp);
+    EXPECT_FALSE(userData.rateApp);
     EXPECT_EQ(warnings(), 0);
 }
 
 TEST_F(UserDataTest, MissingKeysTakeTheirDefaultsAndTheNewUuidIsStoredAtTheNextSave) {
     put(R"({"scratchMode": 2})");
     userData.init();
-    std::string drawn = ctx.uuid;
+    std::string drawn = userData.uuid;
     EXPECT_TRUE(std::regex_match(drawn, kUuid));
-    EXPECT_FALSE(ctx.rateApp);
-    EXPECT_EQ(ctx.scratchMode, 2);
-    EXPECT_EQ(ctx.numLaunch, 1);
+    EXPECT_FALSE(userData.rateApp);
+    EXPECT_EQ(userData.scratchMode, 2);
+    EXPECT_EQ(userData.numLaunch, 1);
     EXPECT_EQ(stored(), json::parse(R"({"scratchMode": 2})")) << "an existing file is not rewritten by load";
     EXPECT_TRUE(userData.save());
     EXPECT_EQ(stored()["uuid"], drawn);
@@ -132,58 +136,68 @@ TEST_F(UserDataTest, WrongTypesTakeTheDefaultForThoseKeysOnly) {
     };
     for (const auto& c : cases) {
         logged.clear();
-        ctx.uuid.clear();
+        userData.uuid.clear();
         put(c.text);
         userData.init();
-        EXPECT_EQ(ctx.rateApp, c.rateApp) << c.text;
-        EXPECT_EQ(ctx.scratchMode, c.scratchMode) << c.text;
-        EXPECT_EQ(ctx.numLaunch, c.numLaunch) << c.text;
+        EXPECT_EQ(userData.rateApp, c.rateApp) << c.text;
+        EXPECT_EQ(userData.scratchMode, c.scratchMode) << c.text;
+        EXPECT_EQ(userData.numLaunch, c.numLaunch) << c.text;
         if (c.uuid)
-            EXPECT_EQ(ctx.uuid, c.uuid) << c.text;
+            EXPECT_EQ(userData.uuid, c.uuid) << c.text;
         else
-            EXPECT_TRUE(std::regex_match(ctx.uuid, kUuid)) << c.text << " " << ctx.uuid;
+            EXPECT_TRUE(std::regex_match(userData.uuid, kUuid)) << c.text << " " << userData.uuid;
         EXPECT_EQ(warnings(), c.warnings) << c.text;
     }
 }
 
 TEST_F(UserDataTest, CorruptFileIsKeptAsBadAndTheRunGoesOnWithTheDefaults) {
-    for (const char* text : {"{\"numLaunch\": 5", "", "[1, 2]", "\"text\""}) {
+    struct Case {
+        const char* text;
+        const char* warning;  // the file's fault as the warning names it
+    } cases[] = {
+        {"{\"numLaunch\": 5", "data.json does not decode; kept as data.json.bad"},
+        {"", "data.json does not decode; kept as data.json.bad"},
+        {"[1, 2]", "data.json is not an object; kept as data.json.bad"},
+        {"\"text\"", "data.json is not an object; kept as data.json.bad"},
+    };
+    for (const auto& [text, warning] : cases) {
         logged.clear();
-        ctx.uuid.clear();
-        ctx.rateApp = false;
+        userData.uuid.clear();
+        userData.rateApp = false;
         std::filesystem::remove(docs() / "data.json.bad");
         put(text);
         userData.init();
-        EXPECT_EQ(ctx.numLaunch, 1) << text;
-        EXPECT_EQ(ctx.scratchMode, 1) << text;
-        EXPECT_FALSE(ctx.rateApp) << text;
-        EXPECT_TRUE(std::regex_match(ctx.uuid, kUuid)) << text;
+        EXPECT_EQ(userData.numLaunch, 1) << text;
+        EXPECT_EQ(userData.scratchMode, 1) << text;
+        EXPECT_FALSE(userData.rateApp) << text;
+        EXPECT_TRUE(std::regex_match(userData.uuid, kUuid)) << text;
         ASSERT_TRUE(std::filesystem::exists(docs() / "data.json.bad")) << text;
         EXPECT_EQ(read(docs() / "data.json.bad"), text);
         EXPECT_EQ(read(file()), text) << "the next save replaces it, not the load";
         EXPECT_EQ(warnings(), 1) << text;
+        EXPECT_EQ(lines(warning), 1) << text;
         ASSERT_TRUE(userData.save());
-        EXPECT_EQ(stored()["uuid"], ctx.uuid);
+        EXPECT_EQ(stored()["uuid"], userData.uuid);
         EXPECT_EQ(read(docs() / "data.json.bad"), text);
     }
 }
 
 TEST_F(UserDataTest, FailedWriteWarnsAndKeepsTheValues) {
     userData.init();
-    ctx.numLaunch = 5;
+    userData.numLaunch = 5;
     // The documents folder turns into a file: nothing can be written below it.
     std::filesystem::remove_all(docs());
     std::ofstream(docs()) << "x";
     logged.clear();
     EXPECT_FALSE(userData.save());
     EXPECT_EQ(warnings(), 1);
-    EXPECT_EQ(ctx.numLaunch, 5);
+    EXPECT_EQ(userData.numLaunch, 5);
 }
 
 TEST_F(UserDataTest, AnInstallationIdAlreadySetIsKept) {
-    ctx.uuid = "set-before";
+    userData.uuid = "set-before";
     userData.init();
-    EXPECT_EQ(ctx.uuid, "set-before");
+    EXPECT_EQ(userData.uuid, "set-before");
     EXPECT_EQ(stored()["uuid"], "set-before");
 }
 

@@ -33,8 +33,7 @@ class FontsTest : public ::testing::Test {
             return fs::is_regular_file(p) ? p : fs::path();
         });
         logger.init({{"log_levels", {{"global", Logger::DEBUG}}}});
-        ctx.w = 480;
-        ctx.h = 320;
+        ctx.screen.setSize(480, 320);
     }
     engine::RenderBackend& renderer() { return fx.engine().platform().renderer(); }
     engine::Size measure(const std::string& text, const std::string& font, int size) {
@@ -51,7 +50,7 @@ class FontsTest : public ::testing::Test {
     std::vector<std::string> logged;
     Logger logger{[this](const std::string& text) { logged.push_back(text); }};
     AppContext ctx{fx.engine(), fx.storage(), native, *engine::DeviceProfile::builtIn("simulator"), logger};
-    Fonts fonts{ctx};
+    Fonts fonts{ctx.engine, ctx.screen, logger};
 };
 
 TEST_F(FontsTest, SetLanguageTakesTheMappedFontAndKeepsItForLanguagesWithoutOne) {
@@ -63,9 +62,9 @@ TEST_F(FontsTest, SetLanguageTakesTheMappedFontAndKeepsItForLanguagesWithoutOne)
 
     fonts.setLanguage("en");
     EXPECT_EQ(fonts.defaultFont(), "LilitaOne-Regular");
-    EXPECT_EQ(getFont(ctx), Fonts::kSystemFont);  // the context's own fonts are not made yet
-    fonts.setLanguage("sv");                      // no entry
-    fonts.setLanguage("xx");                      // an empty entry counts as none
+    EXPECT_EQ(getFont(ctx.fonts.get()), Fonts::kSystemFont);  // the context's own are not made yet
+    fonts.setLanguage("sv");                                  // no entry
+    fonts.setLanguage("xx");                                  // an empty entry counts as none
     EXPECT_EQ(fonts.defaultFont(), "LilitaOne-Regular");
     EXPECT_EQ(lines("setting language to sv"), 1);
     fonts.setLanguage("ru");
@@ -132,7 +131,7 @@ TEST_F(FontsTest, OptimalSizeIsTheLargestSizeStrictlyInsideTheBox) {
 TEST_F(FontsTest, MissingBoundsAreTheContentSize) {
     const std::string font = "LilitaOne-Regular";
     EXPECT_EQ(fonts.getOptimalSize(font, "MOTORCYCLE"), fonts.getOptimalSize(font, "MOTORCYCLE", 480, 320));
-    ctx.w = 200;
+    ctx.screen.w = 200;
     EXPECT_EQ(fonts.getOptimalSize(font, "MOTORCYCLE"), fonts.getOptimalSize(font, "MOTORCYCLE", 200, 320));
     EXPECT_LT(fonts.getOptimalSize(font, "MOTORCYCLE", 200), fonts.getOptimalSize(font, "MOTORCYCLE", 480));
 }
@@ -158,8 +157,8 @@ TEST_F(FontsTest, CalculateOptimalFontSizeTestsWidthOnlyAndGivesTheHeightOneSize
     EXPECT_GT(fonts.calculateOptimalFontSize(1, 300, font).size, 100);
 
     // The utility modules' copies run the same search.
-    Util util(ctx);
-    Utilities older(ctx);
+    Util util(ctx.engine, logger);
+    Utilities older(ctx.engine, logger, native, ctx.print);
     EXPECT_EQ(util.calculateOptimalFontSize(8, 200, font), fit);
     EXPECT_EQ(older.calculateOptimalFontSize(8, 200, font), fit);
 }

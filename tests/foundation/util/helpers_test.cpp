@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "engine/platform/headless/recording_native_services.hpp"
-#include "foundation/startup/app_context.hpp"
-#include "foundation/persistence/file_helper.hpp"
 #include "foundation/config/settings.hpp"
+#include "foundation/persistence/file_helper.hpp"
+#include "foundation/startup/app_context.hpp"
 #include "foundation/startup/system_info.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -47,11 +47,11 @@ class HelpersTest : public ::testing::Test {
     std::vector<std::string> logged, printed;
     Logger logger{[this](const std::string& text) { logged.push_back(text); }};
     AppContext ctx{fx.engine(), storage, native, *engine::DeviceProfile::builtIn("google-phone"), logger};
-    FileHelper files{ctx};
+    FileHelper files{storage, logger, [this](const std::string& line) { printed.push_back(line); }};
 };
 
 TEST_F(HelpersTest, IsDebugDeviceComparesWithTheConfiguredIdentifiers) {
-    const std::string me = ctx.device.deviceId;
+    const std::string me = ctx.device.profile.deviceId;
     ASSERT_FALSE(me.empty());
     struct Case {
         json ids;
@@ -70,19 +70,16 @@ TEST_F(HelpersTest, IsDebugDeviceComparesWithTheConfiguredIdentifiers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ids.dump());
         useSettings(c.ids.is_null() ? json{{"app", {}}} : json{{"developerDeviceIds", c.ids}});
-        ctx.device.deviceId = c.device;
         logged.clear();
-        EXPECT_EQ(helpers::isDebugDevice(ctx), c.expected);
+        EXPECT_EQ(helpers::isDebugDevice(c.device, ctx.settings.get(), logger), c.expected);
     }
     // One DEBUG line per comparison, with the device's identifier only.
     useSettings({{"developerDeviceIds", {"0123456789abcdef", "fedcba9876543210"}}});
-    ctx.device.deviceId = me;
     logged.clear();
-    EXPECT_FALSE(helpers::isDebugDevice(ctx));
+    EXPECT_FALSE(helpers::isDebugDevice(me, ctx.settings.get(), logger));
     EXPECT_EQ(lines("[HELPER] isDebugDevice", me), 2);
     EXPECT_EQ(lines("0123456789abcdef") + lines("fedcba9876543210"), 0);
-    ctx.settings.reset();
-    EXPECT_FALSE(helpers::isDebugDevice(ctx));
+    EXPECT_FALSE(helpers::isDebugDevice(me, nullptr, logger));
 }
 
 TEST(ConvertToString, DumpsTablesWithQuotedStringsAndNestedIndentation) {
@@ -259,12 +256,12 @@ TEST(SystemInfo, DeviceFlagsFromTheArchitectureOrTheSimulatedScreen) {
     EXPECT_FALSE(SystemInfo::read(*engine::DeviceProfile::builtIn("google-phone"), 0, 0).onTablet);
 }
 
-TEST_F(HelpersTest, TemplateInitSetsItsOwnPathsAndTheFlags) {
-    initTemplateGlobals(ctx, SystemInfo::read(ctx));
-    EXPECT_EQ(ctx.configurationDir, "configs");
-    EXPECT_EQ(ctx.lib, "lib");
-    EXPECT_TRUE(ctx.onAndroid && ctx.onGoogle);
-    EXPECT_EQ(ctx.platform, "google");
+TEST_F(HelpersTest, SystemInfoReadsTheEnginesScreen) {
+    // 480 by 320 content units at the fixture's pixel scale; an Android phone by its store.
+    const SystemInfo info = SystemInfo::read(ctx.device.profile, fx.engine());
+    EXPECT_TRUE(info.onAndroid && info.onGoogle);
+    EXPECT_EQ(info.platform, "google");
+    EXPECT_EQ(info.oniPhone, false);
 }
 
 }  // namespace

@@ -1,54 +1,71 @@
-// The content tables: twenty packs in their fixed order, name == folder, every
-// winParticle an entry of ParticleConfig, the package-name rule per store, the particle
-// parameter tables in the kit's format, the rewards, and what publish puts into the context.
+// The content tables against the game's own expected tables: every field of the twenty packs in
+// their fixed order, every winParticle an entry of ParticleConfig, the package name per store,
+// every particle entry and parameter table in the kit's format, every burst colour, the rewards,
+// and what publish hands the game layer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
 
-#include "engine/platform/headless/recording_native_services.hpp"
-#include "foundation/startup/app_context.hpp"
-#include "foundation/persistence/user_data.hpp"
 #include "game/content/particle_config.hpp"
 #include "game/content/rewards_config.hpp"
 #include "game/content/scratch_config.hpp"
-#include "support/engine_fixture.hpp"
 
 namespace game {
 namespace {
 
 using nlohmann::json;
 
-TEST(ScratchConfig, TwentyPacksInTheChoosersOrder) {
-    const auto& packs = ScratchConfig::packs();
-    ASSERT_EQ(packs.size(), 20u);
-    const char* order[] = {"Scratch4",  "Scratch13", "Scratch5",  "Scratch7",  "Scratch3",
-                           "Scratch18", "Scratch9",  "Scratch11", "Scratch15", "Scratch17",
-                           "Scratch19", "Scratch12", "Scratch6",  "Scratch8",  "Scratch1",
-                           "Scratch20", "Scratch16", "Scratch2",  "Scratch14", "Scratch10"};
-    for (size_t i = 0; i < packs.size(); ++i) EXPECT_EQ(packs[i].name, order[i]) << "position " << i + 1;
-    // The first pack is the truck, and scratchId counts positions, not the digits of the name.
-    EXPECT_EQ(packs[0].text, "Truck");
-    EXPECT_EQ(packs[0].sound, "truck");
-    EXPECT_EQ(packs[0].voice, "voice_truck");
-    EXPECT_EQ(packs[0].winParticle, "truck");
-    EXPECT_EQ(packs[19].text, "Ship");
-    EXPECT_EQ(packs[19].winParticle, "sailing_boat");
+// The twenty packs as the game ships them, in the chooser's order. Written out in full so that
+// a changed sound, voice, text or reward of any one pack fails here.
+struct ExpectedPack {
+    const char* name;  // = folder
+    const char* text;
+    const char* sound;
+    const char* voice;
+    const char* winParticle;
+};
+const ExpectedPack kPacks[] = {
+    {"Scratch4", "Truck", "truck", "voice_truck", "truck"},
+    {"Scratch13", "Motorcycle", "motorcycle", "voice_motorcycle", "fire_truck"},
+    {"Scratch5", "Tractor", "tractor", "voice_tractor", "tractor"},
+    {"Scratch7", "Taxi", "car_horn", "voice_taxi", "towing_car"},
+    {"Scratch3", "Tuc tuc", "tuctuc", "voice_tuc_tuc", "cement_truck"},
+    {"Scratch18", "Excavator", "excavator", "voice_excavator", "excavator"},
+    {"Scratch9", "Forrest harvester", "forrest_harvester", "voice_forrest_harvester", "road_signs"},
+    {"Scratch11", "School bus", "bus", "voice_school_bus", "road_signs3"},
+    {"Scratch15", "Helicopter", "helicopter", "voice_helicopter", "cement_truck"},
+    {"Scratch17", "Fishing boat", "fishing_boat", "voice_fishing_boat", "sailing_boat"},
+    {"Scratch19", "Dumper", "dumper", "voice_dumper", "truck2"},
+    {"Scratch12", "Police car", "police_car", "voice_police_car", "excavator"},
+    {"Scratch6", "Timber truck", "truck", "voice_timber_truck", "dumper"},
+    {"Scratch8", "Tank", "tank", "voice_tank", "truck2"},
+    {"Scratch1", "Water scooter", "jetski", "voice_water_scooter", "sailing_boat"},
+    {"Scratch20", "Bulldozer", "bulldozer", "voice_bulldozer", "road_signs"},
+    {"Scratch16", "Harvester", "harvester", "voice_harvester", "tractor"},
+    {"Scratch2", "Grader", "grader", "voice_grader", "fire_truck"},
+    {"Scratch14", "Limousine", "car2", "voice_limousine", "truck"},
+    {"Scratch10", "Ship", "ship", "voice_ship", "sailing_boat"},
+};
+
+void expectShippedPacks(const std::vector<ScratchPack>& packs) {
+    ASSERT_EQ(packs.size(), std::size(kPacks));
+    for (size_t i = 0; i < packs.size(); ++i) {
+        const ExpectedPack& e = kPacks[i];
+        SCOPED_TRACE("pack " + std::to_string(i + 1) + " " + e.name);
+        EXPECT_EQ(packs[i], (ScratchPack{.name = e.name,
+                                         .text = std::string(e.text),
+                                         .sound = e.sound,
+                                         .voice = e.voice,
+                                         .folder = e.name,
+                                         .winParticle = e.winParticle,
+                                         .winAnimation = std::nullopt}));
+    }
 }
 
-TEST(ScratchConfig, EveryPackIsComplete) {
-    std::set<std::string> names;
-    for (const auto& p : ScratchConfig::packs()) {
-        EXPECT_EQ(p.name, p.folder);
-        EXPECT_TRUE(p.text && !p.text->empty()) << p.name;
-        EXPECT_FALSE(p.sound.empty()) << p.name;
-        EXPECT_EQ(p.voice.rfind("voice_", 0), 0u) << p.name;
-        EXPECT_FALSE(p.winAnimation) << "no pack names a reward animation";
-        names.insert(p.name);
-    }
-    EXPECT_EQ(names.size(), 20u);
-    for (int i = 1; i <= 20; ++i) EXPECT_TRUE(names.count("Scratch" + std::to_string(i))) << i;
+TEST(ScratchConfig, EveryFieldOfEveryPackInTheChoosersOrder) {
+    expectShippedPacks(ScratchConfig::packs());
 }
 
 TEST(ScratchConfig, EveryWinParticleIsAnEntryOfParticleConfig) {
@@ -64,20 +81,11 @@ TEST(ScratchConfig, EveryWinParticleIsAnEntryOfParticleConfig) {
     EXPECT_EQ(uses.count(ParticleConfig::kRandom), 0u);
 }
 
-TEST(ScratchConfig, SharedSoundsAreShared) {
-    const auto& packs = ScratchConfig::packs();
-    EXPECT_EQ(packs[0].sound, "truck");
-    EXPECT_EQ(packs[12].text, "Timber truck");
-    EXPECT_EQ(packs[12].sound, "truck");
-}
-
 TEST(ScratchConfig, EveryPackFolderHoldsItsPictureAndThumbnail) {
     const std::filesystem::path res = SCRATCH_RESOURCE_DIR;
     for (const auto& p : ScratchConfig::packs()) {
-        EXPECT_TRUE(std::filesystem::exists(res / "Resource" / p.folder / ScratchConfig::colorImage.name))
-            << p.folder;
-        EXPECT_TRUE(std::filesystem::exists(res / "Resource" / p.folder / ScratchConfig::iconImage.name))
-            << p.folder;
+        EXPECT_TRUE(std::filesystem::exists(res / "Resource" / p.folder / "color.jpg")) << p.folder;
+        EXPECT_TRUE(std::filesystem::exists(res / "Resource" / p.folder / "menu.png")) << p.folder;
     }
 }
 
@@ -85,92 +93,43 @@ TEST(ScratchConfig, PackageNamePerStore) {
     struct Case {
         const char* store;
         bool simulator;
-        const char* expected;
     } cases[] = {
-        {"google", false, ScratchConfig::googlePackageName},
-        {"apple", false, ScratchConfig::applePackageName},
-        {"amazon", false, ScratchConfig::amazonPackageName},
-        {"none", false, ScratchConfig::amazonPackageName},
-        {"", false, ScratchConfig::amazonPackageName},
-        {"apple", true, ScratchConfig::googlePackageName},
-        {"amazon", true, ScratchConfig::googlePackageName},
+        {"google", false}, {"apple", false}, {"amazon", false}, {"none", false},
+        {"", false},       {"apple", true},  {"amazon", true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ScratchConfig::packageNameFor(c.store, c.simulator), c.expected)
-            << c.store << " " << c.simulator;
-    for (const auto& c : cases)
+    // One name on every store and on the simulator.
+    for (const auto& c : cases) {
         EXPECT_EQ(ScratchConfig::packageNameFor(c.store, c.simulator), "com.Tarnwhistle.Mottlebay")
-            << c.store;
-}
-
-TEST(ScratchConfig, DescriptorsAndButtonSize) {
-    EXPECT_EQ(ScratchConfig::colorImage, (foundation::ContentImage{"color.jpg", 570, 360}));
-    EXPECT_EQ(ScratchConfig::iconImage, (foundation::ContentImage{"menu.png", 170, 108}));
-    EXPECT_EQ(ScratchConfig::buttonWidth, 40);
-    EXPECT_EQ(ScratchConfig::buttonHeight, 40);
-}
-
-TEST(ScratchConfig, RecordsSurviveTheirJsonForm) {
-    json all = ScratchConfig::packsJson();
-    ASSERT_EQ(all.size(), 20u);
-    for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].get<ScratchPack>(), ScratchConfig::packs()[i]);
-    EXPECT_EQ(all[0],
-              json::parse(R"({"name": "Scratch4", "text": "Truck", "sound": "truck", "voice": "voice_truck",
-                                      "folder": "Scratch4", "winParticle": "truck"})"));
-    ScratchPack bare{.name = "X",
-                     .text = std::nullopt,
-                     .sound = "s",
-                     .voice = "v",
-                     .folder = "X",
-                     .winParticle = "random",
-                     .winAnimation = "owlReward"};
-    json j = bare;
-    EXPECT_FALSE(j.contains("text"));
-    EXPECT_EQ(j["winAnimation"], "owlReward");
-    EXPECT_EQ(j.get<ScratchPack>(), bare);
-}
-
-class PublishTest : public ::testing::Test {
-  protected:
-    foundation::AppContext& contextFor(const char* profile) {
-        contexts.push_back(std::make_unique<foundation::AppContext>(
-            fx.engine(), fx.storage(), native, *engine::DeviceProfile::builtIn(profile), logger));
-        return *contexts.back();
+            << c.store << " " << c.simulator;
+        EXPECT_EQ(ScratchConfig::publish(c.store, c.simulator).packageName, "com.Tarnwhistle.Mottlebay")
+            << c.store << " " << c.simulator;
     }
-    testing_support::EngineFixture fx;
-    engine::RecordingNativeServices native{fx.engine().completions()};
-    foundation::Logger logger{[](const std::string&) {}};
-    std::vector<std::unique_ptr<foundation::AppContext>> contexts;
-};
-
-TEST_F(PublishTest, LoadingThePlayersDataPublishesTheContentTables) {
-    auto& ctx = contextFor("iphone");
-    ctx.oniOS = true;
-    ctx.loadContentTables = ScratchConfig::publish;
-    foundation::UserData(ctx).init();
-    EXPECT_EQ(ctx.packs, ScratchConfig::packsJson());
-    EXPECT_EQ(ctx.packs.size(), 20u);
-    EXPECT_EQ(ctx.colorImage.width, 570);
-    EXPECT_EQ(ctx.iconImage.name, "menu.png");
-    EXPECT_EQ(ctx.buttonWidth, 40);
-    EXPECT_EQ(ctx.buttonHeight, 40);
-    EXPECT_EQ(ctx.googlePackageName, "com.Tarnwhistle.Mottlebay");
-    EXPECT_EQ(ctx.amazonPackageName, "com.Tarnwhistle.Mottlebay");
-    EXPECT_EQ(ctx.applePackageName, "com.Tarnwhistle.Mottlebay");
-    EXPECT_EQ(ctx.packageName, "com.Tarnwhistle.Mottlebay");
 }
 
-TEST_F(PublishTest, PackageNameFollowsTheDevicesTargetStoreAndTheSimulatorFlag) {
-    for (const char* profile : {"simulator", "iphone", "google-phone", "amazon-tablet"}) {
-        auto& ctx = contextFor(profile);
-        ctx.onSimulator = ctx.device.environment == "simulator";
-        ScratchConfig::publish(ctx);
-        EXPECT_EQ(ctx.packageName, ScratchConfig::packageNameFor(ctx.device.store, ctx.onSimulator))
-            << profile;
-    }
+TEST(ScratchConfig, PublishedTablesHoldThePacksDescriptorsButtonsAndStoreNames) {
+    const ContentTables t = ScratchConfig::publish("apple", false);
+    expectShippedPacks(t.packs);
+    EXPECT_EQ(t.colorImage, (ContentImage{"color.jpg", 570, 360}));
+    EXPECT_EQ(t.iconImage, (ContentImage{"menu.png", 170, 108}));
+    EXPECT_EQ(t.buttonWidth, 40);
+    EXPECT_EQ(t.buttonHeight, 40);
+    EXPECT_EQ(t.googlePackageName, "com.Tarnwhistle.Mottlebay");
+    EXPECT_EQ(t.amazonPackageName, "com.Tarnwhistle.Mottlebay");
+    EXPECT_EQ(t.applePackageName, "com.Tarnwhistle.Mottlebay");
 }
 
 // --- ParticleConfig -----------------------------------------------------------------------------
+
+// The rising table at a content width of 480, and the burst table.
+const json kRising = json::parse(R"({"imageWidth": 64, "imageHeight": 64, "lifeTime": 10000,
+    "velocityStart": 550, "velocityChange": -1, "directionVariation": 30, "weight": 0.2,
+    "rotationVariation": 50, "rotationChange": 70, "killOutsideScreen": false,
+    "emissionShape": 1, "emissionRadius": 240})");
+const json kBurst = json::parse(R"({"imageWidth": 16, "imageHeight": 16,
+    "lifeTime": 3000, "velocityStart": 500, "velocityVariation": 500, "velocityChange": -4,
+    "directionVariation": 360, "weight": 0.4, "rotationVariation": 360, "rotationChange": 70,
+    "alphaStart": 1, "alphaVariation": 0.3, "fadeOutDelay": 500, "fadeOutSpeed": -1,
+    "scaleStart": 0.5, "scaleInSpeed": 3, "scaleMax": 1.5, "killOutsideScreen": true})");
 
 TEST(ParticleConfig, ThirteenEntriesWithTheirImagesSoundsAndBursts) {
     ParticleConfig config(480);
@@ -202,9 +161,10 @@ TEST(ParticleConfig, ThirteenEntriesWithTheirImagesSoundsAndBursts) {
         EXPECT_EQ((*e)["name"], c.images.is_array() ? c.images : json::array({c.images})) << c.key;
         EXPECT_EQ((*e)["sound"], c.sound) << c.key;
         EXPECT_EQ((*e)["position"], "bottom") << c.key;
-        EXPECT_EQ((*e)["params"], ParticleConfig::risingParams(480)) << c.key;
+        EXPECT_EQ((*e)["params"], kRising) << c.key;
         EXPECT_EQ((*e)["subParticle"]["name"], c.burst) << c.key;
-        EXPECT_EQ((*e)["subParticle"]["params"], ParticleConfig::burstParams()) << c.key;
+        EXPECT_EQ((*e)["subParticle"]["params"], kBurst) << c.key;
+        EXPECT_EQ(e->size(), 5u) << c.key << ": no field beyond the five";
     }
     EXPECT_EQ(config.entry("random"), nullptr);
     EXPECT_EQ(config.entry("balloon"), nullptr);
@@ -219,11 +179,7 @@ TEST(ParticleConfig, RisingAndBurstTablesInTheKitsFormat) {
     // Left to the kit's defaults: full opacity, scale 1, no variation of speed, no fading.
     for (const char* absent : {"alphaStart", "velocityVariation", "scaleStart", "fadeOutDelay", "imagePath"})
         EXPECT_FALSE(rising.contains(absent)) << absent;
-    EXPECT_EQ(ParticleConfig::burstParams(), json::parse(R"({"imageWidth": 16, "imageHeight": 16,
-        "lifeTime": 3000, "velocityStart": 500, "velocityVariation": 500, "velocityChange": -4,
-        "directionVariation": 360, "weight": 0.4, "rotationVariation": 360, "rotationChange": 70,
-        "alphaStart": 1, "alphaVariation": 0.3, "fadeOutDelay": 500, "fadeOutSpeed": -1,
-        "scaleStart": 0.5, "scaleInSpeed": 3, "scaleMax": 1.5, "killOutsideScreen": true})"));
+    EXPECT_EQ(ParticleConfig::burstParams(), kBurst);
     EXPECT_FALSE(ParticleConfig::burstParams().contains("emissionShape"));
 }
 
@@ -256,7 +212,7 @@ TEST(ParticleConfig, RandomDrawsAmongAllThirteen) {
 TEST(ParticleConfig, BalloonColoursAsFractions) {
     ParticleConfig config(480);
     const json& colors = config.ParticleColors();
-    EXPECT_EQ(colors.size(), 7u);
+    ASSERT_EQ(colors.size(), 7u);
     auto near = [](const json& c, double r, double g, double b) {
         EXPECT_NEAR(c[0].get<double>(), r / 255, 1e-12);
         EXPECT_NEAR(c[1].get<double>(), g / 255, 1e-12);

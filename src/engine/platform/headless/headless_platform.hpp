@@ -14,7 +14,7 @@ namespace engine {
 class HeadlessPlatform final : public Platform {
 public:
     // Null when the software renderer cannot be made.
-    static std::unique_ptr<HeadlessPlatform> create(int width, int height, const Log& log);
+    [[nodiscard]] static std::unique_ptr<HeadlessPlatform> create(int width, int height, const Log& log);
 
     void pollEvents(std::vector<PlatformEvent>& out) override { (void)out; }
     RenderBackend& renderer() override { return *m_renderer; }

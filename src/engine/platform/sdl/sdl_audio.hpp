@@ -31,8 +31,8 @@ class SdlAudio final : public Audio {
     };
 
     // Null, with the reason, when no audio device can be opened.
-    static std::unique_ptr<SdlAudio> create(Engine& engine, std::string* why, Options options);
-    static std::unique_ptr<SdlAudio> create(Engine& engine, std::string* why) {
+    [[nodiscard]] static std::unique_ptr<SdlAudio> create(Engine& engine, std::string* why, Options options);
+    [[nodiscard]] static std::unique_ptr<SdlAudio> create(Engine& engine, std::string* why) {
         return create(engine, why, {});
     }
     ~SdlAudio() override;

@@ -16,7 +16,7 @@ namespace engine {
 class SdlAudioDecoder {
   public:
     // Null, with the reason, when SDL_mixer cannot be opened at all.
-    static std::unique_ptr<SdlAudioDecoder> open(std::string* why);
+    [[nodiscard]] static std::unique_ptr<SdlAudioDecoder> open(std::string* why);
     ~SdlAudioDecoder();
     SdlAudioDecoder(const SdlAudioDecoder&) = delete;
     SdlAudioDecoder& operator=(const SdlAudioDecoder&) = delete;

@@ -13,7 +13,7 @@ inline constexpr int kChannels = 2;
 inline constexpr int kChunkSamples = 1024;
 
 // False, with the reason, when no device opens; nothing is held then.
-bool openMixer(const std::string& driver, std::string* why);
+[[nodiscard]] bool openMixer(const std::string& driver, std::string* why);
 void closeMixer();
 // Bytes a millisecond of decoded sound takes on the open device; 0 when none is open.
 double bytesPerMs();

@@ -31,7 +31,7 @@ struct WindowPixelMap {
 class SdlPlatform final : public Platform {
 public:
     // Null when no window can be opened.
-    static std::unique_ptr<SdlPlatform> create(const std::string& title, int width, int height, const Log& log);
+    [[nodiscard]] static std::unique_ptr<SdlPlatform> create(const std::string& title, int width, int height, const Log& log);
     ~SdlPlatform() override;
 
     void pollEvents(std::vector<PlatformEvent>& out) override;

@@ -2,9 +2,13 @@
 // set), then installs the app-wide handlers (system events, resize, the simulator's keys) and
 // hands control to the splash scene. Nothing here stops the app: a missing section degrades
 // only the feature that reads it.
+//
+// Startup refers to the context it is given, which must outlive it; its handlers and the
+// Android start timer go with it.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,13 +19,13 @@
 namespace foundation {
 
 class Startup {
-public:
+  public:
     static constexpr const char* kSplashScene = "Classes.Scenes.splash";
 
     explicit Startup(AppContext& ctx);
     ~Startup();
 
-    // Steps 2 to 22; the content area and settings (step 1) are already in the context.
+    // The sequence after the content area and settings, which are already in the context.
     void run();
 
     // The resize handler; the Android start timer runs it too.
@@ -35,12 +39,35 @@ public:
     // Logger options for this device (release builds log warnings and errors only).
     nlohmann::json loggerOptions() const;
 
-private:
+    // The source files of the start-up modules at the project root (this sequence and the
+    // content area), by the names the compiler gives them: the logger's root files, so log
+    // positions print relative to this folder whatever the files are called.
+    static std::vector<std::string> rootSourceFiles();
+
+  private:
+    void setEnvironment();
+    void loadLogger();
+    void publishScreen();
+    void loadPlayerData();
+    void loadStateAndAppSettings();
+    void loadFonts();
+    void stampCreationTime();
+    void startAnalytics();
+    void mergeAppJson();
+    void startSound();
+    void defaultParentGate();
+    void loadTranslations();
+    void buildAds();
+    void fillSceneState();
+    void countLaunch();
+    void countStarts();
+    void registerPopups();
+    void installHandlers();
+    void enterFirstScene();
+
     void onSystemEvent(const engine::SystemEvent& e);
     bool onKey(const engine::KeyEvent& e);
-    void fillSceneState();
-    void countStarts();
-    std::string platformText() const;
+    void logScreen();
 
     AppContext& m_ctx;
     bool m_once = true;

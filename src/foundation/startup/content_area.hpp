@@ -18,4 +18,7 @@ struct ContentArea {
 // pixelWidth and pixelHeight of the upright display.
 ContentArea contentAreaFor(int pixelWidth, int pixelHeight);
 
+// This module's source file as the compiler names it (one of the logger's root files).
+const char* contentAreaSourceFile();
+
 }  // namespace foundation

@@ -1,7 +1,8 @@
-#include "foundation/startup/config.hpp"
+#include "foundation/startup/content_area.hpp"
 
 #include <algorithm>
 #include <cstdint>
+#include <source_location>
 
 namespace foundation {
 
@@ -16,6 +17,10 @@ ContentArea contentAreaFor(int pixelWidth, int pixelHeight) {
     area.width = taller ? 320 : static_cast<int>((480 * pw + ph - 1) / ph);
     area.height = shorter ? 480 : static_cast<int>((320 * ph + pw - 1) / pw);
     return area;
+}
+
+const char* contentAreaSourceFile() {
+    return std::source_location::current().file_name();
 }
 
 }  // namespace foundation

@@ -1,0 +1,21 @@
+// The game layer's share of the app: the content tables and the values the screens pass to
+// each other by the names the app gives them. The composition root owns one; start-up's
+// content-tables hook fills `content`, the chooser and the game screen write the rest.
+#pragma once
+
+#include <functional>
+
+#include "game/content/content_tables.hpp"
+
+namespace game {
+
+struct GameServices {
+    ContentTables content;
+    // 1-based position of the current pack in content.packs.
+    int scratchId = 1;
+    bool hasShowRatePopup = false;
+    // Set by the game screen; the completion runs it to release the reward particles.
+    std::function<void()> particlesStartCallback;
+};
+
+}  // namespace game
