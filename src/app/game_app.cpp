@@ -303,9 +303,10 @@ void GameApp::apply(const ScriptAction& a) {
     } else if (j.contains("resize")) {
         m_engine->inject(engine::ResizeEvent{j["resize"]["width"], j["resize"]["height"]});
     } else if (j.contains("screenshot")) {
-        takeScreenshot(j["screenshot"].get<std::string>());
+        // Either writer has logged why it failed; the script goes on.
+        (void)takeScreenshot(j["screenshot"].get<std::string>());
     } else if (j.contains("dumpTree")) {
-        writeTreeDump(j["dumpTree"].get<std::string>());
+        (void)writeTreeDump(j["dumpTree"].get<std::string>());
     }
 }
 
@@ -352,7 +353,7 @@ void GameApp::exit() {
     if (m_exited) return;
     m_exited = true;
     if (!m_engine->exitRequested()) m_engine->dispatchSystem({engine::SystemEventType::ApplicationExit});
-    if (m_options.audioLog) writeAudioLog(*m_options.audioLog);
+    if (m_options.audioLog) (void)writeAudioLog(*m_options.audioLog);  // a failure is logged
 }
 
 int GameApp::run() {
@@ -376,7 +377,7 @@ int GameApp::run() {
     }
     if (m_options.screenshot && takeScreenshot(*m_options.screenshot))
         m_logger->log("main", "screenshot written to ", m_options.screenshot->string());
-    if (m_options.dumpTree) writeTreeDump(*m_options.dumpTree);
+    if (m_options.dumpTree) (void)writeTreeDump(*m_options.dumpTree);  // a failure is logged
     exit();
     return 0;
 }

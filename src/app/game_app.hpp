@@ -42,10 +42,10 @@ class GameApp {
     void advance(double ms);
     // Ends the run: the exit system event, as the runner sends it.
     void exit();
-    bool takeScreenshot(const std::filesystem::path& file);
-    bool writeTreeDump(const std::filesystem::path& file);
+    [[nodiscard]] bool takeScreenshot(const std::filesystem::path& file);
+    [[nodiscard]] bool writeTreeDump(const std::filesystem::path& file);
     // The audio record as JSON lines (the runner's --audio-log).
-    bool writeAudioLog(const std::filesystem::path& file);
+    [[nodiscard]] bool writeAudioLog(const std::filesystem::path& file);
 
     engine::Engine& engine() { return *m_engine; }
     foundation::AppContext& ctx() { return *m_ctx; }

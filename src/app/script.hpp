@@ -33,7 +33,7 @@ struct Script {
     double endMs() const { return actions.empty() ? 0 : actions.back().at; }
 };
 
-std::optional<Script> parseScript(const std::string& text, std::string* error);
-std::optional<Script> loadScript(const std::filesystem::path& file, std::string* error);
+[[nodiscard]] std::optional<Script> parseScript(const std::string& text, std::string* error);
+[[nodiscard]] std::optional<Script> loadScript(const std::filesystem::path& file, std::string* error);
 
 }  // namespace app

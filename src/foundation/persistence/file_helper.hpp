@@ -49,13 +49,13 @@ class FileHelper {
     bool createDirectoryIfNeeded(std::string_view folder, engine::BaseDir base) const;
     // Creates root, then root/subFolder/, and gives root + "/" + subFolder + "/"; nothing when
     // either name is refused or either folder cannot be made.
-    std::optional<std::string> setupTargetDir(std::string_view root, std::string_view subFolder,
+    [[nodiscard]] std::optional<std::string> setupTargetDir(std::string_view root, std::string_view subFolder,
                                               engine::BaseDir base) const;
 
   private:
     // The path of relative in the base directory, or nothing (with a warning naming what) when
     // it would lie outside it.
-    std::optional<std::filesystem::path> resolve(const std::string& relative, engine::BaseDir base,
+    [[nodiscard]] std::optional<std::filesystem::path> resolve(const std::string& relative, engine::BaseDir base,
                                                  const char* what) const;
 
     struct Parts {

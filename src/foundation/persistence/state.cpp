@@ -52,7 +52,7 @@ StateStore::StateStore(engine::Engine& engine, engine::Storage& storage, Logger&
     m_systemListener = engine.systemListeners().add([this](const engine::SystemEvent& e) {
         using engine::SystemEventType;
         if (e.type == SystemEventType::ApplicationSuspend || e.type == SystemEventType::ApplicationExit)
-            save();
+            (void)save();  // a failed save has warned and keeps the tables in memory
     });
 }
 

@@ -46,7 +46,7 @@ class StateStore {
     // True when either table holds a value for the key.
     bool has(const std::string& key) const;
     // Writes the stored table to state.json in application support; false when it failed.
-    bool save();
+    [[nodiscard]] bool save();
     // Stores the flag under the legacy key sound_enabled (the next load turns it into sound).
     void enableSound(bool flag);
 
@@ -56,7 +56,7 @@ class StateStore {
   private:
     void initializeState();
     // state.json of one directory as an object, or nullopt (a bad file is kept as .bad).
-    std::optional<nlohmann::json> readSaved(engine::BaseDir baseDir);
+    [[nodiscard]] std::optional<nlohmann::json> readSaved(engine::BaseDir baseDir);
     void takeOverLegacyRating();
     void migrateLegacyKeys();
 

@@ -67,7 +67,7 @@ void UserData::load() {
     auto text = m_ctx.storage.readFile(path);
     if (!text) {
         if (!m_ctx.storage.exists(path)) {
-            save();  // the first launch writes the defaults at once
+            (void)save();  // the first launch writes the defaults at once; a failure has warned
             return;
         }
         // It is there but cannot be read: leave it for the next save to replace.

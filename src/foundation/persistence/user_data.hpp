@@ -41,7 +41,7 @@ class UserData {
     // Reads data.json into the values; writes the defaults when there is no file.
     void load();
     // Writes the four keys from the values; false when the write failed.
-    bool save();
+    [[nodiscard]] bool save();
     // Removes data.json; prints "file remove" when something was removed.
     void reset();
 

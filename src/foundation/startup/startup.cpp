@@ -263,7 +263,7 @@ void Startup::onResize() {
 void Startup::onSystemEvent(const engine::SystemEvent& e) {
     using engine::SystemEventType;
     if (e.type == SystemEventType::ApplicationExit || e.type == SystemEventType::ApplicationSuspend) {
-        if (m_ctx.userData) m_ctx.userData->save();
+        if (m_ctx.userData) (void)m_ctx.userData->save();  // a failed save has warned
         if (m_ctx.sound) m_ctx.sound->stopAll();
     } else if (e.type == SystemEventType::ApplicationResume && m_ctx.device.onAndroid) {
         m_ctx.native.setImmersiveSticky();

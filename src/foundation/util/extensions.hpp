@@ -46,7 +46,7 @@ namespace extensions {
 // The value decoded from the JSON file, or null when it is missing or unreadable.
 nlohmann::json loadTable(const engine::Storage& storage, std::string_view name, engine::BaseDir base);
 // Writes the value as the JSON file (atomically); false when it cannot (also for the resource tree).
-bool saveTable(const engine::Storage& storage, const nlohmann::json& value, std::string_view name,
+[[nodiscard]] bool saveTable(const engine::Storage& storage, const nlohmann::json& value, std::string_view name,
                engine::BaseDir base);
 
 // Merges from into into: where both hold an object under a key the objects merge key by key,
