@@ -124,11 +124,16 @@ class CoverCanvas : public engine::DisplayObject {
     int m_columns = 0, m_rows = 0;
 };
 
+// How the sparks move: turning through the same angles again and again (as a spinning spark
+// does), or also growing, so that no size and angle comes twice (every turned draw is new).
+enum class SparkMotion { Turning, Growing };
+
 class ScratchScreen {
   public:
     // The screen in layers, bottom up: 1 the picture, 2 the cover, 3 the buttons, 4 the sparks.
-    explicit ScratchScreen(int layers = 4)
+    explicit ScratchScreen(int layers = 4, SparkMotion motion = SparkMotion::Turning)
         : m_layers(layers),
+          m_motion(motion),
           m_dataDir(fs::temp_directory_path() / ("scratch-bench-" + std::to_string(std::random_device{}()))) {
         m_log.setHook([](engine::LogLevel, std::string_view, std::string_view) {});
         m_storage = std::make_unique<engine::Storage>(
@@ -148,7 +153,10 @@ class ScratchScreen {
         fs::remove_all(m_dataDir, ec);
     }
 
-    bool ok() const { return m_engine && (m_cover || m_layers < 2); }
+    bool ok() const {
+        return m_engine && (m_cover || m_layers < 2) && (m_sparks.size() == 20 || m_layers < 4);
+    }
+    engine::SdlRenderBackend& backend() { return m_platform->sdlRenderer(); }
 
     void frame() {
         if (m_cover) m_cover->stroke(m_step);
@@ -156,7 +164,13 @@ class ScratchScreen {
             engine::DisplayObject* s = m_sparks[i];
             s->x = 60 + (m_step * 7 + i * 23) % 360;
             s->y = 40 + (m_step * 5 + i * 17) % 240;
-            s->rotation = (m_step * 9 + i * 30) % 360;
+            if (m_motion == SparkMotion::Turning) {
+                s->rotation = (m_step * 9 + i * 31) % 360;
+            } else {
+                s->rotation = (m_step + i * 31) % 360;
+                // 24 to 72 pixels; a spark and the one of the same image meet again in 8652 frames.
+                s->xScale = s->yScale = 0.5 + static_cast<double>((m_step + i * 35) % 49) / 48;
+            }
         }
         ++m_step;
         m_clock.advance(m_engine->frameMs());
@@ -184,18 +198,21 @@ class ScratchScreen {
                                  .x = 30.0 + 50 * i,
                                  .y = 290});
         if (m_layers < 4) return;
+        // Twelve of the reward images (there is no reward4); no two sparks at the same angle.
+        const int rewards[] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13};
         for (int i = 0; i < 20; ++i) {
             auto* spark = tree.newImage(
-                view, {.file = "Resource/Images/Particles/reward" + std::to_string(1 + i % 12) + ".png",
+                view, {.file = "Resource/Images/Particles/reward" + std::to_string(rewards[i % 12]) + ".png",
                        .width = 24,
                        .height = 24});
-            if (!spark) continue;
+            if (!spark) return;
             spark->blend = engine::BlendMode::Add;
             m_sparks.push_back(spark);
         }
     }
 
     int m_layers;
+    SparkMotion m_motion;
     fs::path m_dataDir;
     engine::ManualClock m_clock;
     engine::Log m_log;
@@ -207,18 +224,43 @@ class ScratchScreen {
     int m_step = 0;
 };
 
-void BM_ScratchScreenFrame(benchmark::State& state) {
-    ScratchScreen screen(static_cast<int>(state.range(0)));
+// A frame of the screen, after enough frames for the sparks to have turned through all their
+// angles (they repeat every 40 frames), so that every turned copy has been made.
+void runFrames(benchmark::State& state, ScratchScreen& screen) {
     if (!screen.ok()) {
-        state.SkipWithError("no software renderer or no scratch picture");
+        state.SkipWithError("no software renderer, or an image of the screen is missing");
         return;
     }
-    for (int i = 0; i < 10; ++i) screen.frame();
+    for (int i = 0; i < 100; ++i) screen.frame();
     for (auto _ : state) screen.frame();
+    state.counters["turned_copies"] = static_cast<double>(screen.backend().rotationCopyCount());
+    state.counters["turned_copy_kb"] = static_cast<double>(screen.backend().rotationCacheBytes()) / 1024;
+}
+
+void BM_ScratchScreenFrame(benchmark::State& state) {
+    ScratchScreen screen(static_cast<int>(state.range(0)));
+    runFrames(state, screen);
 }
 // The argument is the layers drawn (see ScratchScreen): 4 is the whole screen, the others
 // show where its time goes.
 BENCHMARK(BM_ScratchScreenFrame)->Arg(4)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The whole screen with the turned copies off: every spark turned by SDL at every draw. The
+// argument is the sparks' motion: 0 turning, 1 growing too.
+void BM_ScratchScreenFrameUncached(benchmark::State& state) {
+    ScratchScreen screen(4, state.range(0) ? SparkMotion::Growing : SparkMotion::Turning);
+    if (screen.ok()) screen.backend().setRotationCacheBudget(0);
+    runFrames(state, screen);
+}
+BENCHMARK(BM_ScratchScreenFrameUncached)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Sparks that never draw at the same size and angle twice: the cache cannot help, and the frame
+// should cost what the uncached one (argument 1 above) does.
+void BM_ScratchScreenFrameSparksGrowing(benchmark::State& state) {
+    ScratchScreen screen(4, SparkMotion::Growing);
+    runFrames(state, screen);
+}
+BENCHMARK(BM_ScratchScreenFrameSparksGrowing)->Unit(benchmark::kMillisecond);
 
 // The yardstick: one output's worth of pixels copied, the least a frame that covers the
 // screen can cost.

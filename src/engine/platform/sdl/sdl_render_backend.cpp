@@ -34,6 +34,12 @@ int toPixels(double v) {
     return v > 0 ? static_cast<int>(std::lround(std::min(v, kMaxPixels))) : 0;
 }
 
+// A coordinate within rounding noise of a whole pixel is that pixel.
+float snapToPixel(double v) {
+    double whole = std::round(v);
+    return static_cast<float>(std::abs(v - whole) < 1e-3 ? whole : v);
+}
+
 bool finite(const Vertex* v, int count) {
     for (int i = 0; i < count; ++i)
         if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) return false;
@@ -110,6 +116,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createSoftware(int width, in
         log.error("render", std::string("no software renderer: ") + SDL_GetError());
         return nullptr;
     }
+    b->m_rotations = std::make_unique<SdlRotationCache>(b->m_renderer, log);
     return b;
 }
 
@@ -122,10 +129,14 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createForWindow(SDL_Window* 
         log.error("render", std::string("no renderer: ") + SDL_GetError());
         return nullptr;
     }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(b->m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        b->m_rotations = std::make_unique<SdlRotationCache>(b->m_renderer, log);
     return b;
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
+    m_rotations.reset();  // its copies are textures of the renderer
     if (m_target) SDL_DestroyTexture(m_target);
     // Textures still owned elsewhere go with the renderer; their owners' releases do nothing.
     for (auto& [id, held] : m_textures) SDL_DestroyTexture(held.texture);
@@ -133,6 +144,10 @@ SdlRenderBackend::~SdlRenderBackend() {
         if (f) TTF_CloseFont(f);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+void SdlRenderBackend::setRotationCacheBudget(size_t bytes) {
+    if (m_rotations) m_rotations->setBudget(bytes);
 }
 
 Texture SdlRenderBackend::keep(SDL_Texture* tex, int width, int height, bool hasAlpha) {
@@ -338,6 +353,7 @@ void SdlRenderBackend::updateTexture(const Texture& texture, IntRect rect, const
     if (!clampToTexture(rect, pixels, pitch, w, h)) return;
     SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
     SDL_UpdateTexture(it->second.texture, &r, pixels, pitch);
+    if (m_rotations) m_rotations->dropTexture(texture.id());  // its turned copies show the old pixels
 }
 
 void SdlRenderBackend::setTextureOpaque(const Texture& texture, bool opaque) {
@@ -347,6 +363,7 @@ void SdlRenderBackend::setTextureOpaque(const Texture& texture, bool opaque) {
 void SdlRenderBackend::releaseTexture(TextureId id) {
     auto it = m_textures.find(id);
     if (it == m_textures.end()) return;
+    if (m_rotations) m_rotations->dropTexture(id);
     SDL_DestroyTexture(it->second.texture);
     m_textures.erase(it);
 }
@@ -414,8 +431,10 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
     if (w < 1e-6 || h < 1e-6) return;
     bool rectangular = std::abs(ux * vx + uy * vy) < 1e-3 * w * h && ux * vy - uy * vx > 0;
     double angle = std::atan2(uy, ux) * 180.0 / M_PI;
-    SDL_FRect dst{static_cast<float>((c[0].x + c[2].x) / 2 - w / 2), static_cast<float>((c[0].y + c[2].y) / 2 - h / 2),
-                  static_cast<float>(w), static_cast<float>(h)};
+    // SDL cuts a destination to whole pixels: a turned 48 pixel image whose corners come out at
+    // 47.99998 would lose a pixel, and its turned copies would multiply (see drawTurnedCopy).
+    SDL_FRect dst{snapToPixel((c[0].x + c[2].x) / 2 - w / 2), snapToPixel((c[0].y + c[2].y) / 2 - h / 2),
+                  snapToPixel(w), snapToPixel(h)};
     const Color& col = c[0].color;
     bool opaqueColour = toByte(col.a) == 255 && blend == BlendMode::Normal;
     if (!texture) {
@@ -434,16 +453,17 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
     if (!rectangular || !upright) return drawTriangles(texture, c, 4, kIndices, 6, blend);
     SDL_Texture* tex = it->second.texture;
     bool fullTexture = c[0].u == 0 && c[0].v == 0 && c[2].u == 1 && c[2].v == 1;
-    SDL_Rect src{};
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    SDL_Rect src{0, 0, tw, th};
     if (!fullTexture) {
-        int tw = 0, th = 0;
-        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
         int x0 = static_cast<int>(std::lround(c[0].u * tw)), y0 = static_cast<int>(std::lround(c[0].v * th));
         int x1 = static_cast<int>(std::lround(c[2].u * tw)), y1 = static_cast<int>(std::lround(c[2].v * th));
         x0 = std::clamp(x0, 0, tw), x1 = std::clamp(x1, 0, tw), y0 = std::clamp(y0, 0, th), y1 = std::clamp(y1, 0, th);
         if (x1 <= x0 || y1 <= y0) return;
         src = {x0, y0, x1 - x0, y1 - y0};
     }
+    if (angle != 0 && drawTurnedCopy(texture, tex, src, dst, angle, blend, col)) return;
     // A picture without alpha, shown whole-heartedly and unturned, is a plain copy. (Turned,
     // SDL's software rotation needs blending to leave the corners around it alone.)
     bool unblended = opaqueColour && !it->second.hasAlpha && angle == 0;
@@ -453,6 +473,28 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
     SDL_RenderCopyExF(m_renderer, tex, fullTexture ? nullptr : &src, &dst, angle, nullptr, SDL_FLIP_NONE);
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
+}
+
+bool SdlRenderBackend::drawTurnedCopy(TextureId id, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst,
+                                      double angle, BlendMode blend, const Color& col) {
+    // Multiply would darken the clear pixels around a copy; SDL's own turned draw leaves them out.
+    if (!m_rotations || (blend != BlendMode::Normal && blend != BlendMode::Add)) return false;
+    constexpr float kFar = 1 << 20;  // whole pixels beyond any output, and safely an int
+    if (!(std::abs(dst.x) < kFar && std::abs(dst.y) < kFar && dst.w < kFar && dst.h < kFar)) return false;
+    // SDL places a turned draw by its destination cut to whole pixels; the copy lands the same.
+    const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    if (w <= 0 || h <= 0) return false;
+    auto copy =
+        m_rotations->find({id, SdlRotationCache::angleStep(angle), src.x, src.y, src.w, src.h, w, h}, tex);
+    if (!copy) return false;
+    if (!copy->texture) return true;  // nothing of it shows
+    SDL_SetTextureBlendMode(copy->texture, sdlBlend(blend));
+    SDL_SetTextureColorMod(copy->texture, toByte(col.r), toByte(col.g), toByte(col.b));
+    SDL_SetTextureAlphaMod(copy->texture, toByte(col.a));
+    const SDL_Rect to{x + copy->x, y + copy->y, copy->width, copy->height};
+    SDL_RenderCopy(m_renderer, copy->texture, nullptr, &to);
+    return true;
 }
 
 void SdlRenderBackend::endFrame() {

@@ -6,6 +6,9 @@
 // Textures are kept in the output's own format (ARGB8888), so drawing them converts nothing;
 // one without alpha, drawn unturned at full opacity, is copied unblended, and so is an opaque
 // shape. Blend modes it cannot draw (screen, erase) are refused with one warning per mode.
+//
+// On a software renderer, textures drawn turned (normal or added) go through a cache of turned
+// copies (see sdl_rotation_cache.hpp); an accelerated renderer turns them itself for nothing.
 #pragma once
 
 #include <filesystem>
@@ -18,11 +21,14 @@
 
 #include "engine/core/log.hpp"
 #include "engine/display/render_backend.hpp"
+#include "engine/platform/sdl/sdl_rotation_cache.hpp"
 
 struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Rect;
+struct SDL_FRect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -39,6 +45,12 @@ public:
     ~SdlRenderBackend() override;
 
     void setFontResolver(FontResolver resolver) { m_resolveFont = std::move(resolver); }
+
+    // The turned copies kept on a software renderer: the most bytes they may hold (0 turns them
+    // off), and what they hold now. A window's accelerated renderer keeps none.
+    void setRotationCacheBudget(size_t bytes);
+    size_t rotationCopyCount() const { return m_rotations ? m_rotations->copyCount() : 0; }
+    size_t rotationCacheBytes() const { return m_rotations ? m_rotations->bytes() : 0; }
 
     std::optional<Bitmap> decodeImage(const std::filesystem::path& file) override;
     std::optional<Size> imageSize(const std::filesystem::path& file) override;
@@ -77,6 +89,9 @@ private:
     TTF_Font* font(const std::string& name, int pixelSize);
     std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int wrapPixels);
     Texture keep(SDL_Texture* tex, int width, int height, bool hasAlpha);
+    // Draws a turned texture from its kept copy; false when the caller draws it directly.
+    bool drawTurnedCopy(TextureId id, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, double angle,
+                        BlendMode blend, const Color& col);
 
     const Log& m_log;
     SDL_Window* m_window = nullptr;
@@ -92,6 +107,7 @@ private:
     bool m_ttfReady = false;
     int m_logicalWidth = 0, m_logicalHeight = 0;  // headless after a resize
     SDL_Texture* m_target = nullptr;              // headless frames after a resize
+    std::unique_ptr<SdlRotationCache> m_rotations;  // software renderers only
 };
 
 }  // namespace engine
