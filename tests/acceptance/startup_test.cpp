@@ -99,10 +99,15 @@ TEST(Startup, SimulatorLogsItsStepsInOrderAndPosesAsAmazon) {
                                    {"DEBUG", "Main", "Initializing sound assets"},
                                    {"DEBUG", "main", "numLaunch: 2"},
                                });
-    // Positions print relative to the start-up modules' folder.
+    // Positions print from the source tree on, for the start-up modules and every other one.
     const auto w = h.linesWith("[main] w: ");
     ASSERT_EQ(w.size(), 1u);
-    EXPECT_TRUE(std::regex_search(w[0], std::regex(R"( \(startup\.cpp:[A-Za-z]+:[0-9]+\)$)"))) << w[0];
+    EXPECT_TRUE(std::regex_search(w[0], std::regex(R"( \(foundation/startup/startup\.cpp:[A-Za-z]+:[0-9]+\)$)")))
+        << w[0];
+    const auto state = h.linesWith("[state] initialize state");
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_TRUE(std::regex_search(state[0], std::regex(R"( \(foundation/persistence/state\.cpp:initializeState:[0-9]+\)$)")))
+        << state[0];
     auto& ctx = g->ctx();
     EXPECT_EQ(ctx.device.platform, "amazon");
     EXPECT_TRUE(ctx.device.onAndroid);

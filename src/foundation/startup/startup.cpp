@@ -18,9 +18,14 @@ const char* const kAdChannels[] = {"AdsBase", "AdsManager", "AdsKidoz", "AdsAppo
 }
 
 std::vector<std::string> Startup::rootSourceFiles() {
-    // The file names alone: the logger's root is the folder in front of them.
-    return {std::filesystem::path(std::source_location::current().file_name()).filename().string(),
-            std::filesystem::path(contentAreaSourceFile()).filename().string()};
+    // Their paths from the source tree on ("foundation/startup/..."): the logger's root is the
+    // folder in front of them, so every module's position reads from the source tree, the
+    // start-up modules' and the persistence modules' alike.
+    auto fromTree = [](std::string_view file) {
+        const std::size_t at = file.rfind("foundation/startup/");
+        return std::string(at == std::string_view::npos ? file : file.substr(at));
+    };
+    return {fromTree(std::source_location::current().file_name()), fromTree(contentAreaSourceFile())};
 }
 
 Startup::Startup(AppContext& ctx) : m_ctx(ctx), m_scope(ctx.engine) {}
