@@ -238,8 +238,8 @@ TTF_Font* SdlRenderBackend::font(const std::string& name, int pixelSize) {
         auto p = m_resolveFont(name);
         if (!p.empty()) candidates.push_back(p.string());
     }
-    std::error_code ec;
-    if (!name.empty() && std::filesystem::is_regular_file(name, ec)) candidates.push_back(name);
+    // A name is never opened as a path of its own: the resolver decides which files a name may
+    // reach, and the fallbacks are fixed system fonts.
     for (auto* f : kFallbackFonts) candidates.push_back(f);
     TTF_Font* opened = nullptr;
     for (auto& c : candidates)
