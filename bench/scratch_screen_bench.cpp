@@ -40,11 +40,11 @@ class CoverCanvas : public engine::DisplayObject {
 
     CoverCanvas(engine::DisplayTree& tree, engine::RenderBackend& backend, int pixelWidth, int pixelHeight)
         : DisplayObject(tree), m_backend(backend), m_pixels(pixelWidth, pixelHeight, backend.outputLayout()) {
-        for (int y = 0; y < pixelHeight; ++y) {
-            uint8_t* row = m_pixels.row(y);
-            for (int x = 0; x < pixelWidth; ++x) {
+        for (int iy = 0; iy < pixelHeight; ++iy) {
+            uint8_t* row = m_pixels.row(iy);
+            for (int ix = 0; ix < pixelWidth; ++ix) {
                 uint8_t px[4] = {150, 160, 170, 255};
-                std::memcpy(row + 4 * x, px, 4);
+                std::memcpy(row + 4 * ix, px, 4);
             }
         }
         m_columns = (pixelWidth + kTile - 1) / kTile;
@@ -68,11 +68,11 @@ class CoverCanvas : public engine::DisplayObject {
         int cx = 560 + static_cast<int>(220 * std::cos(a)),
             cy = 330 + static_cast<int>(130 * std::sin(a * 1.3));
         engine::IntRect box{cx - kDirty / 2, cy - kDirty / 2, kDirty, kDirty};
-        for (int y = box.y; y < box.y + box.height; ++y) {
-            uint8_t* px = m_pixels.row(y);
-            for (int x = box.x; x < box.x + box.width; ++x) {
-                int dx = x - cx, dy = y - cy;
-                if (dx * dx + dy * dy < 40 * 40) px[4 * x + 3] = 0;
+        for (int iy = box.y; iy < box.y + box.height; ++iy) {
+            uint8_t* px = m_pixels.row(iy);
+            for (int ix = box.x; ix < box.x + box.width; ++ix) {
+                int dx = ix - cx, dy = iy - cy;
+                if (dx * dx + dy * dy < 40 * 40) px[4 * ix + 3] = 0;
             }
         }
         for (auto& t : m_tiles) {
@@ -84,14 +84,14 @@ class CoverCanvas : public engine::DisplayObject {
     }
 
     std::string_view kindName() const override { return "coverCanvas"; }
-    void draw(engine::DrawContext& dc, const engine::Affine& world, double alpha) override {
+    void draw(engine::DrawContext& dc, const engine::Affine& world, double opacity) override {
         double units = width / m_pixels.width();
         for (auto& t : m_tiles) {
             if (t.clear) continue;
             engine::Rect box{t.area.x * units, t.area.y * units, t.area.width * units, t.area.height * units};
             dc.textureBox(world, box, t.texture,
                           {0, 0, static_cast<double>(t.area.width), static_cast<double>(t.area.height)},
-                          engine::withAlpha(fill, alpha), engine::BlendMode::Normal);
+                          engine::withAlpha(fill, opacity), engine::BlendMode::Normal);
         }
     }
 
@@ -107,11 +107,11 @@ class CoverCanvas : public engine::DisplayObject {
         m_backend.updateTexture(t.texture, {part.x - t.area.x, part.y - t.area.y, part.width, part.height},
                                 m_pixels.row(part.y) + 4 * part.x, m_pixels.pitch());
         bool opaque = true, clear = true;
-        for (int y = t.area.y; y < t.area.y + t.area.height; ++y) {
-            const uint8_t* px = m_pixels.row(y) + 4 * t.area.x;
-            for (int x = 0; x < t.area.width; ++x) {
-                opaque = opaque && px[4 * x + 3] == 255;
-                clear = clear && px[4 * x + 3] == 0;
+        for (int iy = t.area.y; iy < t.area.y + t.area.height; ++iy) {
+            const uint8_t* px = m_pixels.row(iy) + 4 * t.area.x;
+            for (int ix = 0; ix < t.area.width; ++ix) {
+                opaque = opaque && px[4 * ix + 3] == 255;
+                clear = clear && px[4 * ix + 3] == 0;
             }
         }
         t.clear = clear;
@@ -160,8 +160,8 @@ class ScratchScreen {
 
     void frame() {
         if (m_cover) m_cover->stroke(m_step);
-        for (size_t i = 0; i < m_sparks.size(); ++i) {
-            engine::DisplayObject* s = m_sparks[i];
+        for (int i = 0; i < static_cast<int>(m_sparks.size()); ++i) {
+            engine::DisplayObject* s = m_sparks[static_cast<size_t>(i)];
             s->x = 60 + (m_step * 7 + i * 23) % 360;
             s->y = 40 + (m_step * 5 + i * 17) % 240;
             if (m_motion == SparkMotion::Turning) {

@@ -1,6 +1,6 @@
 # Every target of ours builds with warnings as errors.
 function(scratch_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Werror -Wno-missing-field-initializers
     # GCC 12 reports false positives through std::variant and std::optional, and in
     # std::string concatenation at -O3.
     $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>

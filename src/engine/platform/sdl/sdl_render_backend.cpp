@@ -287,7 +287,7 @@ Size SdlRenderBackend::measureText(const std::string& text, const TextStyle& sty
         maxW = std::max(maxW, w);
     }
     double width = style.wrapWidth > 0 ? style.wrapWidth : maxW / scale;
-    return {width, lines.size() * TTF_FontLineSkip(f) / scale};
+    return {width, static_cast<double>(lines.size()) * TTF_FontLineSkip(f) / scale};
 }
 
 Texture SdlRenderBackend::renderText(const std::string& text, const TextStyle& style, double pixelScale) {
@@ -457,8 +457,10 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     SDL_Rect src{0, 0, tw, th};
     if (!fullTexture) {
-        int x0 = static_cast<int>(std::lround(c[0].u * tw)), y0 = static_cast<int>(std::lround(c[0].v * th));
-        int x1 = static_cast<int>(std::lround(c[2].u * tw)), y1 = static_cast<int>(std::lround(c[2].v * th));
+        int x0 = static_cast<int>(std::lround(c[0].u * static_cast<float>(tw))),
+            y0 = static_cast<int>(std::lround(c[0].v * static_cast<float>(th)));
+        int x1 = static_cast<int>(std::lround(c[2].u * static_cast<float>(tw))),
+            y1 = static_cast<int>(std::lround(c[2].v * static_cast<float>(th)));
         x0 = std::clamp(x0, 0, tw), x1 = std::clamp(x1, 0, tw), y0 = std::clamp(y0, 0, th), y1 = std::clamp(y1, 0, th);
         if (x1 <= x0 || y1 <= y0) return;
         src = {x0, y0, x1 - x0, y1 - y0};
