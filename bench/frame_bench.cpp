@@ -85,8 +85,8 @@ class BusyScreen {
     void frame() {
         for (int finger = 0; finger < 3; ++finger) {
             engine::TouchPhase phase = m_step % 6 == 0   ? engine::TouchPhase::Began
-                                     : m_step % 6 == 5 ? engine::TouchPhase::Ended
-                                                       : engine::TouchPhase::Moved;
+                                       : m_step % 6 == 5 ? engine::TouchPhase::Ended
+                                                         : engine::TouchPhase::Moved;
             double x = 40 + (m_step * 37 + finger * 150) % 400, y = 30 + (m_step * 23 + finger * 90) % 260;
             m_engine->inject(engine::TouchInput{phase, x, y, finger + 1, true});
         }
@@ -203,9 +203,9 @@ void BM_EngineWork(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) screen.frame();
     for (auto _ : state) screen.frame();
     state.counters["objects"] = static_cast<double>(screen.objects());
-    state.counters["ns_per_object"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(screen.objects()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(screen.objects()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EngineWork)->Unit(benchmark::kMicrosecond);
 
@@ -222,9 +222,9 @@ void BM_HitList(benchmark::State& state) {
         benchmark::DoNotOptimize(screen.engine().touch().hitList(p));
         ++i;
     }
-    state.counters["ns_per_object"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(screen.objects()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(screen.objects()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HitList)->Unit(benchmark::kMicrosecond);
 

@@ -3,8 +3,8 @@
 // start-up run, one frame run and drawn. The time per iteration is one launch.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "app/game_app.hpp"
 

@@ -42,7 +42,8 @@ std::filesystem::path findFont(const engine::Storage& storage, foundation::Logge
                                std::set<std::string>& refused, const std::string& name) {
     const auto fallback = storage.pathFor("fonts/DejaVuSans.ttf", engine::BaseDir::Resource);
     if (name.empty()) return fallback;
-    if (name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+    if (name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
         if (refused.insert(name).second)
             logger.warning("fonts", "refusing the font name \"" + name +
                                         "\": a font is named by its file name in the resource fonts folders");
@@ -64,10 +65,11 @@ bool holdsWholePng(const std::filesystem::path& file) {
     if (!opened) return false;
     static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     unsigned char tail[12] = {};
-    const bool whole = opened->size >= sizeof tail &&
-                       ::pread(opened->fd, tail, sizeof tail, static_cast<off_t>(opened->size - sizeof tail)) ==
-                           static_cast<ssize_t>(sizeof tail) &&
-                       std::equal(std::begin(kEnd), std::end(kEnd), tail);
+    const bool whole =
+        opened->size >= sizeof tail &&
+        ::pread(opened->fd, tail, sizeof tail, static_cast<off_t>(opened->size - sizeof tail)) ==
+            static_cast<ssize_t>(sizeof tail) &&
+        std::equal(std::begin(kEnd), std::end(kEnd), tail);
     ::close(opened->fd);
     return whole;
 }
@@ -84,8 +86,10 @@ std::optional<uint64_t> captureNumber(std::string_view name) {
     if (name.size() <= kCapturePrefix.size() + kCaptureSuffix.size() || !name.starts_with(kCapturePrefix) ||
         !name.ends_with(kCaptureSuffix))
         return std::nullopt;
-    const auto digits = name.substr(kCapturePrefix.size(), name.size() - kCapturePrefix.size() - kCaptureSuffix.size());
-    if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    const auto digits =
+        name.substr(kCapturePrefix.size(), name.size() - kCapturePrefix.size() - kCaptureSuffix.size());
+    if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
     return std::stoull(std::string(digits));
 }
 
@@ -107,7 +111,8 @@ void keepNewestCaptures(const engine::Storage& storage) {
     auto captures = capturesIn(storage);
     if (captures.size() <= kCapturesKept) return;
     captures.resize(captures.size() - kCapturesKept);
-    for (const auto& [n, name] : captures) (void)storage.removeFile(storage.pathFor(name, engine::BaseDir::Temporary));
+    for (const auto& [n, name] : captures)
+        (void)storage.removeFile(storage.pathFor(name, engine::BaseDir::Temporary));
 }
 
 }  // namespace
@@ -139,10 +144,18 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
         const std::string ch(channel), msg(message);
         const foundation::Channel at(ch, where);
         switch (level) {
-            case engine::LogLevel::Error: a.m_logger->error(at, msg); break;
-            case engine::LogLevel::Warning: a.m_logger->warning(at, msg); break;
-            case engine::LogLevel::Info: a.m_logger->log(at, msg); break;
-            case engine::LogLevel::Debug: a.m_logger->debug(at, msg); break;
+            case engine::LogLevel::Error:
+                a.m_logger->error(at, msg);
+                break;
+            case engine::LogLevel::Warning:
+                a.m_logger->warning(at, msg);
+                break;
+            case engine::LogLevel::Info:
+                a.m_logger->log(at, msg);
+                break;
+            case engine::LogLevel::Debug:
+                a.m_logger->debug(at, msg);
+                break;
         }
     });
 
@@ -174,7 +187,8 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     engine::FolderLockFailure lockFailure;
     a.m_folderLock = engine::lockFolder(dataFolder, &lockFailure);
     if (!a.m_folderLock && lockFailure.kind == engine::FolderLockFailure::Kind::Held) {
-        if (error) *error = "the data folder " + dataFolder.string() + " is in use by another run of the game";
+        if (error)
+            *error = "the data folder " + dataFolder.string() + " is in use by another run of the game";
         return nullptr;
     }
     // The banner waits for start-up, which loads the logger after settings.json.
@@ -196,7 +210,8 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
                                 .drawEveryFrame = !options.headless};
     // Twice the content area, but never more than a screen can be: a narrow profile's content
     // area is long enough to need gigabytes at twice its size.
-    const auto surface = engine::OutputBounds::fit(int64_t{config.contentWidth} * 2, int64_t{config.contentHeight} * 2);
+    const auto surface =
+        engine::OutputBounds::fit(int64_t{config.contentWidth} * 2, int64_t{config.contentHeight} * 2);
 
     engine::RenderBackend* renderer = nullptr;
     if (options.headless) {
@@ -213,7 +228,8 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
                 return findFont(*a.m_storage, *a.m_logger, refused, n);
             });
         renderer = &a.m_headless->renderer();
-        a.m_engine = std::make_unique<engine::Engine>(*a.m_clock, *a.m_headless, *a.m_storage, a.m_log, config);
+        a.m_engine =
+            std::make_unique<engine::Engine>(*a.m_clock, *a.m_headless, *a.m_storage, a.m_log, config);
     } else {
         a.m_clock = std::make_unique<engine::RealClock>();
         a.m_window = engine::SdlPlatform::create(profile->appName, surface.width, surface.height, a.m_log);
@@ -241,10 +257,12 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
         a.m_recording = rec.get();
         a.m_native = std::move(rec);
     } else {
-        a.m_native = std::make_unique<engine::DesktopNativeServices>(a.m_engine->completions(), a.m_log, capture);
+        a.m_native =
+            std::make_unique<engine::DesktopNativeServices>(a.m_engine->completions(), a.m_log, capture);
     }
 
-    a.m_ctx = std::make_unique<foundation::AppContext>(*a.m_engine, *a.m_storage, *a.m_native, *profile, *a.m_logger);
+    a.m_ctx = std::make_unique<foundation::AppContext>(*a.m_engine, *a.m_storage, *a.m_native, *profile,
+                                                       *a.m_logger);
     a.m_ctx->print = [&a](const std::string& line) { a.print(line); };
     if (options.seed) a.m_ctx->rng.seed(*options.seed);
     a.m_ctx->screen.aspectRatio = area.aspectRatio;
@@ -315,12 +333,13 @@ void GameApp::buildAudio() {
         ctx.audio = std::make_unique<engine::RecordingAudio>(*m_engine);
     }
     ctx.audio->keepRecord(m_options.audioLog.has_value());
-    ctx.textToSpeech = std::make_unique<engine::EspeakTextToSpeech>(m_engine->completions(), m_log, *ctx.audio);
+    ctx.textToSpeech =
+        std::make_unique<engine::EspeakTextToSpeech>(m_engine->completions(), m_log, *ctx.audio);
 }
 
 void GameApp::sayWhenReady(const std::string& text) {
-    m_say = std::make_unique<foundation::Speech>(m_ctx->textToSpeech.get(), m_ctx->device.profile.locale.language,
-                                                 *m_logger);
+    m_say = std::make_unique<foundation::Speech>(m_ctx->textToSpeech.get(),
+                                                 m_ctx->device.profile.locale.language, *m_logger);
     m_say->init();
     m_sayStep = m_engine->frameSteps().add([this, text](double) {
         if (!m_say || m_sayDone) return;
@@ -360,13 +379,15 @@ void GameApp::apply(const ScriptAction& a) {
     if (j.contains("touch")) {
         const auto& t = j["touch"];
         // The script's reader has checked the phase.
-        auto phase = engine::touchPhaseFromString(t["phase"].get<std::string>()).value_or(engine::TouchPhase::Cancelled);
+        auto phase = engine::touchPhaseFromString(t["phase"].get<std::string>())
+                         .value_or(engine::TouchPhase::Cancelled);
         m_engine->inject(engine::TouchInput{phase, t["x"], t["y"], t.value("id", int64_t{1}), true});
     } else if (j.contains("key")) {
         const auto& k = j["key"];
         std::string name = k["name"];
         if (k.contains("phase") && k["phase"].is_string()) {
-            auto phase = engine::keyPhaseFromString(k["phase"].get<std::string>()).value_or(engine::KeyPhase::Up);
+            auto phase =
+                engine::keyPhaseFromString(k["phase"].get<std::string>()).value_or(engine::KeyPhase::Up);
             m_engine->inject(engine::KeyEvent{name, phase});
         } else {
             m_engine->inject(engine::KeyEvent{name, engine::KeyPhase::Down});
@@ -437,10 +458,10 @@ void GameApp::exit() {
 
 int GameApp::run() {
     double frameMs = m_engine->frameMs();
-    double end = m_options.runMs ? *m_options.runMs
+    double end = m_options.runMs             ? *m_options.runMs
                  : !m_script.actions.empty() ? m_script.endMs() + frameMs
-                 : m_manualClock ? 3000.0
-                                 : -1;  // the desktop runs until the window closes
+                 : m_manualClock             ? 3000.0
+                                             : -1;  // the desktop runs until the window closes
     // Frame 0 runs at time 0, the start-up's scene change with it.
     applyDue(m_clock->nowMs());
     m_engine->frame();

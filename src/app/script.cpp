@@ -43,7 +43,8 @@ bool validAction(const nlohmann::json& line, std::string& why) {
             why = "key needs a name";
             return false;
         }
-        if (k.contains("phase") && k["phase"].is_string() && !engine::keyPhaseFromString(k["phase"].get<std::string>())) {
+        if (k.contains("phase") && k["phase"].is_string() &&
+            !engine::keyPhaseFromString(k["phase"].get<std::string>())) {
             why = "key phase must be down or up";
             return false;
         }

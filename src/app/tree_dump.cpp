@@ -5,9 +5,14 @@ namespace app {
 namespace {
 // The fields every object has, then the kind's own; containers list their children.
 nlohmann::json dumpObject(const engine::DisplayObject& o) {
-    nlohmann::json j = {{"kind", std::string(o.kindName())}, {"name", o.name},        {"x", o.x},
-                        {"y", o.y},                           {"width", o.width},      {"height", o.height},
-                        {"alpha", o.alpha},                   {"isVisible", o.isVisible},
+    nlohmann::json j = {{"kind", std::string(o.kindName())},
+                        {"name", o.name},
+                        {"x", o.x},
+                        {"y", o.y},
+                        {"width", o.width},
+                        {"height", o.height},
+                        {"alpha", o.alpha},
+                        {"isVisible", o.isVisible},
                         {"isHitTestable", o.isHitTestable}};
     o.describe(j);
     if (o.isContainer()) {

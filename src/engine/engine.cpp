@@ -129,8 +129,8 @@ void Engine::draw() {
     r.beginFrame(m_config.clearColor);
     {
         DrawContext dc(r, m_scale);
-        dc.drawObject(m_tree->stage(), Affine::translate(m_offsetX, m_offsetY) * Affine::scale(m_scale, m_scale),
-                      1.0);
+        dc.drawObject(m_tree->stage(),
+                      Affine::translate(m_offsetX, m_offsetY) * Affine::scale(m_scale, m_scale), 1.0);
     }
     r.endFrame();
 }

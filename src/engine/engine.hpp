@@ -43,7 +43,7 @@ using FrameListener = std::function<void(const FrameEvent&)>;
 using FrameStep = std::function<void(double nowMs)>;
 
 class Engine {
-public:
+  public:
     Engine(Clock& clock, Platform& platform, const Storage& storage, const Log& log, EngineConfig config);
     ~Engine();
 
@@ -113,7 +113,7 @@ public:
     void updateViewport();
     Point pixelsToContent(double px, double py) const;
 
-private:
+  private:
     Clock& m_clock;
     Platform& m_platform;
     const Storage& m_storage;

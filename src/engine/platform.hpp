@@ -24,7 +24,7 @@ struct QuitInput {};
 using PlatformEvent = std::variant<TouchInput, KeyEvent, SystemEvent, ResizeEvent, QuitInput>;
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
     // Appends what happened since the last call.
     virtual void pollEvents(std::vector<PlatformEvent>& out) = 0;

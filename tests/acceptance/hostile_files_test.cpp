@@ -140,8 +140,8 @@ TEST(HostileFiles, EveryReaderSaysOnceAndStartsOnTheDefaults) {
         const char* name;
         std::function<void(const fs::path& data, const fs::path& resources)> plant;
         std::string line;
-        const char* keptAs = nullptr;     // relative to the data folder
-        const char* untouched = nullptr;  // relative to the data folder: still as planted
+        const char* keptAs = nullptr;                   // relative to the data folder
+        const char* untouched = nullptr;                // relative to the data folder: still as planted
         std::function<void(app::GameApp&)> check = {};  // the default the app went on with
     };
     // The resource tree's settings.json with one key replaced.
@@ -191,11 +191,12 @@ TEST(HostileFiles, EveryReaderSaysOnceAndStartsOnTheDefaults) {
              EXPECT_EQ(game.ctx().state->get("music"), true);
              EXPECT_EQ(game.ctx().state->get("numLaunch"), 5);
          }},
-        {"settings.json of the wrong kinds",
-         [&](auto&, auto& res) { settingsWith(res, "imageType", 7); },
+        {"settings.json of the wrong kinds", [&](auto&, auto& res) { settingsWith(res, "imageType", 7); },
          "settings.json: imageType is not a text; using the default"},
         {"app.json of the wrong kinds",
-         [](auto&, auto& res) { put(res / "Classes/Config/app.json", R"({"kids_game": "yes", "type": "scratch"})"); },
+         [](auto&, auto& res) {
+             put(res / "Classes/Config/app.json", R"({"kids_game": "yes", "type": "scratch"})");
+         },
          "app settings: kids_game is not a flag; using the default"},
     };
     for (const Row& row : rows) {
@@ -277,7 +278,8 @@ TEST(HostileFiles, TheCaptureKeyKeepsTheNewestTen) {
     };
     auto captures = [&] {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     };
@@ -337,9 +339,11 @@ namespace {
 // one line each: no wrap to 2, no overflow (UBSan would stop the run), no fresh-install count.
 TEST(HostileFiles, LaunchCountsAtTheLargestStayThere) {
     testing_support::AppHarness harness;
-    for (const char* sub : {"documents", "application-support"}) fs::create_directories(harness.dataDir() / sub);
+    for (const char* sub : {"documents", "application-support"})
+        fs::create_directories(harness.dataDir() / sub);
     put(harness.dataDir() / "documents/data.json", R"({"numLaunch": 2147483647, "uuid": "u"})");
-    put(harness.dataDir() / "application-support/state.json", R"({"numLaunch": 9223372036854775807, "uuid": "u"})");
+    put(harness.dataDir() / "application-support/state.json",
+        R"({"numLaunch": 9223372036854775807, "uuid": "u"})");
     for (int launch = 1; launch <= 2; ++launch) {
         ASSERT_NE(harness.launch(), nullptr);
         harness.quit();
@@ -347,12 +351,15 @@ TEST(HostileFiles, LaunchCountsAtTheLargestStayThere) {
         std::ifstream state(harness.dataDir() / "application-support/state.json");
         EXPECT_EQ(nlohmann::json::parse(data)["numLaunch"], 2147483647);
         EXPECT_EQ(nlohmann::json::parse(state)["numLaunch"], 9223372036854775807LL);
-        EXPECT_EQ(harness.linesWith("data.json: numLaunch has reached the largest count kept; it stays at 2147483647")
-                      .size(),
-                  static_cast<size_t>(launch));
-        EXPECT_EQ(harness.linesWith("numLaunch has reached the largest count kept; it stays at 9223372036854775807")
-                      .size(),
-                  static_cast<size_t>(launch));
+        EXPECT_EQ(
+            harness
+                .linesWith("data.json: numLaunch has reached the largest count kept; it stays at 2147483647")
+                .size(),
+            static_cast<size_t>(launch));
+        EXPECT_EQ(
+            harness.linesWith("numLaunch has reached the largest count kept; it stays at 9223372036854775807")
+                .size(),
+            static_cast<size_t>(launch));
     }
 }
 

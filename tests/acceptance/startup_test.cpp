@@ -102,11 +102,13 @@ TEST(Startup, SimulatorLogsItsStepsInOrderAndPosesAsAmazon) {
     // Positions print from the source tree on, for the start-up modules and every other one.
     const auto w = h.linesWith("[main] w: ");
     ASSERT_EQ(w.size(), 1u);
-    EXPECT_TRUE(std::regex_search(w[0], std::regex(R"( \(foundation/startup/startup\.cpp:[A-Za-z]+:[0-9]+\)$)")))
+    EXPECT_TRUE(
+        std::regex_search(w[0], std::regex(R"( \(foundation/startup/startup\.cpp:[A-Za-z]+:[0-9]+\)$)")))
         << w[0];
     const auto state = h.linesWith("[state] initialize state");
     ASSERT_EQ(state.size(), 1u);
-    EXPECT_TRUE(std::regex_search(state[0], std::regex(R"( \(foundation/persistence/state\.cpp:initializeState:[0-9]+\)$)")))
+    EXPECT_TRUE(std::regex_search(
+        state[0], std::regex(R"( \(foundation/persistence/state\.cpp:initializeState:[0-9]+\)$)")))
         << state[0];
     auto& ctx = g->ctx();
     EXPECT_EQ(ctx.device.platform, "amazon");

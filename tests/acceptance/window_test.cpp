@@ -391,7 +391,8 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
         // ... and both show the title card centred on the new screen, with the background out to
         // both edges, not the first layout left where it was.
         auto at = [&](int px, int py) {
-            return shown->rgb[static_cast<size_t>(py) * static_cast<size_t>(shown->width) + static_cast<size_t>(px)];
+            return shown
+                ->rgb[static_cast<size_t>(py) * static_cast<size_t>(shown->width) + static_cast<size_t>(px)];
         };
         int midY = stop.height / 2;
         EXPECT_TRUE(sameColour(at(2, midY), at(stop.width - 3, midY))) << "the two edges differ";

@@ -36,110 +36,119 @@ const fs::path kResources{SCRATCH_RESOURCE_DIR};
 const fs::path kManifest = fs::path(SCRATCH_TEST_DATA).parent_path() / "resources" / "manifest.json";
 
 const json& manifest() {
-  static const json loaded = [] {
-    std::ifstream in(kManifest);
-    return in ? json::parse(in, nullptr, false) : json();
-  }();
-  return loaded;
+    static const json loaded = [] {
+        std::ifstream in(kManifest);
+        return in ? json::parse(in, nullptr, false) : json();
+    }();
+    return loaded;
 }
 
 std::vector<std::string> paths(const char* section) {
-  std::vector<std::string> out;
-  for (const auto& entry : manifest().value(section, json::array())) out.push_back(entry.at("path").get<std::string>());
-  return out;
+    std::vector<std::string> out;
+    for (const auto& entry : manifest().value(section, json::array()))
+        out.push_back(entry.at("path").get<std::string>());
+    return out;
 }
 
 // "a/b.png" -> "a/b@2x.png"
 std::string doubleSizeName(const std::string& path) {
-  const auto dot = path.rfind('.');
-  return path.substr(0, dot) + "@2x" + path.substr(dot);
+    const auto dot = path.rfind('.');
+    return path.substr(0, dot) + "@2x" + path.substr(dot);
 }
 
-bool isDoubleSize(const std::string& path) { return path.find("@2x.") != std::string::npos; }
+bool isDoubleSize(const std::string& path) {
+    return path.find("@2x.") != std::string::npos;
+}
 
 // The audio device that every sound test decodes through (SDL_mixer converts to its format).
 struct Device {
-  int rate = 0;
-  int channels = 0;
-  Uint16 format = 0;
+    int rate = 0;
+    int channels = 0;
+    Uint16 format = 0;
 };
 Device device;
 
 class AudioEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
-    ASSERT_NE(Mix_QuerySpec(&device.rate, &device.format, &device.channels), 0) << Mix_GetError();
-  }
-  void TearDown() override {
-    Mix_CloseAudio();
-    Mix_Quit();
-    IMG_Quit();
-    SDL_Quit();
-  }
+  public:
+    void SetUp() override {
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+        ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+        ASSERT_NE(Mix_QuerySpec(&device.rate, &device.format, &device.channels), 0) << Mix_GetError();
+    }
+    void TearDown() override {
+        Mix_CloseAudio();
+        Mix_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
 };
 
-[[maybe_unused]] ::testing::Environment* const kAudio = ::testing::AddGlobalTestEnvironment(new AudioEnvironment);
+[[maybe_unused]] ::testing::Environment* const kAudio =
+    ::testing::AddGlobalTestEnvironment(new AudioEnvironment);
 
 struct SurfaceFree {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 struct ChunkFree {
-  void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
+    void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 };
 struct MusicFree {
-  void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+    void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
 };
 
 // A decoded sound: the first channel's samples at the device's rate.
 struct Samples {
-  std::vector<int> left;
-  double seconds = 0;
-  double peakDb = -200;
+    std::vector<int> left;
+    double seconds = 0;
+    double peakDb = -200;
 };
 
 // Decodes a sound file through SDL_mixer, or explains why it cannot.
 bool decode(const std::string& path, Samples& out, std::string& why) {
-  if (device.format != AUDIO_S16SYS || device.channels < 1) {
-    why = "the audio device did not open as 16-bit";
-    return false;
-  }
-  std::unique_ptr<Mix_Chunk, ChunkFree> chunk(Mix_LoadWAV((kResources / path).string().c_str()));
-  if (!chunk) {
-    why = std::string("does not decode: ") + Mix_GetError();
-    return false;
-  }
-  const auto* data = reinterpret_cast<const std::int16_t*>(chunk->abuf);
-  const std::size_t frames = chunk->alen / sizeof(std::int16_t) / static_cast<std::size_t>(device.channels);
-  int peak = 0;
-  out.left.resize(frames);
-  for (std::size_t i = 0; i < frames; ++i) {
-    out.left[i] = data[i * static_cast<std::size_t>(device.channels)];
-    for (int c = 0; c < device.channels; ++c) peak = std::max(peak, std::abs(static_cast<int>(data[i * static_cast<std::size_t>(device.channels) + static_cast<std::size_t>(c)])));
-  }
-  out.seconds = static_cast<double>(frames) / device.rate;
-  if (peak > 0) out.peakDb = 20.0 * std::log10(peak / 32768.0);
-  return true;
+    if (device.format != AUDIO_S16SYS || device.channels < 1) {
+        why = "the audio device did not open as 16-bit";
+        return false;
+    }
+    std::unique_ptr<Mix_Chunk, ChunkFree> chunk(Mix_LoadWAV((kResources / path).string().c_str()));
+    if (!chunk) {
+        why = std::string("does not decode: ") + Mix_GetError();
+        return false;
+    }
+    const auto* data = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+    const std::size_t frames = chunk->alen / sizeof(std::int16_t) / static_cast<std::size_t>(device.channels);
+    int peak = 0;
+    out.left.resize(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        out.left[i] = data[i * static_cast<std::size_t>(device.channels)];
+        for (int c = 0; c < device.channels; ++c)
+            peak = std::max(
+                peak,
+                std::abs(static_cast<int>(
+                    data[i * static_cast<std::size_t>(device.channels) + static_cast<std::size_t>(c)])));
+    }
+    out.seconds = static_cast<double>(frames) / device.rate;
+    if (peak > 0) out.peakDb = 20.0 * std::log10(peak / 32768.0);
+    return true;
 }
 
 // True when the last sample runs on into the first no more abruptly than any two neighbouring
 // samples inside the sound: a loop played end to start then has no click at the seam.
 bool joinsSmoothly(const std::vector<int>& s) {
-  if (s.size() < 2) return false;
-  int steepest = 0;
-  for (std::size_t i = 1; i < s.size(); ++i) steepest = std::max(steepest, std::abs(s[i] - s[i - 1]));
-  return std::abs(s.front() - s.back()) <= steepest;
+    if (s.size() < 2) return false;
+    int steepest = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) steepest = std::max(steepest, std::abs(s[i] - s[i - 1]));
+    return std::abs(s.front() - s.back()) <= steepest;
 }
 
 // The files are mono (the mixer copies them to both device channels), so one channel is the sound.
 std::optional<double> loudnessOf(const Samples& s) {
-  std::vector<float> mono(s.left.size());
-  std::transform(s.left.begin(), s.left.end(), mono.begin(), [](int v) { return static_cast<float>(v) / 32768.0F; });
-  return testing_support::integratedLoudness(mono, device.rate);
+    std::vector<float> mono(s.left.size());
+    std::transform(s.left.begin(), s.left.end(), mono.begin(),
+                   [](int v) { return static_cast<float>(v) / 32768.0F; });
+    return testing_support::integratedLoudness(mono, device.rate);
 }
 
 // Loops are normalised to about -3 dBFS peak (the encoder may move it a little); effects and
@@ -148,193 +157,196 @@ constexpr double kQuietestPeakDb = -6.0;
 constexpr double kLoudestPeakDb = -0.1;
 
 TEST(Manifest, IsReadable) {
-  ASSERT_TRUE(manifest().is_object()) << kManifest << " is missing or not JSON";
-  EXPECT_FALSE(paths("images").empty());
-  EXPECT_FALSE(paths("sounds").empty());
-  EXPECT_FALSE(paths("loops").empty());
-  EXPECT_FALSE(paths("music").empty());
+    ASSERT_TRUE(manifest().is_object()) << kManifest << " is missing or not JSON";
+    EXPECT_FALSE(paths("images").empty());
+    EXPECT_FALSE(paths("sounds").empty());
+    EXPECT_FALSE(paths("loops").empty());
+    EXPECT_FALSE(paths("music").empty());
 }
 
 TEST(Manifest, ImagesDecodeAtTheirSize) {
-  for (const auto& entry : manifest().value("images", json::array())) {
-    const auto path = entry.at("path").get<std::string>();
-    std::unique_ptr<SDL_Surface, SurfaceFree> image(IMG_Load((kResources / path).string().c_str()));
-    if (!image) {
-      ADD_FAILURE() << path << ": missing or does not decode: " << IMG_GetError();
-      continue;
+    for (const auto& entry : manifest().value("images", json::array())) {
+        const auto path = entry.at("path").get<std::string>();
+        std::unique_ptr<SDL_Surface, SurfaceFree> image(IMG_Load((kResources / path).string().c_str()));
+        if (!image) {
+            ADD_FAILURE() << path << ": missing or does not decode: " << IMG_GetError();
+            continue;
+        }
+        EXPECT_EQ(image->w, entry.at("width").get<int>()) << path << ": width";
+        EXPECT_EQ(image->h, entry.at("height").get<int>()) << path << ": height";
+        if (!entry.contains("transparent")) continue;
+        std::unique_ptr<SDL_Surface, SurfaceFree> rgba(
+            SDL_ConvertSurfaceFormat(image.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        ASSERT_TRUE(rgba) << path << ": " << SDL_GetError();
+        const auto alpha = static_cast<const Uint8*>(rgba->pixels)[3];  // the top-left pixel's alpha
+        if (entry.at("transparent").get<bool>())
+            EXPECT_EQ(alpha, 0) << path << ": the corner should be see-through";
+        else
+            EXPECT_EQ(alpha, 255) << path << ": the picture should be opaque";
     }
-    EXPECT_EQ(image->w, entry.at("width").get<int>()) << path << ": width";
-    EXPECT_EQ(image->h, entry.at("height").get<int>()) << path << ": height";
-    if (!entry.contains("transparent")) continue;
-    std::unique_ptr<SDL_Surface, SurfaceFree> rgba(SDL_ConvertSurfaceFormat(image.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    ASSERT_TRUE(rgba) << path << ": " << SDL_GetError();
-    const auto alpha = static_cast<const Uint8*>(rgba->pixels)[3];  // the top-left pixel's alpha
-    if (entry.at("transparent").get<bool>())
-      EXPECT_EQ(alpha, 0) << path << ": the corner should be see-through";
-    else
-      EXPECT_EQ(alpha, 255) << path << ": the picture should be opaque";
-  }
 }
 
 TEST(Manifest, EveryImageHasItsDoubleSizeTwin) {
-  std::set<std::string> listed;
-  for (const auto& entry : manifest().value("images", json::array()))
-    listed.insert(entry.at("path").get<std::string>());
-  for (const auto& entry : manifest().value("images", json::array())) {
-    const auto path = entry.at("path").get<std::string>();
-    if (isDoubleSize(path)) continue;
-    const auto twin = doubleSizeName(path);
-    const auto it = std::find_if(manifest()["images"].begin(), manifest()["images"].end(),
-                                 [&](const json& e) { return e.at("path") == twin; });
-    if (it == manifest()["images"].end()) {
-      ADD_FAILURE() << path << ": no " << twin << " listed";
-      continue;
+    std::set<std::string> listed;
+    for (const auto& entry : manifest().value("images", json::array()))
+        listed.insert(entry.at("path").get<std::string>());
+    for (const auto& entry : manifest().value("images", json::array())) {
+        const auto path = entry.at("path").get<std::string>();
+        if (isDoubleSize(path)) continue;
+        const auto twin = doubleSizeName(path);
+        const auto it = std::find_if(manifest()["images"].begin(), manifest()["images"].end(),
+                                     [&](const json& e) { return e.at("path") == twin; });
+        if (it == manifest()["images"].end()) {
+            ADD_FAILURE() << path << ": no " << twin << " listed";
+            continue;
+        }
+        EXPECT_EQ(it->at("width").get<int>(), 2 * entry.at("width").get<int>()) << twin << ": width";
+        EXPECT_EQ(it->at("height").get<int>(), 2 * entry.at("height").get<int>()) << twin << ": height";
     }
-    EXPECT_EQ(it->at("width").get<int>(), 2 * entry.at("width").get<int>()) << twin << ": width";
-    EXPECT_EQ(it->at("height").get<int>(), 2 * entry.at("height").get<int>()) << twin << ": height";
-  }
-  for (const auto& path : listed) {
-    if (!isDoubleSize(path)) continue;
-    auto base = path;
-    base.erase(base.find("@2x."), 3);
-    EXPECT_TRUE(listed.count(base)) << path << ": listed without " << base;
-  }
+    for (const auto& path : listed) {
+        if (!isDoubleSize(path)) continue;
+        auto base = path;
+        base.erase(base.find("@2x."), 3);
+        EXPECT_TRUE(listed.count(base)) << path << ": listed without " << base;
+    }
 }
 
 TEST(Manifest, SoundsDecodeShortAndUnclipped) {
-  for (const auto& path : paths("sounds")) {
-    Samples s;
-    std::string why;
-    if (!decode(path, s, why)) {
-      ADD_FAILURE() << path << ": " << why;
-      continue;
+    for (const auto& path : paths("sounds")) {
+        Samples s;
+        std::string why;
+        if (!decode(path, s, why)) {
+            ADD_FAILURE() << path << ": " << why;
+            continue;
+        }
+        EXPECT_GE(s.seconds, 0.03) << path << ": too short";
+        EXPECT_LE(s.seconds, 4.0) << path << ": too long for an effect";
+        EXPECT_LE(s.peakDb, kLoudestPeakDb) << path << ": clips";
     }
-    EXPECT_GE(s.seconds, 0.03) << path << ": too short";
-    EXPECT_LE(s.seconds, 4.0) << path << ": too long for an effect";
-    EXPECT_LE(s.peakDb, kLoudestPeakDb) << path << ": clips";
-  }
 }
 
 // One loudness per class, so a voice is as loud as the vehicle after it and a vehicle is heard
 // over the music; a sound added or redone outside its window breaks the balance and fails here.
 TEST(Manifest, SoundsSitAtTheirClassLoudness) {
-  const json targets = manifest().value("loudness", json::object());
-  const double window = targets.value("window", 0.0);
-  ASSERT_GT(window, 0.0) << "the manifest names no loudness window";
-  ASSERT_TRUE(targets.contains("effect") && targets.contains("voice") && targets.contains("music"));
-  EXPECT_LE(targets["music"].get<double>(), targets["effect"].get<double>() - 8.0)
-      << "the music must sit well under the effects";
+    const json targets = manifest().value("loudness", json::object());
+    const double window = targets.value("window", 0.0);
+    ASSERT_GT(window, 0.0) << "the manifest names no loudness window";
+    ASSERT_TRUE(targets.contains("effect") && targets.contains("voice") && targets.contains("music"));
+    EXPECT_LE(targets["music"].get<double>(), targets["effect"].get<double>() - 8.0)
+        << "the music must sit well under the effects";
 
-  std::vector<std::pair<std::string, std::string>> files;  // path, class
-  for (const auto& entry : manifest().value("sounds", json::array()))
-    files.emplace_back(entry.at("path").get<std::string>(), entry.value("class", std::string()));
-  for (const auto& path : paths("music")) files.emplace_back(path, "music");
-  ASSERT_FALSE(files.empty());
+    std::vector<std::pair<std::string, std::string>> files;  // path, class
+    for (const auto& entry : manifest().value("sounds", json::array()))
+        files.emplace_back(entry.at("path").get<std::string>(), entry.value("class", std::string()));
+    for (const auto& path : paths("music")) files.emplace_back(path, "music");
+    ASSERT_FALSE(files.empty());
 
-  for (const auto& [path, kind] : files) {
-    if (!targets.contains(kind) || !targets[kind].is_number()) {
-      ADD_FAILURE() << path << ": no loudness target for class \"" << kind << "\"";
-      continue;
+    for (const auto& [path, kind] : files) {
+        if (!targets.contains(kind) || !targets[kind].is_number()) {
+            ADD_FAILURE() << path << ": no loudness target for class \"" << kind << "\"";
+            continue;
+        }
+        Samples s;
+        std::string why;
+        if (!decode(path, s, why)) {
+            ADD_FAILURE() << path << ": " << why;
+            continue;
+        }
+        const auto lufs = loudnessOf(s);
+        if (!lufs) {
+            ADD_FAILURE() << path << ": silent";
+            continue;
+        }
+        EXPECT_NEAR(*lufs, targets[kind].get<double>(), window)
+            << path << ": " << kind << " loudness in LUFS";
     }
-    Samples s;
-    std::string why;
-    if (!decode(path, s, why)) {
-      ADD_FAILURE() << path << ": " << why;
-      continue;
-    }
-    const auto lufs = loudnessOf(s);
-    if (!lufs) {
-      ADD_FAILURE() << path << ": silent";
-      continue;
-    }
-    EXPECT_NEAR(*lufs, targets[kind].get<double>(), window) << path << ": " << kind << " loudness in LUFS";
-  }
 }
 
 TEST(Manifest, LoopsRepeatWithoutASeam) {
-  for (const auto& path : paths("loops")) {
-    Samples s;
-    std::string why;
-    if (!decode(path, s, why)) {
-      ADD_FAILURE() << path << ": " << why;
-      continue;
+    for (const auto& path : paths("loops")) {
+        Samples s;
+        std::string why;
+        if (!decode(path, s, why)) {
+            ADD_FAILURE() << path << ": " << why;
+            continue;
+        }
+        EXPECT_GE(s.seconds, 0.5) << path << ": too short to loop";
+        EXPECT_LE(s.seconds, 4.0) << path << ": too long";
+        EXPECT_GE(s.peakDb, kQuietestPeakDb) << path << ": too quiet";
+        EXPECT_LE(s.peakDb, kLoudestPeakDb) << path << ": clips";
+        EXPECT_TRUE(joinsSmoothly(s.left)) << path << ": the end jumps to the start with a click";
     }
-    EXPECT_GE(s.seconds, 0.5) << path << ": too short to loop";
-    EXPECT_LE(s.seconds, 4.0) << path << ": too long";
-    EXPECT_GE(s.peakDb, kQuietestPeakDb) << path << ": too quiet";
-    EXPECT_LE(s.peakDb, kLoudestPeakDb) << path << ": clips";
-    EXPECT_TRUE(joinsSmoothly(s.left)) << path << ": the end jumps to the start with a click";
-  }
 }
 
 TEST(Manifest, MusicStreamsAndLoops) {
-  for (const auto& path : paths("music")) {
-    std::unique_ptr<Mix_Music, MusicFree> music(Mix_LoadMUS((kResources / path).string().c_str()));
-    if (!music) {
-      ADD_FAILURE() << path << ": missing or does not stream: " << Mix_GetError();
-      continue;
+    for (const auto& path : paths("music")) {
+        std::unique_ptr<Mix_Music, MusicFree> music(Mix_LoadMUS((kResources / path).string().c_str()));
+        if (!music) {
+            ADD_FAILURE() << path << ": missing or does not stream: " << Mix_GetError();
+            continue;
+        }
+        const double seconds = Mix_MusicDuration(music.get());
+        EXPECT_GE(seconds, 20.0) << path << ": shorter than a background track";
+        EXPECT_LE(seconds, 40.0) << path << ": longer than a background track";
+        Samples s;
+        std::string why;
+        if (!decode(path, s, why)) {
+            ADD_FAILURE() << path << ": " << why;
+            continue;
+        }
+        EXPECT_TRUE(joinsSmoothly(s.left)) << path << ": the end jumps to the start with a click";
     }
-    const double seconds = Mix_MusicDuration(music.get());
-    EXPECT_GE(seconds, 20.0) << path << ": shorter than a background track";
-    EXPECT_LE(seconds, 40.0) << path << ": longer than a background track";
-    Samples s;
-    std::string why;
-    if (!decode(path, s, why)) {
-      ADD_FAILURE() << path << ": " << why;
-      continue;
-    }
-    EXPECT_TRUE(joinsSmoothly(s.left)) << path << ": the end jumps to the start with a click";
-  }
 }
 
 // Every picture and sound in the tree is one the manifest knows about, so a renamed or stray
 // file is noticed. The vehicle picture folders are listed file by file above and skipped here.
 TEST(Manifest, ListsEveryMediaFileInTheTree) {
-  std::set<std::string> listed;
-  for (const char* section : {"images", "sounds", "loops", "music"})
-    for (const auto& path : paths(section)) listed.insert(path);
-  const std::set<std::string> media{".png", ".jpg", ".mp3", ".wav", ".ogg"};
-  ASSERT_TRUE(fs::is_directory(kResources)) << kResources;
-  for (const auto& file : fs::recursive_directory_iterator(kResources)) {
-    if (!file.is_regular_file() || !media.count(file.path().extension().string())) continue;
-    const auto relative = file.path().lexically_relative(kResources).generic_string();
-    if (relative.rfind("Resource/Scratch", 0) == 0) continue;
-    EXPECT_TRUE(listed.count(relative)) << relative << ": in the tree but not in the manifest";
-  }
+    std::set<std::string> listed;
+    for (const char* section : {"images", "sounds", "loops", "music"})
+        for (const auto& path : paths(section)) listed.insert(path);
+    const std::set<std::string> media{".png", ".jpg", ".mp3", ".wav", ".ogg"};
+    ASSERT_TRUE(fs::is_directory(kResources)) << kResources;
+    for (const auto& file : fs::recursive_directory_iterator(kResources)) {
+        if (!file.is_regular_file() || !media.count(file.path().extension().string())) continue;
+        const auto relative = file.path().lexically_relative(kResources).generic_string();
+        if (relative.rfind("Resource/Scratch", 0) == 0) continue;
+        EXPECT_TRUE(listed.count(relative)) << relative << ": in the tree but not in the manifest";
+    }
 }
 
 // The UI kit's configuration names every icon the screens and popups ask for, and each of them
 // is a rendered image.
 TEST(Manifest, UiConfigurationNamesRenderedIcons) {
-  std::ifstream in(kResources / "lib/ui/uiConfig.json");
-  ASSERT_TRUE(in) << "lib/ui/uiConfig.json is missing";
-  const json config = json::parse(in, nullptr, false);
-  ASSERT_TRUE(config.is_object()) << "lib/ui/uiConfig.json is not JSON";
-  const auto base = config.value("baseDir", std::string());
-  const std::set<std::string> listed = [] {
-    std::set<std::string> s;
-    for (const auto& path : paths("images")) s.insert(path);
-    return s;
-  }();
-  struct Names {
-    const char* section;
-    std::vector<std::string> names;
-  };
-  const std::vector<Names> wanted{
-      {"icon_bg", {"blue", "yellow", "grey", "red", "shadow", "circle_small"}},
-      {"icon_fg", {"play", "settings", "star", "star_shadow", "arrow_left", "close", "tick", "puzzle"}},
-  };
-  for (const auto& [section, names] : wanted) {
-    const auto table = config.value(section, json::object());
-    for (const auto& name : names) {
-      if (!table.contains(name)) {
-        ADD_FAILURE() << "lib/ui/uiConfig.json: " << section << " has no \"" << name << "\"";
-        continue;
-      }
-      const auto path = base + table.at(name).get<std::string>();
-      EXPECT_TRUE(listed.count(path)) << section << "." << name << ": " << path << " is not a rendered image";
+    std::ifstream in(kResources / "lib/ui/uiConfig.json");
+    ASSERT_TRUE(in) << "lib/ui/uiConfig.json is missing";
+    const json config = json::parse(in, nullptr, false);
+    ASSERT_TRUE(config.is_object()) << "lib/ui/uiConfig.json is not JSON";
+    const auto base = config.value("baseDir", std::string());
+    const std::set<std::string> listed = [] {
+        std::set<std::string> s;
+        for (const auto& path : paths("images")) s.insert(path);
+        return s;
+    }();
+    struct Names {
+        const char* section;
+        std::vector<std::string> names;
+    };
+    const std::vector<Names> wanted{
+        {"icon_bg", {"blue", "yellow", "grey", "red", "shadow", "circle_small"}},
+        {"icon_fg", {"play", "settings", "star", "star_shadow", "arrow_left", "close", "tick", "puzzle"}},
+    };
+    for (const auto& [section, names] : wanted) {
+        const auto table = config.value(section, json::object());
+        for (const auto& name : names) {
+            if (!table.contains(name)) {
+                ADD_FAILURE() << "lib/ui/uiConfig.json: " << section << " has no \"" << name << "\"";
+                continue;
+            }
+            const auto path = base + table.at(name).get<std::string>();
+            EXPECT_TRUE(listed.count(path))
+                << section << "." << name << ": " << path << " is not a rendered image";
+        }
     }
-  }
 }
 
 }  // namespace

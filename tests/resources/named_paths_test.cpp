@@ -58,7 +58,8 @@ TEST(NamedPaths, RewardParticlesAndAnimations) {
     game::ParticleConfig config(569);
     const std::string folder = game::ParticleConfig::kFolder;
     for (auto& [key, entry] : config.particles().items()) {
-        for (const auto& image : entry["name"]) expectFile(folder + image.get<std::string>(), "particle " + key);
+        for (const auto& image : entry["name"])
+            expectFile(folder + image.get<std::string>(), "particle " + key);
         expectFile(folder + entry["sound"].get<std::string>(), "particle " + key);
         expectFile(folder + entry["subParticle"]["name"].get<std::string>(), "particle " + key);
     }
@@ -68,12 +69,12 @@ TEST(NamedPaths, RewardParticlesAndAnimations) {
 }
 
 TEST(NamedPaths, FilesTheGameNamesInItsCode) {
-    for (const char* path : {"Resource/Images/Backgrounds/floor.jpg", "Resource/Images/Backgrounds/floor.png",
-                             "Resource/Images/Extra/brush.png", "Classes/Engine/circle.png",
-                             "Classes/Engine/Swipe4.wav", "Classes/Engine/spray.wav",
-                             "lib/popups/audio/swish2.mp3", "lib/ui/uiConfig.json",
-                             "lib/configuration/default_state.json", "lib/translation/translations.json",
-                             "Classes/Config/app.json", "fonts/LilitaOne-Regular.ttf"})
+    for (const char* path :
+         {"Resource/Images/Backgrounds/floor.jpg", "Resource/Images/Backgrounds/floor.png",
+          "Resource/Images/Extra/brush.png", "Classes/Engine/circle.png", "Classes/Engine/Swipe4.wav",
+          "Classes/Engine/spray.wav", "lib/popups/audio/swish2.mp3", "lib/ui/uiConfig.json",
+          "lib/configuration/default_state.json", "lib/translation/translations.json",
+          "Classes/Config/app.json", "fonts/LilitaOne-Regular.ttf"})
         expectFile(path, "the game's code");
 }
 

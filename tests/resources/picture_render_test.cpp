@@ -32,10 +32,10 @@ TEST(PictureRender, EveryPackPictureDrawsAtItsContentSize) {
     for (const auto& pack : game::ScratchConfig::packs()) {
         SCOPED_TRACE(pack.folder);
         auto* img = engine.display().newImage(nullptr, {.file = "Resource/" + pack.folder + "/" + image.name,
-                                                         .width = double(image.width),
-                                                         .height = double(image.height),
-                                                         .x = 284.5,
-                                                         .y = 160});
+                                                        .width = double(image.width),
+                                                        .height = double(image.height),
+                                                        .x = 284.5,
+                                                        .y = 160});
         ASSERT_NE(img, nullptr);
         EXPECT_EQ(img->resolvedFile.filename(), "color@2x.jpg");
         EXPECT_DOUBLE_EQ(img->naturalWidth, image.width);

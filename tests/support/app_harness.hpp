@@ -12,7 +12,7 @@
 namespace testing_support {
 
 class AppHarness {
-public:
+  public:
     AppHarness() = default;
 
     // Starts the app (ending a running one first). Null, with a test failure, when it cannot start.
@@ -28,7 +28,7 @@ public:
     // Index of the first console line at or after from that contains the text; -1 when none.
     int find(const std::string& text, int from = 0) const;
 
-private:
+  private:
     TempDir m_dir;
     std::vector<std::string> m_console;
     std::unique_ptr<app::GameApp> m_game;

@@ -26,7 +26,8 @@ EngineFixture::EngineFixture(engine::EngineConfig config, std::filesystem::path 
     m_log.setHook([this](engine::LogLevel level, std::string_view channel, std::string_view message) {
         m_lines.push_back({level, std::string(channel), std::string(message)});
     });
-    m_storage = std::make_unique<engine::Storage>(engine::StorageDirs::forDataDir(resources, m_dir.path()), m_log);
+    m_storage =
+        std::make_unique<engine::Storage>(engine::StorageDirs::forDataDir(resources, m_dir.path()), m_log);
     EXPECT_TRUE(m_storage->ensureDirs()) << "cannot make the data folders under " << m_dir.path();
     m_platform = engine::HeadlessPlatform::create(config.contentWidth * 2, config.contentHeight * 2, m_log);
     m_engine = std::make_unique<engine::Engine>(m_clock, *m_platform, *m_storage, m_log, config);

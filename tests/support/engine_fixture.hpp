@@ -16,12 +16,12 @@ namespace testing_support {
 
 // A folder under the system's temporary directory, removed when it goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return m_path; }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
@@ -32,8 +32,9 @@ struct LogLine {
 };
 
 class EngineFixture {
-public:
-    explicit EngineFixture(engine::EngineConfig config = {.contentWidth = 480, .contentHeight = 320,
+  public:
+    explicit EngineFixture(engine::EngineConfig config = {.contentWidth = 480,
+                                                          .contentHeight = 320,
                                                           .drawEveryFrame = false},
                            std::filesystem::path resources = SCRATCH_RESOURCE_DIR);
     ~EngineFixture();
@@ -52,7 +53,7 @@ public:
     // Sends a touch now, in content units, and runs one frame to deliver it.
     void touch(engine::TouchPhase phase, double x, double y, int64_t id = 1);
 
-private:
+  private:
     TempDir m_dir;
     engine::ManualClock m_clock;
     engine::Log m_log;

@@ -4,12 +4,24 @@
 
 namespace engine::easing {
 
-double linear(double p) { return p; }
-double inQuad(double p) { return p * p; }
-double outQuad(double p) { return p * (2 - p); }
-double inOutQuad(double p) { return p < 0.5 ? 2 * p * p : -1 + (4 - 2 * p) * p; }
-double inExpo(double p) { return p <= 0 ? 0 : std::pow(2, 10 * (p - 1)); }
-double outExpo(double p) { return p >= 1 ? 1 : 1 - std::pow(2, -10 * p); }
+double linear(double p) {
+    return p;
+}
+double inQuad(double p) {
+    return p * p;
+}
+double outQuad(double p) {
+    return p * (2 - p);
+}
+double inOutQuad(double p) {
+    return p < 0.5 ? 2 * p * p : -1 + (4 - 2 * p) * p;
+}
+double inExpo(double p) {
+    return p <= 0 ? 0 : std::pow(2, 10 * (p - 1));
+}
+double outExpo(double p) {
+    return p >= 1 ? 1 : 1 - std::pow(2, -10 * p);
+}
 double inOutExpo(double p) {
     if (p <= 0) return 0;
     if (p >= 1) return 1;

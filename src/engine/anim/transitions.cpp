@@ -12,14 +12,22 @@ Transitions::~Transitions() = default;
 
 double& Transitions::prop(DisplayObject& o, int p) {
     switch (p) {
-        case X: return o.x;
-        case Y: return o.y;
-        case Alpha: return o.alpha;
-        case XScale: return o.xScale;
-        case YScale: return o.yScale;
-        case Rotation: return o.rotation;
-        case Width: return o.width;
-        default: return o.height;
+        case X:
+            return o.x;
+        case Y:
+            return o.y;
+        case Alpha:
+            return o.alpha;
+        case XScale:
+            return o.xScale;
+        case YScale:
+            return o.yScale;
+        case Rotation:
+            return o.rotation;
+        case Width:
+            return o.width;
+        default:
+            return o.height;
     }
 }
 
@@ -27,7 +35,7 @@ TweenId Transitions::to(DisplayObject& target, TransitionDef def, double nowMs) 
     Anim a;
     a.target = target.handle();
     const std::optional<double>* values[PropCount] = {&def.x,      &def.y,        &def.alpha, &def.xScale,
-                                                       &def.yScale, &def.rotation, &def.width, &def.height};
+                                                      &def.yScale, &def.rotation, &def.width, &def.height};
     for (int p = 0; p < PropCount; ++p)
         if (values[p]->has_value()) {
             a.active[p] = true;
@@ -47,7 +55,7 @@ TweenId Transitions::from(DisplayObject& target, TransitionDef def, double nowMs
     // Set the object to the given values now; animate back to where it was.
     TransitionDef back = def;
     std::optional<double>* values[PropCount] = {&back.x,      &back.y,        &back.alpha, &back.xScale,
-                                                 &back.yScale, &back.rotation, &back.width, &back.height};
+                                                &back.yScale, &back.rotation, &back.width, &back.height};
     for (int p = 0; p < PropCount; ++p)
         if (values[p]->has_value()) {
             double current = prop(target, p);
@@ -83,7 +91,9 @@ void Transitions::cancelTag(const std::string& tag) {
         if (Anim* a = m_anims.find(id); a && a->def.tag == tag) cancel(id);
 }
 
-size_t Transitions::activeCount() const { return m_active; }
+size_t Transitions::activeCount() const {
+    return m_active;
+}
 
 bool Transitions::isActive(TweenId id) const {
     const Anim* a = m_anims.find(id);

@@ -29,7 +29,7 @@ struct TransitionDef {
 };
 
 class Transitions {
-public:
+  public:
     explicit Transitions(DisplayTree& tree);
     ~Transitions();
 
@@ -43,7 +43,7 @@ public:
     size_t activeCount() const;
     bool isActive(TweenId id) const;
 
-private:
+  private:
     enum Prop { X, Y, Alpha, XScale, YScale, Rotation, Width, Height, PropCount };
     struct Anim {
         TweenId id;

@@ -92,13 +92,13 @@ class Audio {
 
     // name is resolved in the base directory; the record keeps it as given.
     [[nodiscard]] virtual SoundHandle loadSound(std::string_view name, BaseDir base = BaseDir::Resource,
-                                  std::string* why = nullptr) = 0;
+                                                std::string* why = nullptr) = 0;
     [[nodiscard]] virtual SoundHandle loadStream(std::string_view name, BaseDir base = BaseDir::Resource,
-                                   std::string* why = nullptr) = 0;
+                                                 std::string* why = nullptr) = 0;
     // A sound from 16-bit samples in memory (channels interleaved), such as synthesised speech;
     // the record names it by name.
-    [[nodiscard]] virtual SoundHandle loadSamples(std::string_view name, const std::vector<int16_t>& samples, int rate,
-                                    int channels, std::string* why = nullptr) = 0;
+    [[nodiscard]] virtual SoundHandle loadSamples(std::string_view name, const std::vector<int16_t>& samples,
+                                                  int rate, int channels, std::string* why = nullptr) = 0;
     // Stops the channels playing it (completed false), then frees it.
     virtual void dispose(SoundHandle sound) = 0;
     // Milliseconds of one play; 0 for an unknown handle.

@@ -13,7 +13,9 @@ int64_t steadyNs() {
 
 RealClock::RealClock() : m_startNs(steadyNs()) {}
 
-double RealClock::nowMs() const { return static_cast<double>(steadyNs() - m_startNs) / 1e6; }
+double RealClock::nowMs() const {
+    return static_cast<double>(steadyNs() - m_startNs) / 1e6;
+}
 
 int64_t RealClock::wallSeconds() const {
     using namespace std::chrono;

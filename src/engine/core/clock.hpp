@@ -8,7 +8,7 @@
 namespace engine {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Milliseconds since the engine started.
     virtual double nowMs() const = 0;
@@ -17,24 +17,24 @@ public:
 };
 
 class RealClock final : public Clock {
-public:
+  public:
     RealClock();
     double nowMs() const override;
     int64_t wallSeconds() const override;
 
-private:
+  private:
     int64_t m_startNs;
 };
 
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(int64_t wallStart = 1767225600) : m_wallStart(wallStart) {}
     double nowMs() const override { return m_ms; }
     int64_t wallSeconds() const override { return m_wallStart + static_cast<int64_t>(m_ms / 1000.0); }
     void advance(double ms) { m_ms += ms; }
     void setWallStart(int64_t seconds) { m_wallStart = seconds; }
 
-private:
+  private:
     double m_ms = 0;
     int64_t m_wallStart;
 };

@@ -14,7 +14,7 @@
 namespace engine {
 
 class LifetimeToken {
-public:
+  public:
     LifetimeToken() = default;
     bool alive() const { return !m_flag.expired(); }
     explicit operator bool() const { return alive(); }
@@ -27,14 +27,14 @@ public:
         };
     }
 
-private:
+  private:
     friend class Lifetime;
     explicit LifetimeToken(std::weak_ptr<void> flag) : m_flag(std::move(flag)) {}
     std::weak_ptr<void> m_flag;
 };
 
 class Lifetime {
-public:
+  public:
     Lifetime() : m_flag(std::make_shared<char>(0)) {}
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
@@ -43,7 +43,7 @@ public:
     // Expires every token handed out so far; later tokens are fresh.
     void reset() { m_flag = std::make_shared<char>(0); }
 
-private:
+  private:
     std::shared_ptr<void> m_flag;
 };
 

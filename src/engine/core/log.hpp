@@ -16,7 +16,7 @@ namespace engine {
 enum class LogLevel { Error = 0, Warning = 1, Info = 2, Debug = 3 };
 
 class Log {
-public:
+  public:
     using Hook = std::function<void(LogLevel, std::string_view channel, std::string_view message)>;
     using PositionHook = std::function<void(LogLevel, std::string_view channel, std::string_view message,
                                             const std::source_location& where)>;
@@ -37,7 +37,7 @@ public:
         emit(LogLevel::Debug, channel, message, where);
     }
 
-private:
+  private:
     void emit(LogLevel level, std::string_view channel, std::string_view message, const Where& where) const;
     PositionHook m_hook;
 };

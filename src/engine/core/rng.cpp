@@ -9,6 +9,8 @@ int64_t Rng::range(int64_t lo, int64_t hi) {
     return std::uniform_int_distribution<int64_t>(lo, hi)(m_gen);
 }
 
-double Rng::unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(m_gen); }
+double Rng::unit() {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_gen);
+}
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Rng {
-public:
+  public:
     Rng();
     explicit Rng(uint64_t seed) : m_gen(seed) {}
     void seed(uint64_t s) { m_gen.seed(s); }
@@ -18,7 +18,7 @@ public:
     double unit();
     uint64_t next() { return m_gen(); }
 
-private:
+  private:
     std::mt19937_64 m_gen;
 };
 

@@ -9,7 +9,7 @@
 namespace engine {
 
 class TaskQueue {
-public:
+  public:
     using Task = std::function<void()>;
 
     void post(Task task) {
@@ -32,7 +32,7 @@ public:
         return m_tasks.empty();
     }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::deque<Task> m_tasks;
 };

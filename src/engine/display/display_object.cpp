@@ -21,8 +21,8 @@ void DisplayObject::toFront() {
     m_parent->compact();
     auto& kids = m_parent->m_children;
     size_t at = m_indexInParent;
-    std::rotate(kids.begin() + static_cast<std::ptrdiff_t>(at), kids.begin() + static_cast<std::ptrdiff_t>(at) + 1,
-                kids.end());
+    std::rotate(kids.begin() + static_cast<std::ptrdiff_t>(at),
+                kids.begin() + static_cast<std::ptrdiff_t>(at) + 1, kids.end());
     for (size_t i = at; i < kids.size(); ++i) kids[i]->m_indexInParent = i;
 }
 
@@ -45,8 +45,9 @@ void DisplayObject::removeSelf() {
 
 Affine DisplayObject::localTransform() const {
     // Most objects are not turned: no sine and cosine for them (the same numbers either way).
-    Affine t = rotation == 0 ? Affine{xScale, 0, 0, yScale, x, y}
-                             : Affine::translate(x, y) * Affine::rotate(rotation) * Affine::scale(xScale, yScale);
+    Affine t = rotation == 0
+                   ? Affine{xScale, 0, 0, yScale, x, y}
+                   : Affine::translate(x, y) * Affine::rotate(rotation) * Affine::scale(xScale, yScale);
     if (isContainer()) return t;
     return t * Affine::translate(-anchorX * width, -anchorY * height);
 }
@@ -57,11 +58,17 @@ Affine DisplayObject::contentTransform() const {
     return t;
 }
 
-Point DisplayObject::contentToLocal(Point content) const { return contentTransform().inverse().apply(content); }
+Point DisplayObject::contentToLocal(Point content) const {
+    return contentTransform().inverse().apply(content);
+}
 
-Point DisplayObject::localToContent(Point local) const { return contentTransform().apply(local); }
+Point DisplayObject::localToContent(Point local) const {
+    return contentTransform().apply(local);
+}
 
-Rect DisplayObject::localBounds() const { return {0, 0, width, height}; }
+Rect DisplayObject::localBounds() const {
+    return {0, 0, width, height};
+}
 
 const std::optional<Rect>& DisplayObject::childClip() const {
     static const std::optional<Rect> kNone;

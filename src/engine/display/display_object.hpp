@@ -35,7 +35,7 @@ using TouchListener = std::function<bool(const TouchEvent&)>;
 using TapListener = std::function<bool(const TapEvent&)>;
 
 class DisplayObject {
-public:
+  public:
     virtual ~DisplayObject();
     DisplayObject(const DisplayObject&) = delete;
     DisplayObject& operator=(const DisplayObject&) = delete;
@@ -102,10 +102,10 @@ public:
     // Marks the cached images the object draws, so releasing the cache keeps them.
     virtual void keepImages(ImageCache& cache) const { (void)cache; }
 
-protected:
+  protected:
     explicit DisplayObject(DisplayTree& tree);
 
-private:
+  private:
     friend class Group;
     friend class DisplayTree;
 
@@ -119,7 +119,7 @@ private:
 };
 
 class Group : public DisplayObject {
-public:
+  public:
     explicit Group(DisplayTree& tree) : DisplayObject(tree) {}
 
     // Takes ownership; the child is drawn above the existing ones.
@@ -141,7 +141,7 @@ public:
     DisplayObject* childAt(size_t i) const override { return child(i); }
     const std::optional<Rect>& childClip() const override { return clip; }
 
-private:
+  private:
     friend class DisplayObject;
     friend class DisplayTree;
     std::unique_ptr<DisplayObject> detach(DisplayObject& child);

@@ -56,10 +56,11 @@ void DisplayTree::retire(std::unique_ptr<DisplayObject> obj) {
             for (auto& c : g->m_children)
                 if (c) leave(*c);  // detach leaves gaps until the group's next walk
         o.m_removed = true;
-        if (!m_destroying) m_removalHooks.walk([&](RemovalHook& hook) {
-            hook(o);
-            return false;
-        });
+        if (!m_destroying)
+            m_removalHooks.walk([&](RemovalHook& hook) {
+                hook(o);
+                return false;
+            });
         unregister(o);
     };
     leave(*obj);
@@ -123,7 +124,8 @@ std::filesystem::path DisplayTree::resolveImage(const std::filesystem::path& fil
 }
 
 ImageObject* DisplayTree::newImage(Group* parent, const ImageDef& def) {
-    std::filesystem::path base = m_storage ? m_storage->pathFor(def.file, def.base) : std::filesystem::path(def.file);
+    std::filesystem::path base =
+        m_storage ? m_storage->pathFor(def.file, def.base) : std::filesystem::path(def.file);
     std::filesystem::path file = resolveImage(base);
     if (file.empty()) {
         m_log.warning("display", "image not found: " + def.file);

@@ -47,7 +47,7 @@ struct TextDef {
 };
 
 class DisplayTree {
-public:
+  public:
     // storage and renderer may be null in tests that need neither images nor text.
     DisplayTree(const Log& log, const Storage* storage, RenderBackend* renderer);
     ~DisplayTree();
@@ -89,7 +89,7 @@ public:
     // for it and the file exists, else the file itself. Empty when neither exists.
     std::filesystem::path resolveImage(const std::filesystem::path& file) const;
 
-private:
+  private:
     friend class DisplayObject;
     template <class T>
     T* adopt(Group* parent, std::unique_ptr<T> obj);

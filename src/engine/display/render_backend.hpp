@@ -42,7 +42,7 @@ struct IntRect {
 };
 
 class RenderBackend {
-public:
+  public:
     virtual ~RenderBackend() = default;
 
     // The pixels of an image file, in RGBA order; nullopt (logged) when it does not decode.
@@ -95,7 +95,7 @@ public:
     // Writes the last finished frame as a PNG.
     [[nodiscard]] virtual bool savePng(const std::filesystem::path& file) = 0;
 
-protected:
+  protected:
     friend class Texture;
     // Called by Texture only, while the backend lives.
     virtual void releaseTexture(TextureId id) = 0;
@@ -103,7 +103,7 @@ protected:
         return Texture(*this, m_lifetime.token(), id, width, height, hasAlpha);
     }
 
-private:
+  private:
     Lifetime m_lifetime;
 };
 

@@ -95,7 +95,8 @@ void TouchDispatcher::dispatch(TouchPhase phase, Point point, int64_t id, double
 
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
         m_touches.erase(id);
-        if (phase == TouchPhase::Ended && std::hypot(point.x - startContent.x, point.y - startContent.y) <= kTapRadius)
+        if (phase == TouchPhase::Ended &&
+            std::hypot(point.x - startContent.x, point.y - startContent.y) <= kTapRadius)
             sendTap(point, local);
     }
 }

@@ -16,7 +16,7 @@
 namespace engine {
 
 class TouchDispatcher {
-public:
+  public:
     explicit TouchDispatcher(DisplayTree& tree);
 
     // point is in screen content coordinates (before the stage's own offset).
@@ -34,7 +34,7 @@ public:
 
     static constexpr double kTapRadius = 10;  // content units
 
-private:
+  private:
     struct TouchState {
         Point start;
         ObjectId focus;

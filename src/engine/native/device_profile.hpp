@@ -82,7 +82,7 @@ struct DeviceProfile {
     // A built-in name, else the path of a JSON file holding a profile: a regular file of at
     // most a JSON file's cap (a folder, a pipe or a device is refused, naming it).
     [[nodiscard]] static std::optional<DeviceProfile> load(std::string_view nameOrFile, std::string* error,
-                                             std::vector<std::string>* warnings = nullptr);
+                                                           std::vector<std::string>* warnings = nullptr);
 
     nlohmann::json toJson() const;
 

@@ -19,7 +19,7 @@ struct AlertRequest {
 using AlertCallback = std::function<void(int index)>;
 
 class NativeServices {
-public:
+  public:
     virtual ~NativeServices() = default;
     // The callback arrives on the frame loop, never inside this call.
     virtual void showAlert(const AlertRequest& request, AlertCallback callback) = 0;

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-SceneManager::SceneManager(Engine& engine) : m_engine(engine), m_tree(engine.display()), m_log(engine.log()) {}
+SceneManager::SceneManager(Engine& engine)
+    : m_engine(engine), m_tree(engine.display()), m_log(engine.log()) {}
 
 SceneManager::~SceneManager() {
     // Scenes may touch the tree in destroy(); the tree outlives the manager.
@@ -17,9 +18,13 @@ void SceneManager::registerScene(const std::string& name, Factory factory) {
     m_factories[name] = std::move(factory);
 }
 
-bool SceneManager::hasScene(const std::string& name) const { return m_factories.count(name) > 0; }
+bool SceneManager::hasScene(const std::string& name) const {
+    return m_factories.count(name) > 0;
+}
 
-bool SceneManager::isLoaded(const std::string& name) const { return m_loaded.count(name) > 0; }
+bool SceneManager::isLoaded(const std::string& name) const {
+    return m_loaded.count(name) > 0;
+}
 
 void SceneManager::gotoScene(const std::string& name, nlohmann::json params) {
     if (!hasScene(name)) {
@@ -123,7 +128,9 @@ void SceneManager::destroyScene(const std::string& name) {
     scene->m_view = nullptr;
 }
 
-void SceneManager::removeHidden() { record({}); }
+void SceneManager::removeHidden() {
+    record({});
+}
 
 void SceneManager::removeScene(const std::string& name) {
     if (name.empty()) return;

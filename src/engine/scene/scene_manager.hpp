@@ -32,7 +32,7 @@ class Engine;
 class SceneManager;
 
 class Scene {
-public:
+  public:
     virtual ~Scene() = default;
     virtual void create(const nlohmann::json& params) { (void)params; }
     virtual void show(ScenePhase phase, const nlohmann::json& params) {
@@ -48,7 +48,7 @@ public:
     // What the scene has pending; cleared when the scene is destroyed. Valid from create() on.
     Scope& scope() const { return *m_scope; }
 
-private:
+  private:
     friend class SceneManager;
     Group* m_view = nullptr;
     std::string m_name;
@@ -56,7 +56,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Scene>()>;
 
     explicit SceneManager(Engine& engine);
@@ -84,7 +84,7 @@ public:
 
     nlohmann::json& state() { return m_state; }
 
-private:
+  private:
     struct Pending {
         std::string name;
         nlohmann::json params;
@@ -104,7 +104,7 @@ private:
     std::map<std::string, std::unique_ptr<Scene>> m_loaded;
     std::string m_current, m_previous;
     std::optional<Pending> m_pending;
-    bool m_changing = false;  // inside applyPending's phases
+    bool m_changing = false;        // inside applyPending's phases
     std::vector<Removal> m_before;  // asked for with no change pending
     std::vector<Removal> m_after;   // asked for while a change was pending or under way
     nlohmann::json m_state = nlohmann::json::object();

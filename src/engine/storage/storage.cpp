@@ -153,7 +153,7 @@ fs::path Storage::pathFor(std::string_view name, BaseDir baseDir, Log::Where whe
     if (name.empty()) return root;
     auto refuse = [&](const char* why) {
         warnOnce("refusing the name \"" + std::string(name) + "\": " + why + " the " + baseName(baseDir) +
-                 " folder",
+                     " folder",
                  where);
         return fs::path();
     };
@@ -181,7 +181,8 @@ bool Storage::ensureDirs() const {
     return ok;
 }
 
-std::optional<std::string> Storage::readFile(const fs::path& path, std::size_t maxBytes, Log::Where where) const {
+std::optional<std::string> Storage::readFile(const fs::path& path, std::size_t maxBytes,
+                                             Log::Where where) const {
     std::string error;
     auto bytes = readRegularFile(path, maxBytes, &error);
     if (!bytes && !error.empty()) {
@@ -211,7 +212,7 @@ bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes, Log:
         if (m_unreadable.count(path.lexically_normal())) {
             lock.unlock();
             warnOnce("keeping " + path.string() +
-                     " as it is: it could not be read in this run, so it is not replaced",
+                         " as it is: it could not be read in this run, so it is not replaced",
                      where);
             return false;
         }
@@ -261,7 +262,8 @@ bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes, Log:
     return true;
 }
 
-std::optional<nlohmann::json> Storage::readJson(std::string_view name, BaseDir baseDir, Log::Where where) const {
+std::optional<nlohmann::json> Storage::readJson(std::string_view name, BaseDir baseDir,
+                                                Log::Where where) const {
     const fs::path path = pathFor(name, baseDir, where);
     auto text = readFile(path, kMaxJsonFileBytes, where);
     if (!text) return std::nullopt;
@@ -275,7 +277,8 @@ bool Storage::writeJson(std::string_view name, const nlohmann::json& value, Base
                         Log::Where where) const {
     const fs::path path = pathFor(name, baseDir, where);
     if (baseDir == BaseDir::Resource) {
-        m_log.error(kChannel, "refusing to write " + path.string() + ": the resource tree is read-only", where);
+        m_log.error(kChannel, "refusing to write " + path.string() + ": the resource tree is read-only",
+                    where);
         return false;
     }
     // Replace bad UTF-8 rather than throw: a damaged name must not cost the player the whole file.

@@ -37,9 +37,9 @@
 #include "engine/core/listener_list.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/engine.hpp"
+#include "engine/scene/scope.hpp"
 #include "foundation/config/device_info.hpp"
 #include "foundation/log/logger.hpp"
-#include "engine/scene/scope.hpp"
 
 namespace foundation {
 

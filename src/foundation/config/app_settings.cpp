@@ -31,12 +31,14 @@ void AppSettings::init(const nlohmann::json& settings) {
     m_logger.log("Init app");
     if (settings.is_null()) return;
     m_logger.log("app", settings);
-    const nlohmann::json& source = settings.is_object() && settings.contains("app") ? settings["app"] : settings;
+    const nlohmann::json& source =
+        settings.is_object() && settings.contains("app") ? settings["app"] : settings;
     if (!source.is_object()) return;
     for (auto it = source.begin(); it != source.end(); ++it) {
         // A key of the wrong kind is skipped, so the value before it (or none) stays in force.
         if (const char* expected = it->is_null() ? nullptr : expectedKind(it.key(), it.value())) {
-            m_logger.warning("app", "app settings: " + it.key() + " is not " + expected + "; using the default");
+            m_logger.warning("app",
+                             "app settings: " + it.key() + " is not " + expected + "; using the default");
             continue;
         }
         m_table[it.key()] = it.value();

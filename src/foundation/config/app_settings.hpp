@@ -11,7 +11,7 @@
 namespace foundation {
 
 class AppSettings {
-public:
+  public:
     explicit AppSettings(Logger& logger) : m_logger(logger) {}
 
     // A missing table changes nothing. A table with an "app" entry contributes that entry's keys.
@@ -19,7 +19,7 @@ public:
     const nlohmann::json& table() const { return m_table; }
     const nlohmann::json& get(const std::string& key) const;
 
-private:
+  private:
     Logger& m_logger;
     nlohmann::json m_table = nlohmann::json::object();
 };

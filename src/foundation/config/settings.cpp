@@ -22,11 +22,20 @@ struct TypedKey {
     Kind kind;
 };
 constexpr TypedKey kTypedKeys[] = {
-    {"app", Kind::Table},         {"fonts", Kind::Table},          {"sound", Kind::Table},
-    {"analytics", Kind::Table},   {"adConfiguration", Kind::Table}, {"adNetwork", Kind::Table},
-    {"kids_game", Kind::Flag},    {"imageType", Kind::Text},       {"flurryKey", Kind::Text},
-    {"packageName", Kind::Text},  {"objectsDir", Kind::Text},      {"appLinkItunes", Kind::Text},
-    {"googleAnalyticsTest", Kind::Text}, {"googleAnalyticsProduction", Kind::Text},
+    {"app", Kind::Table},
+    {"fonts", Kind::Table},
+    {"sound", Kind::Table},
+    {"analytics", Kind::Table},
+    {"adConfiguration", Kind::Table},
+    {"adNetwork", Kind::Table},
+    {"kids_game", Kind::Flag},
+    {"imageType", Kind::Text},
+    {"flurryKey", Kind::Text},
+    {"packageName", Kind::Text},
+    {"objectsDir", Kind::Text},
+    {"appLinkItunes", Kind::Text},
+    {"googleAnalyticsTest", Kind::Text},
+    {"googleAnalyticsProduction", Kind::Text},
 };
 
 void dropWrongTypes(nlohmann::json& table, Logger& logger) {
@@ -35,12 +44,14 @@ void dropWrongTypes(nlohmann::json& table, Logger& logger) {
         auto it = table.find(key);
         if (it == table.end() || it->is_null()) continue;
         // A sound section of false has always meant "no sound section".
-        const bool fits = kind == Kind::Table  ? it->is_object() || (std::string_view(key) == "sound" && *it == false)
+        const bool fits = kind == Kind::Table
+                              ? it->is_object() || (std::string_view(key) == "sound" && *it == false)
                           : kind == Kind::Flag ? it->is_boolean()
                                                : it->is_string();
         if (fits) continue;
         const char* expected = kind == Kind::Table ? "a table" : kind == Kind::Flag ? "a flag" : "a text";
-        logger.warning("Settings", std::string("settings.json: ") + key + " is not " + expected + "; using the default");
+        logger.warning("Settings",
+                       std::string("settings.json: ") + key + " is not " + expected + "; using the default");
         table.erase(it);
     }
 }

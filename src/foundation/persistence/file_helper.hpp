@@ -51,13 +51,13 @@ class FileHelper {
     // Creates root, then root/subFolder/, and gives root + "/" + subFolder + "/"; nothing when
     // either name is refused or either folder cannot be made.
     [[nodiscard]] std::optional<std::string> setupTargetDir(std::string_view root, std::string_view subFolder,
-                                              engine::BaseDir base) const;
+                                                            engine::BaseDir base) const;
 
   private:
     // The path of relative in the base directory with its links resolved (the path that was
     // checked), or nothing (with a warning naming what) when it would lie outside it.
-    [[nodiscard]] std::optional<std::filesystem::path> resolve(const std::string& relative, engine::BaseDir base,
-                                                 const char* what) const;
+    [[nodiscard]] std::optional<std::filesystem::path> resolve(const std::string& relative,
+                                                               engine::BaseDir base, const char* what) const;
 
     struct Parts {
         const engine::Storage& storage;

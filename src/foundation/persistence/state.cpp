@@ -102,7 +102,8 @@ void StateStore::initializeState() {
                                       std::to_string(kMaxCount));
         m_stored["numLaunch"] = *raised;
     } else {
-        if (!n.is_null()) log.warning(kChannel, "numLaunch is not a whole number of at least 0; counting from 1");
+        if (!n.is_null())
+            log.warning(kChannel, "numLaunch is not a whole number of at least 0; counting from 1");
         m_stored["numLaunch"] = 1;
     }
 
@@ -119,7 +120,8 @@ nlohmann::json StateStore::readDefaults() {
     const auto j = text ? engine::parseJson(*text) : std::nullopt;
     if (j && j->is_object()) return *j;
     const char* why = !text ? " is missing" : j ? " is not an object" : " does not decode";
-    m_ctx.logger.warning(kChannel, std::string(kDefaults) + why + "; using the built-in defaults (music and sound on)");
+    m_ctx.logger.warning(kChannel,
+                         std::string(kDefaults) + why + "; using the built-in defaults (music and sound on)");
     return builtInDefaults();
 }
 
@@ -147,11 +149,14 @@ void StateStore::dropWrongTypes() {
     auto on = [] { return nlohmann::json(true); };
     auto removed = [] { return nlohmann::json(); };
     for (const char* key : {"music", "sound"}) check(key, "a flag", flag, on);
-    for (const char* key : {"useParentGate", "hasRatedGame", "stathat_new_user_reported", "onesignal_has_added_tags"})
+    for (const char* key :
+         {"useParentGate", "hasRatedGame", "stathat_new_user_reported", "onesignal_has_added_tags"})
         check(key, "a flag", flag, removed);
     check("nativeAdShown", "a text", text, removed);
     // Any number: start-up takes the difference to now in a width that holds whatever is kept.
-    check("creation_time", "a number of seconds", [](const nlohmann::json& v) { return v.is_number(); }, removed);
+    check(
+        "creation_time", "a number of seconds", [](const nlohmann::json& v) { return v.is_number(); },
+        removed);
     check(
         "uuid", "a non-empty text",
         [](const nlohmann::json& v) { return v.is_string() && !v.get<std::string>().empty(); },

@@ -134,7 +134,8 @@ void UserData::apply(const nlohmann::json& d) {
 // of launches must not take an old install for a new one.
 void UserData::keepTheLargestCount() {
     numLaunch = kLargestCount - 1;
-    m_ctx.logger.warning(kChannel, std::string(kFile) + ": numLaunch has reached the largest count kept; it stays at " +
+    m_ctx.logger.warning(kChannel, std::string(kFile) +
+                                       ": numLaunch has reached the largest count kept; it stays at " +
                                        std::to_string(kLargestCount));
 }
 

@@ -12,8 +12,9 @@
 
 namespace foundation {
 
-AppContext::AppContext(engine::Engine& engineRef, engine::Storage& storageRef, engine::NativeServices& nativeRef,
-                       const engine::DeviceProfile& profile, Logger& loggerRef)
+AppContext::AppContext(engine::Engine& engineRef, engine::Storage& storageRef,
+                       engine::NativeServices& nativeRef, const engine::DeviceProfile& profile,
+                       Logger& loggerRef)
     : engine(engineRef),
       storage(storageRef),
       native(nativeRef),

@@ -11,14 +11,16 @@
 namespace foundation {
 
 class AnalyticsService {
-public:
+  public:
     virtual ~AnalyticsService() = default;
-    virtual void init(const nlohmann::json& section, const std::string& uuid, const std::string& packageName) = 0;
-    virtual void event(const std::string& category, const std::string& action, const nlohmann::json& label) = 0;
+    virtual void init(const nlohmann::json& section, const std::string& uuid,
+                      const std::string& packageName) = 0;
+    virtual void event(const std::string& category, const std::string& action,
+                       const nlohmann::json& label) = 0;
 };
 
 class StatHatService {
-public:
+  public:
     virtual ~StatHatService() = default;
     // False when the options are refused.
     virtual bool init(const nlohmann::json& options) = 0;
@@ -26,19 +28,19 @@ public:
 };
 
 class TranslationService {
-public:
+  public:
     virtual ~TranslationService() = default;
     // Chooses the language; may reset the locale of the context.
     virtual void load() = 0;
 };
 
 class AdsService {
-public:
+  public:
     virtual ~AdsService() = default;
 };
 
 class PopupService {
-public:
+  public:
     virtual ~PopupService() = default;
     virtual void registerPopup(const std::string& name, const std::string& folder) = 0;
 };

@@ -2,13 +2,15 @@
 
 namespace foundation {
 
-void StandInAnalytics::init(const nlohmann::json& section, const std::string& uuid, const std::string& packageName) {
+void StandInAnalytics::init(const nlohmann::json& section, const std::string& uuid,
+                            const std::string& packageName) {
     (void)section;
     calls.push_back({{"op", "init"}, {"uuid", uuid}, {"packageName", packageName}});
     m_logger.debug("analytics", "init for ", packageName);
 }
 
-void StandInAnalytics::event(const std::string& category, const std::string& action, const nlohmann::json& label) {
+void StandInAnalytics::event(const std::string& category, const std::string& action,
+                             const nlohmann::json& label) {
     calls.push_back({{"op", "event"}, {"category", category}, {"action", action}, {"label", label}});
 }
 

@@ -13,32 +13,33 @@
 namespace foundation {
 
 class StandInAnalytics final : public AnalyticsService {
-public:
+  public:
     explicit StandInAnalytics(Logger& logger) : m_logger(logger) {}
-    void init(const nlohmann::json& section, const std::string& uuid, const std::string& packageName) override;
+    void init(const nlohmann::json& section, const std::string& uuid,
+              const std::string& packageName) override;
     void event(const std::string& category, const std::string& action, const nlohmann::json& label) override;
     std::vector<nlohmann::json> calls;
 
-private:
+  private:
     Logger& m_logger;
 };
 
 class StandInStatHat final : public StatHatService {
-public:
+  public:
     explicit StandInStatHat(Logger& logger) : m_logger(logger) {}
     bool init(const nlohmann::json& options) override;
     void count(const std::string& stat, double count) override;
     std::vector<std::pair<std::string, double>> counts;
     bool initialised = false;
 
-private:
+  private:
     Logger& m_logger;
 };
 
 class StandInAds final : public AdsService {};
 
 class StandInPopups final : public PopupService {
-public:
+  public:
     void registerPopup(const std::string& name, const std::string& folder) override {
         registered.push_back(folder + "/" + name);
     }

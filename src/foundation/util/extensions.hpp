@@ -46,8 +46,8 @@ namespace extensions {
 // The value decoded from the JSON file, or null when it is missing or unreadable.
 nlohmann::json loadTable(const engine::Storage& storage, std::string_view name, engine::BaseDir base);
 // Writes the value as the JSON file (atomically); false when it cannot (also for the resource tree).
-[[nodiscard]] bool saveTable(const engine::Storage& storage, const nlohmann::json& value, std::string_view name,
-               engine::BaseDir base);
+[[nodiscard]] bool saveTable(const engine::Storage& storage, const nlohmann::json& value,
+                             std::string_view name, engine::BaseDir base);
 
 // Merges from into into: where both hold an object under a key the objects merge key by key,
 // every other value of from replaces the one in into. A null from changes nothing; any other

@@ -6,14 +6,22 @@ void SplashScene::create(const nlohmann::json& params) {
     (void)params;
     auto& tree = m_ctx.engine.display();
     double w = m_ctx.engine.actualContentWidth(), h = m_ctx.engine.actualContentHeight();
-    auto* bg = tree.newRect(view(), {.x = m_ctx.screen.centerX, .y = m_ctx.screen.centerY, .width = w, .height = h,
-                                   .fill = {0.55f, 0.82f, 0.98f, 1}});
+    auto* bg = tree.newRect(view(), {.x = m_ctx.screen.centerX,
+                                     .y = m_ctx.screen.centerY,
+                                     .width = w,
+                                     .height = h,
+                                     .fill = {0.55f, 0.82f, 0.98f, 1}});
     bg->name = "background";
-    auto* card = tree.newRect(view(), {.x = m_ctx.screen.centerX, .y = m_ctx.screen.centerY, .width = 300, .height = 110,
-                                     .cornerRadius = 24, .fill = {1, 0.8f, 0.2f, 1}});
+    auto* card = tree.newRect(view(), {.x = m_ctx.screen.centerX,
+                                       .y = m_ctx.screen.centerY,
+                                       .width = 300,
+                                       .height = 110,
+                                       .cornerRadius = 24,
+                                       .fill = {1, 0.8f, 0.2f, 1}});
     card->name = "card";
-    auto* title = tree.newText(view(), {.text = "Mottlebay", .font = "LilitaOne-Regular", .fontSize = 48,
-                                      .fill = {0.2f, 0.25f, 0.55f, 1}});
+    auto* title = tree.newText(
+        view(),
+        {.text = "Mottlebay", .font = "LilitaOne-Regular", .fontSize = 48, .fill = {0.2f, 0.25f, 0.55f, 1}});
     title->name = "title";
     title->x = m_ctx.screen.centerX;
     title->y = m_ctx.screen.centerY;

@@ -8,14 +8,14 @@
 namespace game {
 
 class SplashScene final : public engine::Scene {
-public:
+  public:
     explicit SplashScene(foundation::AppContext& ctx) : m_ctx(ctx) {}
     void create(const nlohmann::json& params) override;
     void show(engine::ScenePhase phase, const nlohmann::json& params) override;
 
     int timesShown() const { return m_shown; }
 
-private:
+  private:
     foundation::AppContext& m_ctx;
     int m_shown = 0;
 };

@@ -94,7 +94,8 @@ TEST_F(TimersTest, DueOrderIsStableThroughCancelsAndOwnersGoing) {
     std::vector<std::string> fired;
     auto* owner = eng().display().newRect(nullptr, {.width = 1, .height = 1});
     std::vector<engine::TimerId> noise;
-    for (int i = 0; i < 200; ++i) noise.push_back(scope.performWithDelay(5 + i % 7, [&] { fired.push_back("noise"); }));
+    for (int i = 0; i < 200; ++i)
+        noise.push_back(scope.performWithDelay(5 + i % 7, [&] { fired.push_back("noise"); }));
     scope.performWithDelay(20, [&] { fired.push_back("20a"); });
     eng().performWithDelay(*owner, 10, [&] { fired.push_back("owned"); });
     scope.performWithDelay(10, [&] { fired.push_back("10a"); });

@@ -197,7 +197,8 @@ TEST(DisplayRenderTest, ContentIsLetterboxedIntoOutputsOfAnotherShape) {
             if (e.phase == engine::TouchPhase::Began) ++hits;
             return true;
         });
-        rig.eng().inject(engine::TouchInput{engine::TouchPhase::Began, c.offX + 5.0 * s, c.offY + 5.0 * s, 1, false});
+        rig.eng().inject(
+            engine::TouchInput{engine::TouchPhase::Began, c.offX + 5.0 * s, c.offY + 5.0 * s, 1, false});
         rig.eng().frame();
         EXPECT_EQ(hits, 1);
 

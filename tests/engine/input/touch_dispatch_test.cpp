@@ -129,11 +129,15 @@ TEST(TouchHitTest, DeliversTopmostFirstAndSkipsWhatCannotBeHit) {
          {"bottom:began", "runtime:began"}},
         // The finger is at (40, 0) in the group's space.
         {"top's group clips the finger out",
-         [](DisplayObject&, Group& g) { g.clip = engine::Rect{0, -50, 30, 100}; },
+         [](DisplayObject&, Group& g) {
+             g.clip = engine::Rect{0, -50, 30, 100};
+         },
          true,
          {"bottom:began", "runtime:began"}},
         {"top's group clips round the finger",
-         [](DisplayObject&, Group& g) { g.clip = engine::Rect{30, -10, 20, 20}; },
+         [](DisplayObject&, Group& g) {
+             g.clip = engine::Rect{30, -10, 20, 20};
+         },
          true,
          {"top:began"}},
         // Turned a quarter, the group has the finger at (0, -40) in its space, and top there.

@@ -365,9 +365,11 @@ TEST(StoragePositionTest, EveryLineNamesTheCallersPosition) {
     (void)storage.readJson("folder.json", BaseDir::Documents);
     (void)storage.writeJson("x.json", nlohmann::json::object(), BaseDir::Resource);
     (void)storage.writeFileAtomic(dir.path() / "no-such-folder/x.json", "{}");
-    const std::vector<std::pair<std::string, unsigned>> expected = {
-        {"storage_test.cpp", line + 1}, {"storage_test.cpp", line + 2}, {"storage_test.cpp", line + 3},
-        {"storage_test.cpp", line + 4}, {"storage_test.cpp", line + 5}};
+    const std::vector<std::pair<std::string, unsigned>> expected = {{"storage_test.cpp", line + 1},
+                                                                    {"storage_test.cpp", line + 2},
+                                                                    {"storage_test.cpp", line + 3},
+                                                                    {"storage_test.cpp", line + 4},
+                                                                    {"storage_test.cpp", line + 5}};
     EXPECT_EQ(at, expected);
 }
 

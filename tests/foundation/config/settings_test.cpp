@@ -186,9 +186,12 @@ TEST_F(SettingsTest, AKeyOfTheWrongKindIsDroppedWithOneLine) {
         const char* text;
         const char* line;
     } rows[] = {
-        {R"({"sound": "loud", "imageType": "png"})", "settings.json: sound is not a table; using the default"},
-        {R"({"imageType": 7, "kids_game": true})", "settings.json: imageType is not a text; using the default"},
-        {R"({"kids_game": "yes", "imageType": "png"})", "settings.json: kids_game is not a flag; using the default"},
+        {R"({"sound": "loud", "imageType": "png"})",
+         "settings.json: sound is not a table; using the default"},
+        {R"({"imageType": 7, "kids_game": true})",
+         "settings.json: imageType is not a text; using the default"},
+        {R"({"kids_game": "yes", "imageType": "png"})",
+         "settings.json: kids_game is not a flag; using the default"},
         {R"({"app": [1], "imageType": "png"})", "settings.json: app is not a table; using the default"},
     };
     for (const Row& row : rows) {

@@ -172,13 +172,13 @@ TEST_F(StateTest, KeysOfTheWrongKindTakeTheirDefaultEachWithOneLine) {
     EXPECT_EQ(s.get("hasRatedGame"), true);
     EXPECT_EQ(s.get("numLaunch"), 1);
     EXPECT_EQ(s.get("custom"), "kept");
-    for (const char* line : {"[state] music is not a flag; using the default",
-                             "[state] sound is not a flag; using the default",
-                             "[state] uuid is not a non-empty text; using the default",
-                             "[state] creation_time is not a number of seconds; using the default",
-                             "[state] useParentGate is not a flag; using the default",
-                             "[state] nativeAdShown is not a text; using the default",
-                             "[state] numLaunch is not a whole number of at least 0; counting from 1"})
+    for (const char* line :
+         {"[state] music is not a flag; using the default", "[state] sound is not a flag; using the default",
+          "[state] uuid is not a non-empty text; using the default",
+          "[state] creation_time is not a number of seconds; using the default",
+          "[state] useParentGate is not a flag; using the default",
+          "[state] nativeAdShown is not a text; using the default",
+          "[state] numLaunch is not a whole number of at least 0; counting from 1"})
         EXPECT_EQ(lines(line), 1) << line;
     EXPECT_EQ(lines("WARNING"), 7);
 }
@@ -209,15 +209,16 @@ TEST_F(StateTest, LaunchCountThatIsNotAWholeNumberStartsAgain) {
 // caps and prompts that wait for launches. A damaged or hostile count must not wrap round to
 // zero or below: it starts again at 1. Each says so.
 TEST_F(StateTest, LaunchCountAtTheLargestStaysThereAndANonCountStartsAgain) {
-    for (const char* text : {R"({"numLaunch": 9223372036854775807})", R"({"numLaunch": 18446744073709551615})",
-                             R"({"numLaunch": 9223372036854775806})"}) {
+    for (const char* text :
+         {R"({"numLaunch": 9223372036854775807})", R"({"numLaunch": 18446744073709551615})",
+          R"({"numLaunch": 9223372036854775806})"}) {
         put(support() / "state.json", text);
         logged.clear();
         EXPECT_EQ(load().get("numLaunch"), json(9223372036854775807LL)) << text;
         EXPECT_EQ(lines("numLaunch has reached the largest count kept; it stays at 9223372036854775807"), 1);
     }
-    for (const char* text : {R"({"numLaunch": 1e300})", R"({"numLaunch": -1e300})", R"({"numLaunch": 9.3e18})",
-                             R"({"numLaunch": -1})"}) {
+    for (const char* text : {R"({"numLaunch": 1e300})", R"({"numLaunch": -1e300})",
+                             R"({"numLaunch": 9.3e18})", R"({"numLaunch": -1})"}) {
         put(support() / "state.json", text);
         logged.clear();
         EXPECT_EQ(load().get("numLaunch"), 1) << text;
@@ -345,7 +346,8 @@ TEST_F(StateTest, FailedSaveWarnsReturnsFalseAndKeepsTheTables) {
     EXPECT_FALSE(s.save());
     EXPECT_EQ(lines("/WARNING:", "[state]"), 1);
     EXPECT_EQ(s.get("k"), 1);
-    fx.engine().dispatchSystem({engine::SystemEventType::ApplicationSuspend});  // the event's save fails quietly but for its warning
+    fx.engine().dispatchSystem(
+        {engine::SystemEventType::ApplicationSuspend});  // the event's save fails quietly but for its warning
     EXPECT_EQ(lines("/WARNING:", "[state]"), 2);
 }
 

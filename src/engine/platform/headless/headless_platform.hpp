@@ -12,7 +12,7 @@
 namespace engine {
 
 class HeadlessPlatform final : public Platform {
-public:
+  public:
     // Null when the software renderer cannot be made.
     [[nodiscard]] static std::unique_ptr<HeadlessPlatform> create(int width, int height, const Log& log);
 
@@ -21,7 +21,7 @@ public:
     SdlRenderBackend& sdlRenderer() { return *m_renderer; }
     bool isHeadless() const override { return true; }
 
-private:
+  private:
     std::unique_ptr<SdlRenderBackend> m_renderer;
 };
 

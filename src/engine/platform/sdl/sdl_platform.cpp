@@ -8,7 +8,8 @@
 
 namespace engine {
 
-std::unique_ptr<SdlPlatform> SdlPlatform::create(const std::string& title, int width, int height, const Log& log) {
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const std::string& title, int width, int height,
+                                                 const Log& log) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log.error("platform", std::string("no video: ") + SDL_GetError());
         return nullptr;
@@ -24,8 +25,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const std::string& title, int w
         height = static_cast<int>(height * fit);
     }
     std::unique_ptr<SdlPlatform> p(new SdlPlatform(log));
-    p->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    p->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!p->m_window) {
         log.error("platform", std::string("no window: ") + SDL_GetError());
         return nullptr;
@@ -44,11 +45,16 @@ SdlPlatform::~SdlPlatform() {
 std::string SdlPlatform::keyName(int code) {
     switch (code) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return "back";
-        case SDLK_BACKSPACE: return "deleteBack";
-        case SDLK_RETURN: return "enter";
-        case SDLK_SPACE: return "space";
-        default: break;
+        case SDLK_AC_BACK:
+            return "back";
+        case SDLK_BACKSPACE:
+            return "deleteBack";
+        case SDLK_RETURN:
+            return "enter";
+        case SDLK_SPACE:
+            return "space";
+        default:
+            break;
     }
     std::string name = SDL_GetKeyName(code);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -59,7 +65,9 @@ Point WindowPixelMap::fromWindow(double x, double y) const {
     return {x * pixelWidth / std::max(1, windowWidth), y * pixelHeight / std::max(1, windowHeight)};
 }
 
-Point WindowPixelMap::fromNormalised(double x, double y) const { return {x * pixelWidth, y * pixelHeight}; }
+Point WindowPixelMap::fromNormalised(double x, double y) const {
+    return {x * pixelWidth, y * pixelHeight};
+}
 
 WindowPixelMap SdlPlatform::pixelMap() const {
     WindowPixelMap m;
@@ -84,7 +92,9 @@ void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: out.push_back(QuitInput{}); break;
+            case SDL_QUIT:
+                out.push_back(QuitInput{});
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 m_mouseDown = true;
@@ -97,7 +107,8 @@ void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
                 break;
             }
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown)
+                    break;
                 m_mouseDown = false;
                 pushMouse(out, TouchPhase::Ended, map.fromWindow(e.button.x, e.button.y));
                 break;
@@ -105,21 +116,26 @@ void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                                   : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+                                   : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                            : TouchPhase::Moved;
                 Point p = map.fromNormalised(e.tfinger.x, e.tfinger.y);
-                out.push_back(TouchInput{phase, p.x, p.y, static_cast<int64_t>(e.tfinger.fingerId) + 1, false});
+                out.push_back(
+                    TouchInput{phase, p.x, p.y, static_cast<int64_t>(e.tfinger.fingerId) + 1, false});
                 break;
             }
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 out.push_back(KeyEvent{keyName(e.key.keysym.sym), KeyPhase::Down});
                 break;
-            case SDL_KEYUP: out.push_back(KeyEvent{keyName(e.key.keysym.sym), KeyPhase::Up}); break;
+            case SDL_KEYUP:
+                out.push_back(KeyEvent{keyName(e.key.keysym.sym), KeyPhase::Up});
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_minimised) {
                     m_minimised = true;
                     out.push_back(SystemEvent{SystemEventType::ApplicationSuspend});
-                } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                            e.window.event == SDL_WINDOWEVENT_SHOWN) &&
                            m_minimised) {
                     m_minimised = false;
                     out.push_back(SystemEvent{SystemEventType::ApplicationResume});
@@ -127,7 +143,8 @@ void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
                     out.push_back(ResizeEvent{m_renderer->outputWidth(), m_renderer->outputHeight()});
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -29,9 +29,10 @@ struct WindowPixelMap {
 };
 
 class SdlPlatform final : public Platform {
-public:
+  public:
     // Null when no window can be opened.
-    [[nodiscard]] static std::unique_ptr<SdlPlatform> create(const std::string& title, int width, int height, const Log& log);
+    [[nodiscard]] static std::unique_ptr<SdlPlatform> create(const std::string& title, int width, int height,
+                                                             const Log& log);
     ~SdlPlatform() override;
 
     void pollEvents(std::vector<PlatformEvent>& out) override;
@@ -44,7 +45,7 @@ public:
     // The key name the game sees for an SDL key code (exposed for tests).
     static std::string keyName(int sdlKeycode);
 
-private:
+  private:
     SdlPlatform(const Log& log) : m_log(log) {}
     WindowPixelMap pixelMap() const;
     // A mouse press or release, logged so a run can tell where a click landed.

@@ -48,19 +48,27 @@ bool finite(const Vertex* v, int count) {
 
 SDL_BlendMode sdlBlend(BlendMode b) {
     switch (b) {
-        case BlendMode::Add: return SDL_BLENDMODE_ADD;
-        case BlendMode::Multiply: return SDL_BLENDMODE_MOD;
-        default: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Add:
+            return SDL_BLENDMODE_ADD;
+        case BlendMode::Multiply:
+            return SDL_BLENDMODE_MOD;
+        default:
+            return SDL_BLENDMODE_BLEND;
     }
 }
 
 const char* blendName(BlendMode b) {
     switch (b) {
-        case BlendMode::Normal: return "normal";
-        case BlendMode::Add: return "add";
-        case BlendMode::Multiply: return "multiply";
-        case BlendMode::Screen: return "screen";
-        case BlendMode::Erase: return "erase";
+        case BlendMode::Normal:
+            return "normal";
+        case BlendMode::Add:
+            return "add";
+        case BlendMode::Multiply:
+            return "multiply";
+        case BlendMode::Screen:
+            return "screen";
+        case BlendMode::Erase:
+            return "erase";
     }
     return "unknown";
 }
@@ -198,8 +206,8 @@ std::optional<Bitmap> SdlRenderBackend::decodeImage(const std::filesystem::path&
 
 Texture SdlRenderBackend::createTexture(const Bitmap& pixels) {
     if (pixels.empty()) return {};
-    SDL_Texture* tex =
-        SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, pixels.width(), pixels.height());
+    SDL_Texture* tex = SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, pixels.width(),
+                                         pixels.height());
     if (!tex) {
         m_log.warning("render", std::string("cannot make texture: ") + SDL_GetError());
         return {};
@@ -299,7 +307,8 @@ Texture SdlRenderBackend::renderText(const std::string& text, const TextStyle& s
     int width = style.wrapWidth > 0 ? wrap : 0;
     std::vector<SDL_Surface*> rendered;
     for (auto& l : lines) {
-        SDL_Surface* s = l.empty() ? nullptr : TTF_RenderUTF8_Blended(f, l.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* s =
+            l.empty() ? nullptr : TTF_RenderUTF8_Blended(f, l.c_str(), SDL_Color{255, 255, 255, 255});
         rendered.push_back(s);
         if (s && style.wrapWidth <= 0) width = std::max(width, s->w);
     }
@@ -393,8 +402,8 @@ void SdlRenderBackend::beginFrame(Color clear) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
 }
 
-void SdlRenderBackend::drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount, const int* indices,
-                                     int indexCount, BlendMode blend) {
+void SdlRenderBackend::drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount,
+                                     const int* indices, int indexCount, BlendMode blend) {
     // An object moved or scaled to NaN or infinity draws as nothing.
     if (!finite(vertices, vertexCount) || !canBlend(blend)) return;
     SDL_Texture* tex = nullptr;
@@ -461,7 +470,8 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
             y0 = static_cast<int>(std::lround(c[0].v * static_cast<float>(th)));
         int x1 = static_cast<int>(std::lround(c[2].u * static_cast<float>(tw))),
             y1 = static_cast<int>(std::lround(c[2].v * static_cast<float>(th)));
-        x0 = std::clamp(x0, 0, tw), x1 = std::clamp(x1, 0, tw), y0 = std::clamp(y0, 0, th), y1 = std::clamp(y1, 0, th);
+        x0 = std::clamp(x0, 0, tw), x1 = std::clamp(x1, 0, tw), y0 = std::clamp(y0, 0, th),
+        y1 = std::clamp(y1, 0, th);
         if (x1 <= x0 || y1 <= y0) return;
         src = {x0, y0, x1 - x0, y1 - y0};
     }
@@ -477,8 +487,8 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
     SDL_SetTextureAlphaMod(tex, 255);
 }
 
-bool SdlRenderBackend::drawTurnedCopy(TextureId id, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst,
-                                      double angle, BlendMode blend, const Color& col) {
+bool SdlRenderBackend::drawTurnedCopy(TextureId id, SDL_Texture* tex, const SDL_Rect& src,
+                                      const SDL_FRect& dst, double angle, BlendMode blend, const Color& col) {
     // Multiply would darken the clear pixels around a copy; SDL's own turned draw leaves them out.
     if (!m_rotations || (blend != BlendMode::Normal && blend != BlendMode::Add)) return false;
     constexpr float kFar = 1 << 20;  // whole pixels beyond any output, and safely an int
@@ -503,7 +513,8 @@ void SdlRenderBackend::endFrame() {
     if (!m_pendingCapture.empty() && m_window) {
         int w = outputWidth(), h = outputHeight();
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (s && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0)
+        if (s &&
+            SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0)
             IMG_SavePNG(s, m_pendingCapture.string().c_str());
         if (s) SDL_FreeSurface(s);
         m_pendingCapture.clear();
@@ -532,8 +543,9 @@ int SdlRenderBackend::outputHeight() const {
 void SdlRenderBackend::resizeOutput(int width, int height) {
     if (!m_surface) return;  // a window's renderer follows its window
     if (!OutputBounds::fits(width, height)) {
-        m_log.warning("render", "refusing to draw at " + std::to_string(width) + " by " + std::to_string(height) +
-                                    ": more than a screen can be (" + OutputBounds::describe() + ")");
+        m_log.warning("render", "refusing to draw at " + std::to_string(width) + " by " +
+                                    std::to_string(height) + ": more than a screen can be (" +
+                                    OutputBounds::describe() + ")");
         return;
     }
     // The software renderer is tied to its surface and owns every texture, so the surface stays;

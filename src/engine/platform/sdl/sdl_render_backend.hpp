@@ -37,7 +37,7 @@ namespace engine {
 using FontResolver = std::function<std::filesystem::path(const std::string& name)>;
 
 class SdlRenderBackend final : public RenderBackend {
-public:
+  public:
     // Software renderer onto a surface of the given size.
     static std::unique_ptr<SdlRenderBackend> createSoftware(int width, int height, const Log& log);
     // Renderer of a window (accelerated when it can be, else software).
@@ -75,10 +75,10 @@ public:
     void resizeOutput(int width, int height) override;
     bool savePng(const std::filesystem::path& file) override;
 
-protected:
+  protected:
     void releaseTexture(TextureId id) override;
 
-private:
+  private:
     struct Held {
         SDL_Texture* texture = nullptr;
         bool hasAlpha = true;
@@ -90,8 +90,8 @@ private:
     std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int wrapPixels);
     Texture keep(SDL_Texture* tex, int width, int height, bool hasAlpha);
     // Draws a turned texture from its kept copy; false when the caller draws it directly.
-    bool drawTurnedCopy(TextureId id, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, double angle,
-                        BlendMode blend, const Color& col);
+    bool drawTurnedCopy(TextureId id, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst,
+                        double angle, BlendMode blend, const Color& col);
 
     const Log& m_log;
     SDL_Window* m_window = nullptr;
@@ -105,8 +105,8 @@ private:
     TextureId m_nextId = 1;
     std::filesystem::path m_pendingCapture;
     bool m_ttfReady = false;
-    int m_logicalWidth = 0, m_logicalHeight = 0;  // headless after a resize
-    SDL_Texture* m_target = nullptr;              // headless frames after a resize
+    int m_logicalWidth = 0, m_logicalHeight = 0;    // headless after a resize
+    SDL_Texture* m_target = nullptr;                // headless frames after a resize
     std::unique_ptr<SdlRotationCache> m_rotations;  // software renderers only
 };
 
