@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "support/json_mutator.hpp"
 
 namespace engine {
 namespace {
@@ -58,45 +56,14 @@ TEST(JsonReader, DepthIsLimitedAndWhatPassesCanBeDumpedAndCopied) {
 // seed, so that every run tries the same inputs: whatever is accepted must be within the
 // depth limit and survive dump, copy and a second decode unchanged.
 TEST(JsonReader, MutatedCorpusNeverThrowsAndWhatPassesRoundTrips) {
-    std::vector<std::string> corpus;
-    for (const auto& entry : std::filesystem::directory_iterator(SCRATCH_TEST_DATA "/fuzz/json")) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::vector<std::string> corpus =
+        testing_support::JsonMutator::readCorpus(SCRATCH_TEST_DATA "/fuzz/json");
     ASSERT_GE(corpus.size(), 5u);
-    std::mt19937 rng(20261227);
-    std::string alphabet = "[]{}\":,\\ 0123456789.eE+-truefalsnu\x80\xff";
-    alphabet.push_back('\0');
-    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % std::max<size_t>(1, n)); };
+    testing_support::JsonMutator mutator(std::move(corpus), 20261227);
     int accepted = 0;
     constexpr int kRounds = 5000;
     for (int round = 0; round < kRounds; ++round) {
-        std::string text = corpus[pick(corpus.size())];
-        for (int edits = 1 + static_cast<int>(pick(8)); edits > 0; --edits) {
-            const size_t at = pick(text.size() + 1);
-            switch (pick(5)) {
-                case 0:  // overwrite a byte
-                    if (!text.empty()) text[std::min(at, text.size() - 1)] = alphabet[pick(alphabet.size())];
-                    break;
-                case 1:  // insert a byte
-                    text.insert(text.begin() + static_cast<std::ptrdiff_t>(at),
-                                alphabet[pick(alphabet.size())]);
-                    break;
-                case 2:  // drop a run
-                    text.erase(at, pick(16));
-                    break;
-                case 3:  // splice in a piece of another document
-                {
-                    const std::string& other = corpus[pick(corpus.size())];
-                    const size_t from = pick(other.size());
-                    text.insert(at, other.substr(from, pick(64)));
-                    break;
-                }
-                default:  // wrap in deep brackets
-                    text.insert(at, std::string(pick(2 * kMaxJsonDepth), '['));
-                    break;
-            }
-        }
+        const std::string text = mutator.next();
         std::string error;
         std::optional<nlohmann::json> value;
         ASSERT_NO_THROW(value = parseJson(text, &error)) << text;
