@@ -23,6 +23,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/storage/storage.hpp"
+#include "headless_stage.hpp"
 
 namespace {
 
@@ -56,30 +57,15 @@ std::vector<std::string> resourceImages(const fs::path& root, size_t most) {
 
 class BusyScreen {
   public:
-    explicit BusyScreen(bool draw = true)
-        : m_dataDir(fs::temp_directory_path() / ("frame-bench-" + std::to_string(std::random_device{}()))) {
-        m_log.setHook([](engine::LogLevel, std::string_view, std::string_view) {});
-        m_storage = std::make_unique<engine::Storage>(
-            engine::StorageDirs::forDataDir(SCRATCH_RESOURCE_DIR, m_dataDir), m_log);
-        if (!m_storage->ensureDirs()) return;
-        m_platform = engine::HeadlessPlatform::create(1138, 640, m_log);
-        if (!m_platform) return;
-        m_engine = std::make_unique<engine::Engine>(
-            m_clock, *m_platform, *m_storage, m_log,
-            engine::EngineConfig{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = draw});
-        build();
-    }
-    ~BusyScreen() {
-        m_engine.reset();
-        m_platform.reset();
-        std::error_code ec;
-        fs::remove_all(m_dataDir, ec);
+    explicit BusyScreen(bool draw = true) : m_stage("frame-bench", 1138, 640, draw) {
+        if (m_stage.ok()) build();
     }
 
-    bool ok() const { return m_engine != nullptr; }
-    size_t objects() const { return m_engine->display().liveCount() - 2; }  // not the stage and scene layer
+    bool ok() const { return m_stage.ok(); }
+    // Not counting the stage and the scene layer.
+    size_t objects() { return m_stage.engine().display().liveCount() - 2; }
     size_t images() const { return m_images; }
-    engine::Engine& engine() { return *m_engine; }
+    engine::Engine& engine() { return m_stage.engine(); }
 
     // A few fingers at work, then one frame.
     void frame() {
@@ -88,16 +74,15 @@ class BusyScreen {
                                        : m_step % 6 == 5 ? engine::TouchPhase::Ended
                                                          : engine::TouchPhase::Moved;
             double x = 40 + (m_step * 37 + finger * 150) % 400, y = 30 + (m_step * 23 + finger * 90) % 260;
-            m_engine->inject(engine::TouchInput{phase, x, y, finger + 1, true});
+            m_stage.engine().inject(engine::TouchInput{phase, x, y, finger + 1, true});
         }
         ++m_step;
-        m_clock.advance(m_engine->frameMs());
-        m_engine->frame();
+        m_stage.frame();
     }
 
   private:
     void build() {
-        auto& tree = m_engine->display();
+        auto& tree = m_stage.engine().display();
         std::mt19937 rng(7);
         std::uniform_real_distribution<double> unit(0, 1);
         auto files = smallImages(resourceImages(SCRATCH_RESOURCE_DIR, 400), 20);
@@ -145,7 +130,7 @@ class BusyScreen {
 
     std::vector<std::string> smallImages(const std::vector<std::string>& files, size_t most) {
         std::vector<std::string> out;
-        auto& r = m_platform->renderer();
+        auto& r = m_stage.platform().renderer();
         for (auto& f : files) {
             auto size = r.imageSize(fs::path(SCRATCH_RESOURCE_DIR) / f);
             if (size && size->width <= kSmallPicture && size->height <= kSmallPicture) out.push_back(f);
@@ -164,17 +149,12 @@ class BusyScreen {
         def.rotation = obj.rotation + 45;
         engine::ObjectId h = obj.handle();
         def.onComplete = [this, h, seed] {
-            if (auto* o = m_engine->display().find(h)) animate(*o, seed + 1);
+            if (auto* o = m_stage.engine().display().find(h)) animate(*o, seed + 1);
         };
-        m_engine->transitionTo(obj, std::move(def));
+        m_stage.engine().transitionTo(obj, std::move(def));
     }
 
-    fs::path m_dataDir;
-    engine::ManualClock m_clock;
-    engine::Log m_log;
-    std::unique_ptr<engine::Storage> m_storage;
-    std::unique_ptr<engine::HeadlessPlatform> m_platform;
-    std::unique_ptr<engine::Engine> m_engine;
+    bench_support::HeadlessStage m_stage;
     size_t m_images = 0;
     int m_step = 0;
 };

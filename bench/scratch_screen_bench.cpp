@@ -23,6 +23,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/storage/storage.hpp"
+#include "headless_stage.hpp"
 
 namespace {
 
@@ -132,31 +133,14 @@ class ScratchScreen {
   public:
     // The screen in layers, bottom up: 1 the picture, 2 the cover, 3 the buttons, 4 the sparks.
     explicit ScratchScreen(int layers = 4, SparkMotion motion = SparkMotion::Turning)
-        : m_layers(layers),
-          m_motion(motion),
-          m_dataDir(fs::temp_directory_path() / ("scratch-bench-" + std::to_string(std::random_device{}()))) {
-        m_log.setHook([](engine::LogLevel, std::string_view, std::string_view) {});
-        m_storage = std::make_unique<engine::Storage>(
-            engine::StorageDirs::forDataDir(SCRATCH_RESOURCE_DIR, m_dataDir), m_log);
-        if (!m_storage->ensureDirs()) return;
-        m_platform = engine::HeadlessPlatform::create(kOutputWidth, kOutputHeight, m_log);
-        if (!m_platform) return;
-        m_engine = std::make_unique<engine::Engine>(
-            m_clock, *m_platform, *m_storage, m_log,
-            engine::EngineConfig{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = true});
-        build();
-    }
-    ~ScratchScreen() {
-        m_engine.reset();
-        m_platform.reset();
-        std::error_code ec;
-        fs::remove_all(m_dataDir, ec);
+        : m_layers(layers), m_motion(motion), m_stage("scratch-bench", kOutputWidth, kOutputHeight, true) {
+        if (m_stage.ok()) build();
     }
 
     bool ok() const {
-        return m_engine && (m_cover || m_layers < 2) && (m_sparks.size() == 20 || m_layers < 4);
+        return m_stage.ok() && (m_cover || m_layers < 2) && (m_sparks.size() == 20 || m_layers < 4);
     }
-    engine::SdlRenderBackend& backend() { return m_platform->sdlRenderer(); }
+    engine::SdlRenderBackend& backend() { return m_stage.platform().sdlRenderer(); }
 
     void frame() {
         if (m_cover) m_cover->stroke(m_step);
@@ -173,19 +157,19 @@ class ScratchScreen {
             }
         }
         ++m_step;
-        m_clock.advance(m_engine->frameMs());
-        m_engine->frame();
+        m_stage.frame();
     }
 
   private:
     void build() {
-        auto& tree = m_engine->display();
+        auto& tree = m_stage.engine().display();
         auto* view = tree.newGroup(&tree.sceneLayer());
         tree.newImage(view, {.file = "Resource/Scratch1/color.jpg", .x = 240, .y = 160});
         if (m_layers < 2) return;
         // The cover spans the whole output, one texture pixel per output pixel.
         double units = 1 / tree.contentScale();
-        auto cover = std::make_unique<CoverCanvas>(tree, m_platform->renderer(), kOutputWidth, kOutputHeight);
+        auto cover =
+            std::make_unique<CoverCanvas>(tree, m_stage.platform().renderer(), kOutputWidth, kOutputHeight);
         cover->width = kOutputWidth * units;
         cover->height = kOutputHeight * units;
         cover->x = 240;
@@ -213,12 +197,7 @@ class ScratchScreen {
 
     int m_layers;
     SparkMotion m_motion;
-    fs::path m_dataDir;
-    engine::ManualClock m_clock;
-    engine::Log m_log;
-    std::unique_ptr<engine::Storage> m_storage;
-    std::unique_ptr<engine::HeadlessPlatform> m_platform;
-    std::unique_ptr<engine::Engine> m_engine;
+    bench_support::HeadlessStage m_stage;
     CoverCanvas* m_cover = nullptr;
     std::vector<engine::ImageObject*> m_sparks;
     int m_step = 0;
