@@ -230,14 +230,9 @@ void BM_DetachSiblings(benchmark::State& state) {
 }
 BENCHMARK(BM_DetachSiblings)->RangeMultiplier(4)->Range(256, 16384)->Complexity();
 
-// The yardstick the frames are read against: one output's worth of pixels copied.
+// The yardstick, at this output.
 void BM_ReferenceOutputCopy(benchmark::State& state) {
-    std::vector<uint32_t> from(1138 * 640, 0x80808080u), to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * 4);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
+    bench_support::copyOneOutput(state, 1138, 640);
 }
 BENCHMARK(BM_ReferenceOutputCopy)->Unit(benchmark::kMillisecond);
 

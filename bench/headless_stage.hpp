@@ -3,11 +3,16 @@
 // false when the folders or the software renderer could not be made.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/clock.hpp"
 #include "engine/engine.hpp"
@@ -58,5 +63,18 @@ class HeadlessStage {
     std::unique_ptr<engine::HeadlessPlatform> m_platform;
     std::unique_ptr<engine::Engine> m_engine;
 };
+
+// The yardstick frames are read against: one output's worth of pixels copied, the least a
+// frame that covers the screen can cost.
+inline void copyOneOutput(benchmark::State& state, int outputWidth, int outputHeight) {
+    std::vector<uint32_t> from(static_cast<size_t>(outputWidth) * static_cast<size_t>(outputHeight),
+                               0x80808080u),
+        to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
 
 }  // namespace bench_support

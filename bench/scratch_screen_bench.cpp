@@ -241,15 +241,9 @@ void BM_ScratchScreenFrameSparksGrowing(benchmark::State& state) {
 }
 BENCHMARK(BM_ScratchScreenFrameSparksGrowing)->Unit(benchmark::kMillisecond);
 
-// The yardstick: one output's worth of pixels copied, the least a frame that covers the
-// screen can cost.
+// The yardstick, at this output.
 void BM_ReferenceOutputCopy(benchmark::State& state) {
-    std::vector<uint32_t> from(kOutputWidth * kOutputHeight, 0x80808080u), to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * 4);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
+    bench_support::copyOneOutput(state, kOutputWidth, kOutputHeight);
 }
 BENCHMARK(BM_ReferenceOutputCopy)->Unit(benchmark::kMillisecond);
 

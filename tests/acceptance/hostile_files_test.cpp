@@ -15,22 +15,14 @@
 
 #include "engine/storage/folder_lock.hpp"
 #include "foundation/persistence/state.hpp"
+#include "runner_process.hpp"
 #include "support/app_harness.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
+using testing_support::runGame;
 
-std::pair<int, std::string> runGame(const std::string& args) {
-    std::string cmd = std::string(SCRATCH_GAME_BIN) + " --headless " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return {-1, ""};
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+namespace fs = std::filesystem;
 
 void put(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
@@ -96,7 +88,7 @@ TEST(HostileFiles, TheRunnerStopsWithExitTwoAndOneLine) {
     ASSERT_TRUE(held) << failure.message;
     for (const Row& row : rows) {
         const bool ownData = row.args.find("--data-dir") != std::string::npos;
-        auto [code, out] = runGame(row.args + (ownData ? "" : data));
+        auto [code, out] = runGame("--headless " + row.args + (ownData ? "" : data));
         EXPECT_EQ(code, 2) << row.args << "\n" << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << row.args << "\n" << out;
         EXPECT_EQ(out.rfind("scratch-game: ", 0), 0u) << out;
@@ -123,7 +115,7 @@ TEST(HostileFiles, TheRunnerRunsOnWithOneWarning) {
         {"--screenshot /proc/no-such-folder/shot.png", "cannot write /proc/no-such-folder/shot.png"},
     };
     for (const Row& row : rows) {
-        auto [code, out] = runGame(row.args + data);
+        auto [code, out] = runGame("--headless " + row.args + data);
         EXPECT_EQ(code, 0) << row.args << "\n" << out;
         if (row.line.empty()) continue;
         size_t count = 0;

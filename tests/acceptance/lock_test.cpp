@@ -17,16 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::pair<int, std::string> runGame(const fs::path& dataDir) {
-    const std::string cmd =
-        std::string(SCRATCH_GAME_BIN) + " --headless --run-ms 1 --data-dir " + dataDir.string() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return {-1, ""};
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    const int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+// One short headless launch on the folder: its exit code and what it printed.
+std::pair<int, std::string> runOn(const fs::path& dataDir) {
+    return testing_support::runGame("--headless --run-ms 1 --data-dir " + dataDir.string());
 }
 
 std::string bytesOf(const fs::path& file) {
@@ -48,7 +41,7 @@ TEST(DataFolderLock, ASecondRunStopsWhileTheFirstHoldsTheFolder) {
     const fs::path inFlight = harness.dataDir() / "application-support/.state.json.tmp-AbC123";
     std::ofstream(inFlight) << "{}";
 
-    auto [code, out] = runGame(harness.dataDir());
+    auto [code, out] = runOn(harness.dataDir());
     EXPECT_EQ(code, 2) << out;
     EXPECT_EQ(out, "scratch-game: the data folder " + harness.dataDir().string() +
                        " is in use by another run of the game\n");
@@ -57,7 +50,7 @@ TEST(DataFolderLock, ASecondRunStopsWhileTheFirstHoldsTheFolder) {
 
     // The lock goes with the run that held it.
     harness.quit();
-    auto [after, afterOut] = runGame(harness.dataDir());
+    auto [after, afterOut] = runOn(harness.dataDir());
     EXPECT_EQ(after, 0) << afterOut;
     EXPECT_FALSE(fs::exists(inFlight));
 }

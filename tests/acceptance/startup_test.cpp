@@ -14,9 +14,12 @@
 #include "foundation/startup/stand_ins.hpp"
 #include "foundation/startup/startup.hpp"
 #include "game/scenes/splash_scene.hpp"
+#include "runner_process.hpp"
 #include "support/app_harness.hpp"
 
 namespace {
+
+using testing_support::runGame;
 
 using testing_support::AppHarness;
 constexpr const char* kSplash = "Classes.Scenes.splash";
@@ -410,17 +413,6 @@ TEST(Startup, SuspendAndExitSaveThePlayersFiles) {
     g->advance(34);
     EXPECT_TRUE(std::filesystem::exists(h.dataDir() / "documents/data.json"));
     EXPECT_TRUE(std::filesystem::exists(h.dataDir() / "application-support/state.json"));
-}
-
-std::pair<int, std::string> runGame(const std::string& args) {
-    std::string cmd = std::string(SCRATCH_GAME_BIN) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return {-1, ""};
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
 TEST(Runner, BadFlagsAndUnknownProfilesExitWithTwoAndOneLine) {
