@@ -10,18 +10,16 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
+#include "engine/core/slot_map.hpp"
 #include "engine/display/render_backend.hpp"
 
 namespace engine {
 
 class ImageCache {
   public:
-    struct Ref {
-        uint32_t index = 0;  // 0 is no image
-        uint32_t generation = 0;
-    };
+    struct ImageTag;
+    using Ref = Id<ImageTag>;  // empty: no image
 
     explicit ImageCache(RenderBackend* renderer) : m_renderer(renderer) {}
 
@@ -40,16 +38,12 @@ class ImageCache {
 
   private:
     struct Entry {
-        std::string key;
         Texture texture;
-        uint32_t generation = 1;
         bool kept = false;
-        bool live = false;
     };
     RenderBackend* m_renderer;
-    std::vector<Entry> m_entries = std::vector<Entry>(1);  // entry 0 is never used
-    std::vector<uint32_t> m_free;
-    std::unordered_map<std::string, uint32_t> m_byPath;
+    SlotMap<ImageTag, Entry> m_entries;
+    std::unordered_map<std::string, Ref> m_byPath;  // the live entries, by file
 };
 
 }  // namespace engine
