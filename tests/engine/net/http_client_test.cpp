@@ -111,6 +111,18 @@ TEST_F(HttpClientTest, OwnerGoingWhileTheAnswerWaitsDropsIt) {
     EXPECT_EQ(client->pendingCount(), 0u);
 }
 
+TEST_F(HttpClientTest, OwnerGoingInAnEarlierCallbackOfTheSameFrameDropsItsAnswer) {
+    auto second = std::make_unique<Lifetime>();
+    client->request({.url = "http://example.test/1"}, owner.token(), [&](const HttpResponse& r) {
+        responses.push_back(r);
+        second.reset();
+    });
+    get("http://example.test/2", second->token());
+    fixture.frame();
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0].url, "http://example.test/1");
+}
+
 TEST_F(HttpClientTest, CallbacksMayStartAndCancelRequests) {
     fake->answer(200, "first");
     fake->answer(200, "second");
