@@ -1,9 +1,10 @@
 // What the device reports about itself: run environment, target store, platform name,
-// architecture, model, ids, display size in inches and pixels, locale, web view user agent. The desktop is
-// the simulator unless a profile poses as a phone or tablet (a built-in name or a JSON file). A profile is a
-// plain value. Loading never throws: on failure it answers nullopt and, when asked, an error text naming the
-// offending field; no half-filled profile escapes. A field it does not know (a typo such as "pixles") is
-// ignored with a warning naming it, so that an older build still runs a newer profile.
+// architecture, model, ids, display size in inches and pixels, locale, user agent. The desktop is the
+// simulator unless a profile poses as a phone or tablet (a built-in name or a JSON file).
+// A profile is a plain value. Loading never throws: on failure it answers nullopt and, when
+// asked, an error text naming the offending field; no half-filled profile escapes. A field it
+// does not know (a typo such as "pixles") is ignored with a warning naming it, so that an
+// older build still runs a newer profile.
 #pragma once
 
 #include <cstdint>
