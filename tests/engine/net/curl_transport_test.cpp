@@ -270,16 +270,21 @@ TEST_F(CurlTransportTest, CancelledAndOrphanedTransfersNeverComplete) {
     EXPECT_EQ(fetch(quick("/slow/d")).body, "late");
 }
 
-TEST_F(CurlTransportTest, DestroyingTheClientMidTransferCallsNothing) {
+TEST_F(CurlTransportTest, DestroyingTheClientMidTransferCallsNothingAndLeavesNoFile) {
     server.route("GET", "/stall", {.stall = true});
+    testing_support::TempDir dir;
     bool called = false;
     {
         HttpClient shortLived(fixture.engine(), std::make_unique<engine::CurlTransport>());
-        shortLived.request(quick("/stall"), owner.token(), [&](const HttpResponse&) { called = true; });
-        ASSERT_TRUE(runUntil([&] { return server.requests().size() == 1; }));
+        shortLived.request(quick("/stall/a"), owner.token(), [&](const HttpResponse&) { called = true; });
+        shortLived.download(quick("/stall/b"), dir.path() / "pack.zip", owner.token(),
+                            [&](const HttpResponse&) { called = true; });
+        ASSERT_TRUE(runUntil([&] { return server.requests().size() == 2; }));
+        EXPECT_EQ(filesIn(dir.path()).size(), 1u) << "the download's temporary file";
     }
     runUntil([] { return false; }, 100);
     EXPECT_FALSE(called);
+    EXPECT_TRUE(filesIn(dir.path()).empty());
 }
 
 }  // namespace
