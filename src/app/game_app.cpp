@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "app/tree_dump.hpp"
+#include "engine/native/stand_in_web_view.hpp"
+#include "engine/net/curl_transport.hpp"
 #include "engine/platform/headless/recording_audio.hpp"
 #include "engine/platform/headless/recording_text_to_speech.hpp"
 #include "engine/platform/sdl/desktop_native_services.hpp"
@@ -22,6 +25,7 @@
 #include "engine/storage/file_reader.hpp"
 #include "foundation/audio/speech.hpp"
 #include "foundation/config/settings.hpp"
+#include "foundation/persistence/state.hpp"
 #include "foundation/startup/content_area.hpp"
 #include "foundation/startup/stand_ins.hpp"
 #include "game/content/scratch_config.hpp"
@@ -279,11 +283,90 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     return app;
 }
 
+namespace {
+
+std::string textSetting(const nlohmann::json& section, const char* key) {
+    const auto it = section.is_object() ? section.find(key) : section.end();
+    return section.is_object() && it != section.end() && it->is_string() ? it->get<std::string>()
+                                                                         : std::string();
+}
+
+// The measurement client's hold on the hidden web view: the view reports to it while it lives.
+// Our page hands the agent over after the URL's '#'; the client looks for it after
+// "userAgent=", so a bare fragment is named that way on its way through.
+class UserAgentView final : public telemetry::GaWebView {
+  public:
+    UserAgentView(engine::WebView& view, const std::string& page,
+                  std::function<void(const telemetry::GaNavigation&)> onNavigation) {
+        view.load(
+            page, m_alive.token(),
+            [onNavigation = std::move(onNavigation)](const engine::WebViewNavigation& n) {
+                std::string url = n.url;
+                const size_t hash = url.find('#');
+                if (url.find("userAgent=") == std::string::npos && hash != std::string::npos)
+                    url.insert(hash + 1, "userAgent=");
+                onNavigation({.url = url, .errorCode = n.isError ? std::optional<int>(-1) : std::nullopt});
+            });
+    }
+
+  private:
+    engine::Lifetime m_alive;
+};
+
+}  // namespace
+
+std::unique_ptr<telemetry::GaClient> GameApp::makeGaClient(const std::string& collectUrl) {
+    const auto& profile = m_ctx->device.profile;
+    telemetry::GaDevice device{.model = profile.model,
+                               .environment = profile.environment,
+                               .appName = profile.appName,
+                               .appVersion = profile.appVersion,
+                               .language = profile.locale.language,
+                               .pixelWidth = profile.pixels.width,
+                               .pixelHeight = profile.pixels.height,
+                               .contentWidth = m_engine->contentWidth(),
+                               .contentHeight = m_engine->contentHeight()};
+    telemetry::GaServices services{
+        .engine = *m_engine,
+        .http = *m_http,
+        .storage = *m_storage,
+        .logger = *m_logger,
+        .print = [this](const std::string& line) { print(line); },
+        .openWebView =
+            [this](const std::string& page, telemetry::GaWebViewFrame,
+                   std::function<void(const telemetry::GaNavigation&)> onNavigation) {
+                return std::make_unique<UserAgentView>(*m_webView, page, std::move(onNavigation));
+            },
+        .hourOfDay =
+            [this] {
+                const std::time_t now = static_cast<std::time_t>(m_engine->clock().wallSeconds());
+                std::tm local{};
+                return localtime_r(&now, &local) ? local.tm_hour : 0;
+            }};
+    return std::make_unique<telemetry::GaClient>(std::move(services), std::move(device), collectUrl);
+}
+
 void GameApp::buildServices() {
     auto& ctx = *m_ctx;
     auto& s = m_services;
-    s.telemetry.analytics = std::make_unique<foundation::StandInAnalytics>(*m_logger);
-    s.telemetry.stathat = std::make_unique<foundation::StandInStatHat>(*m_logger);
+    m_http = std::make_unique<engine::HttpClient>(*m_engine, std::make_unique<engine::CurlTransport>());
+    m_webView = std::make_unique<engine::StandInWebView>(*m_engine, ctx.device.profile.userAgent);
+    telemetry::AnalyticsDef analytics{
+        .makeClient = [this](const std::string& url) { return makeGaClient(url); },
+        .defaultLabel =
+            [this] {
+                return m_ctx->state ? foundation::textOf(m_ctx->state->get("packageName"))
+                                    : std::string("nil");
+            }};
+    if (m_options.analyticsLog)
+        analytics.callLog = [this](const nlohmann::json& call) { m_analyticsLines += call.dump() + "\n"; };
+    s.telemetry.analytics = std::make_unique<telemetry::Analytics>(*m_logger, std::move(analytics));
+    const auto& stathat = ctx.settings->get("stathat");
+    s.telemetry.stathat = std::make_unique<telemetry::StatHat>(
+        *m_http,
+        telemetry::StatHatDefaults{.base_url_query = textSetting(stathat, "queryUrl"),
+                                   .base_url_request = textSetting(stathat, "exportUrl")},
+        [this](const std::string& line) { print(line); });
     s.ui.translation = std::make_unique<ui::TranslationModule>(ctx);
     s.ui.popupManager = std::make_unique<foundation::StandInPopups>();
     ctx.layers = {.analytics = s.telemetry.analytics.get(),
@@ -311,6 +394,8 @@ GameApp::~GameApp() {
     // Every scene, the current one too, is destroyed while the context it uses is there.
     if (m_engine) m_engine->scenes().removeAll();
     m_services = {};
+    m_webView.reset();
+    m_http.reset();
     m_ctx.reset();
     m_engine.reset();
     m_native.reset();
@@ -350,6 +435,16 @@ void GameApp::sayWhenReady(const std::string& text) {
             m_sayDone = true;  // the speech module has said why
         }
     });
+}
+
+bool GameApp::writeAnalyticsLog(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!m_storage->writeFileAtomic(file, m_analyticsLines)) {
+        m_logger->warning("main", "cannot write the analytics log to ", file.string());
+        return false;
+    }
+    return true;
 }
 
 bool GameApp::writeAudioLog(const std::filesystem::path& file) {
@@ -453,7 +548,8 @@ void GameApp::exit() {
     if (m_exited) return;
     m_exited = true;
     if (!m_engine->exitRequested()) m_engine->dispatchSystem({engine::SystemEventType::ApplicationExit});
-    if (m_options.audioLog) (void)writeAudioLog(*m_options.audioLog);  // a failure is logged
+    if (m_options.audioLog) (void)writeAudioLog(*m_options.audioLog);              // a failure is logged
+    if (m_options.analyticsLog) (void)writeAnalyticsLog(*m_options.analyticsLog);  // so is this one
 }
 
 int GameApp::run() {
