@@ -341,4 +341,94 @@ TEST_F(TelemetryTest, CountsSessionsAndNewUsersAndMarksTheNewUserOnlyOnceDeliver
     EXPECT_TRUE(harness.linesWith("TEST-EZ-KEY").empty()) << "the key is never printed";
 }
 
+TEST_F(TelemetryTest, TheAnalyticsLogHasEveryFacadeCallAsAJsonLine) {
+    TelemetryTree tree(server, kAppOnly);
+    const fs::path log = tree.root() / "out/analytics.jsonl";
+    ASSERT_TRUE(harness.launch({.device = "google-phone", .resources = tree.root(), .analyticsLog = log}));
+    ASSERT_TRUE(settle());
+    analytics().event("Scratch", "Completed");
+    analytics().event("AdsHouse", "1x1", "com.other", "ga_crosspromo", 2);  // a tracker that is off
+    analytics().scene("Classes.Scenes.MenuScene");
+    harness.quit();
+    std::ifstream in(log);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    EXPECT_EQ(lines, (std::vector<nlohmann::json>{
+                         {{"call", "event"},
+                          {"category", "Scratch"},
+                          {"action", "Completed"},
+                          {"label", nullptr},
+                          {"tracker", "ga_app"},
+                          {"value", nullptr}},
+                         {{"call", "event"},
+                          {"category", "AdsHouse"},
+                          {"action", "1x1"},
+                          {"label", "com.other"},
+                          {"tracker", "ga_crosspromo"},
+                          {"value", 2.0}},
+                         {{"call", "scene"}, {"name", "Classes.Scenes.MenuScene"}, {"tracker", "ga_app"}},
+                     }));
+}
+
+// A scripted run of the whole app as it stands (launch, the splash, a suspend and a resume,
+// the exit) and everything it sent, in the order each request was started.
+TEST_F(TelemetryTest, AScriptedRunSendsTheseHitsAndCounts) {
+    TelemetryTree tree(server);
+    const fs::path script = tree.root() / "run.jsonl";
+    std::ofstream(script) << R"({"at": 3000, "system": "suspend"})"
+                             "\n"
+                          << R"({"at": 4000, "system": "resume"})"
+                             "\n";
+    auto* g = harness.launch({.resources = tree.root(), .script = script});
+    ASSERT_TRUE(g);
+    std::vector<std::string> sent;
+    size_t seen = 0;
+    auto collect = [&] {
+        const auto all = server.requests();
+        std::vector<std::string> batch;
+        for (; seen < all.size(); ++seen) {
+            const auto& r = all[seen];
+            batch.push_back(r.target.starts_with("/collect")
+                                ? field(r.body, "tid") + " " + field(r.body, "t") + " " +
+                                      field(r.body, "ec") + "/" + field(r.body, "ea") + "/" +
+                                      field(r.body, "el") + "/" + field(r.body, "ev")
+                                : r.method + " " + r.target);
+        }
+        // Requests started in one frame travel side by side: sorted within the batch.
+        std::sort(batch.begin(), batch.end());
+        sent.insert(sent.end(), batch.begin(), batch.end());
+    };
+    for (double until : {500.0, 2900.0, 3100.0, 4100.0, 6000.0}) {
+        ASSERT_TRUE(
+            pumpUntil([&] { return g->engine().clock().nowMs() >= until && g->http().pendingCount() == 0; }));
+        collect();
+    }
+    EXPECT_EQ(g->engine().scenes().getSceneName("current"), "Classes.Scenes.splash");
+    harness.quit();
+    collect();
+    std::string hour;
+    for (const auto& h : hits())
+        if (hour.empty() && field(h.body, "el") == "start") hour = field(h.body, "ev");
+    const std::string session = "event Session/com.Tarnwhistle.Mottlebay/com.Tarnwhistle.Mottlebay/";
+    const std::string start = "event Sessions/Session%20control/start/" + hour;
+    const std::string end = "event Sessions/Session%20control/end/";
+    std::string list;
+    for (const auto& line : sent) list += "  " + line + "\n";
+    // 2 s after the first frame's start the suspend comes at 3 s: the period lasted 2 s.
+    EXPECT_EQ(sent, (std::vector<std::string>{
+                        "POST /ez?ezkey=TEST-EZ-KEY&stat=amazon+-+New+users&count=1",
+                        "POST /ez?ezkey=TEST-EZ-KEY&stat=amazon+-+Sessions&count=1",
+                        "UA-TEST-APP " + session,
+                        "UA-TEST-APP " + session,
+                        "UA-TEST-APP " + start,
+                        "UA-TEST-PROMO " + session,
+                        "UA-TEST-PROMO " + start,
+                        "UA-TEST-APP " + end + "2",
+                        "UA-TEST-PROMO " + end + "2",
+                        "UA-TEST-APP " + start,
+                        "UA-TEST-PROMO " + start,
+                    }))
+        << list;
+}
+
 }  // namespace
