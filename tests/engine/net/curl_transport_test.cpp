@@ -287,4 +287,19 @@ TEST_F(CurlTransportTest, DestroyingTheClientMidTransferCallsNothingAndLeavesNoF
     EXPECT_TRUE(filesIn(dir.path()).empty());
 }
 
+// The test server itself: a sequence answers in turn and then repeats its last answer, the
+// latest route wins, and what no route matches is a 404.
+TEST_F(CurlTransportTest, ServerAnswersSequencesInTurnAndUnknownPathsWith404) {
+    server.routeSequence("GET", "/seq", {{.status = 503}, {.status = 200, .body = "b"}});
+    server.route("GET", "/seq/override", {.status = 201});
+    std::vector<int> statuses;
+    for (int i = 0; i < 3; ++i) statuses.push_back(fetch(quick("/seq?n=" + std::to_string(i))).status);
+    EXPECT_EQ(statuses, (std::vector<int>{503, 200, 200}));
+    EXPECT_EQ(fetch(quick("/seq/override")).status, 201);
+    EXPECT_EQ(fetch(quick("/nowhere")).status, 404);
+    EXPECT_EQ(fetch(quick("/seq", "POST")).status, 404) << "routes are per method";
+    EXPECT_TRUE(server.waitForRequests(6, 0));
+    EXPECT_FALSE(server.waitForRequests(7, 10));
+}
+
 }  // namespace
