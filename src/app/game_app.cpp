@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/telemetry_wiring.hpp"
 #include "app/tree_dump.hpp"
 #include "engine/native/stand_in_web_view.hpp"
 #include "engine/net/curl_transport.hpp"
@@ -25,7 +25,6 @@
 #include "engine/storage/file_reader.hpp"
 #include "foundation/audio/speech.hpp"
 #include "foundation/config/settings.hpp"
-#include "foundation/persistence/state.hpp"
 #include "foundation/startup/content_area.hpp"
 #include "foundation/startup/stand_ins.hpp"
 #include "game/content/scratch_config.hpp"
@@ -283,90 +282,18 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     return app;
 }
 
-namespace {
-
-std::string textSetting(const nlohmann::json& section, const char* key) {
-    const auto it = section.is_object() ? section.find(key) : section.end();
-    return section.is_object() && it != section.end() && it->is_string() ? it->get<std::string>()
-                                                                         : std::string();
-}
-
-// The measurement client's hold on the hidden web view: the view reports to it while it lives.
-// Our page hands the agent over after the URL's '#'; the client looks for it after
-// "userAgent=", so a bare fragment is named that way on its way through.
-class UserAgentView final : public telemetry::GaWebView {
-  public:
-    UserAgentView(engine::WebView& view, const std::string& page,
-                  std::function<void(const telemetry::GaNavigation&)> onNavigation) {
-        view.load(
-            page, m_alive.token(),
-            [onNavigation = std::move(onNavigation)](const engine::WebViewNavigation& n) {
-                std::string url = n.url;
-                const size_t hash = url.find('#');
-                if (url.find("userAgent=") == std::string::npos && hash != std::string::npos)
-                    url.insert(hash + 1, "userAgent=");
-                onNavigation({.url = url, .errorCode = n.isError ? std::optional<int>(-1) : std::nullopt});
-            });
-    }
-
-  private:
-    engine::Lifetime m_alive;
-};
-
-}  // namespace
-
-std::unique_ptr<telemetry::GaClient> GameApp::makeGaClient(const std::string& collectUrl) {
-    const auto& profile = m_ctx->device.profile;
-    telemetry::GaDevice device{.model = profile.model,
-                               .environment = profile.environment,
-                               .appName = profile.appName,
-                               .appVersion = profile.appVersion,
-                               .language = profile.locale.language,
-                               .pixelWidth = profile.pixels.width,
-                               .pixelHeight = profile.pixels.height,
-                               .contentWidth = m_engine->contentWidth(),
-                               .contentHeight = m_engine->contentHeight()};
-    telemetry::GaServices services{
-        .engine = *m_engine,
-        .http = *m_http,
-        .storage = *m_storage,
-        .logger = *m_logger,
-        .print = [this](const std::string& line) { print(line); },
-        .openWebView =
-            [this](const std::string& page, telemetry::GaWebViewFrame,
-                   std::function<void(const telemetry::GaNavigation&)> onNavigation) {
-                return std::make_unique<UserAgentView>(*m_webView, page, std::move(onNavigation));
-            },
-        .hourOfDay =
-            [this] {
-                const std::time_t now = static_cast<std::time_t>(m_engine->clock().wallSeconds());
-                std::tm local{};
-                return localtime_r(&now, &local) ? local.tm_hour : 0;
-            }};
-    return std::make_unique<telemetry::GaClient>(std::move(services), std::move(device), collectUrl);
-}
-
 void GameApp::buildServices() {
     auto& ctx = *m_ctx;
     auto& s = m_services;
     m_http = std::make_unique<engine::HttpClient>(*m_engine, std::make_unique<engine::CurlTransport>());
     m_webView = std::make_unique<engine::StandInWebView>(*m_engine, ctx.device.profile.userAgent);
-    telemetry::AnalyticsDef analytics{
-        .makeClient = [this](const std::string& url) { return makeGaClient(url); },
-        .defaultLabel =
-            [this] {
-                return m_ctx->state ? foundation::textOf(m_ctx->state->get("packageName"))
-                                    : std::string("nil");
-            }};
+    TelemetryWiring wiring{
+        .ctx = ctx, .http = *m_http, .webView = *m_webView, .print = [this](const std::string& line) {
+            print(line);
+        }};
     if (m_options.analyticsLog)
-        analytics.callLog = [this](const nlohmann::json& call) { m_analyticsLines += call.dump() + "\n"; };
-    s.telemetry.analytics = std::make_unique<telemetry::Analytics>(*m_logger, std::move(analytics));
-    const auto& stathat = ctx.settings->get("stathat");
-    s.telemetry.stathat = std::make_unique<telemetry::StatHat>(
-        *m_http,
-        telemetry::StatHatDefaults{.base_url_query = textSetting(stathat, "queryUrl"),
-                                   .base_url_request = textSetting(stathat, "exportUrl")},
-        [this](const std::string& line) { print(line); });
+        wiring.callLog = [this](const nlohmann::json& call) { m_analyticsLines += call.dump() + "\n"; };
+    buildTelemetry(wiring, s.telemetry);
     s.ui.translation = std::make_unique<ui::TranslationModule>(ctx);
     s.ui.popupManager = std::make_unique<foundation::StandInPopups>();
     ctx.layers = {.analytics = s.telemetry.analytics.get(),

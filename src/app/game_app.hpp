@@ -71,7 +71,6 @@ class GameApp {
     void registerScenes();
     // Builds the layers' modules and points the context's hooks at them.
     void buildServices();
-    std::unique_ptr<telemetry::GaClient> makeGaClient(const std::string& collectUrl);
     // Headless: the recorder and the speech twin; desktop: SDL_mixer (the recorder when no
     // device opens) and espeak-ng.
     void buildAudio();
