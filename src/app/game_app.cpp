@@ -287,13 +287,12 @@ void GameApp::buildServices() {
     auto& s = m_services;
     m_http = std::make_unique<engine::HttpClient>(*m_engine, std::make_unique<engine::CurlTransport>());
     m_webView = std::make_unique<engine::StandInWebView>(*m_engine, ctx.device.profile.userAgent);
-    TelemetryWiring wiring{
-        .ctx = ctx, .http = *m_http, .webView = *m_webView, .print = [this](const std::string& line) {
-            print(line);
-        }};
-    if (m_options.analyticsLog)
-        wiring.callLog = [this](const nlohmann::json& call) { m_analyticsLines += call.dump() + "\n"; };
-    buildTelemetry(wiring, s.telemetry);
+    buildTelemetry({.ctx = ctx,
+                    .http = *m_http,
+                    .webView = *m_webView,
+                    .print = [this](const std::string& line) { print(line); },
+                    .keepCalls = m_options.analyticsLog.has_value()},
+                   s.telemetry);
     s.ui.translation = std::make_unique<ui::TranslationModule>(ctx);
     s.ui.popupManager = std::make_unique<foundation::StandInPopups>();
     ctx.layers = {.analytics = s.telemetry.analytics.get(),
@@ -367,7 +366,10 @@ void GameApp::sayWhenReady(const std::string& text) {
 bool GameApp::writeAnalyticsLog(const std::filesystem::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (!m_storage->writeFileAtomic(file, m_analyticsLines)) {
+    std::string lines;
+    if (m_services.telemetry.analytics)
+        for (const auto& call : m_services.telemetry.analytics->calls()) lines += call.dump() + "\n";
+    if (!m_storage->writeFileAtomic(file, lines)) {
         m_logger->warning("main", "cannot write the analytics log to ", file.string());
         return false;
     }

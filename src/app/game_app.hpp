@@ -97,7 +97,6 @@ class GameApp {
     std::unique_ptr<engine::WebView> m_webView;
     // After the context: the layers' modules refer to it, so they go first.
     Services m_services;
-    std::string m_analyticsLines;
     std::unique_ptr<foundation::Startup> m_startup;
     Script m_script;
     size_t m_nextAction = 0;

@@ -82,7 +82,7 @@ void buildTelemetry(const TelemetryWiring& wiring, TelemetryServices& out) {
                                 return ctx.state ? foundation::textOf(ctx.state->get("packageName"))
                                                  : std::string("nil");
                             },
-                        .callLog = wiring.callLog});
+                        .keepCalls = wiring.keepCalls});
     const auto& stathat = ctx.settings->get("stathat");
     out.stathat = std::make_unique<telemetry::StatHat>(
         wiring.http,

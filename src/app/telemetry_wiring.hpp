@@ -21,8 +21,8 @@ struct TelemetryWiring {
     engine::HttpClient& http;
     engine::WebView& webView;
     std::function<void(const std::string&)> print;
-    // Every analytics call (--analytics-log); may be empty.
-    std::function<void(const nlohmann::json&)> callLog;
+    // Keep every analytics call (--analytics-log).
+    bool keepCalls = false;
 };
 
 void buildTelemetry(const TelemetryWiring& wiring, TelemetryServices& out);

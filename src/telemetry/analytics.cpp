@@ -27,6 +27,10 @@ Analytics::Analytics(foundation::Logger& logger, AnalyticsDef def)
 
 Analytics::~Analytics() = default;
 
+void Analytics::record(nlohmann::json call) {
+    if (m_def.keepCalls) m_calls.push_back(std::move(call));
+}
+
 std::string Analytics::defaultLabel() const {
     return m_def.defaultLabel ? m_def.defaultLabel() : "nil";
 }
@@ -128,13 +132,12 @@ void Analytics::broadcast(const std::string& category, const std::string& action
 
 void Analytics::event(const std::string& category, const std::string& action, const nlohmann::json& label,
                       const std::string& tracker, std::optional<double> value) {
-    if (m_def.callLog)
-        m_def.callLog({{"call", "event"},
-                       {"category", category},
-                       {"action", action},
-                       {"label", label},
-                       {"tracker", tracker},
-                       {"value", valueOrNull(value)}});
+    record({{"call", "event"},
+            {"category", category},
+            {"action", action},
+            {"label", label},
+            {"tracker", tracker},
+            {"value", valueOrNull(value)}});
     m_logger.log(kChannel, "Event called with eventType " + tracker);
     if (isGaProvider(tracker)) broadcast(category, action, label, value, tracker);
     if (std::find(m_providers.begin(), m_providers.end(), "flurry") != m_providers.end())
@@ -154,14 +157,14 @@ void Analytics::logToFlurry(const std::string& category, const std::string& acti
 }
 
 void Analytics::scene(const std::string& name, const std::string& tracker) {
-    if (m_def.callLog) m_def.callLog({{"call", "scene"}, {"name", name}, {"tracker", tracker}});
+    record({{"call", "scene"}, {"name", name}, {"tracker", tracker}});
     if (!isGaProvider(tracker)) return;
     m_logger.log(kChannel, "Google Analytics Scene");
     client(tracker)->enterScene(name);
 }
 
 void Analytics::error(const std::string& description, const std::string& tracker) {
-    if (m_def.callLog) m_def.callLog({{"call", "error"}, {"description", description}, {"tracker", tracker}});
+    record({{"call", "error"}, {"description", description}, {"tracker", tracker}});
     if (!isGaProvider(tracker)) return;
     m_logger.warning(kChannel, "Google Analytics Error: " + description);
     for (auto& [name, c] : m_clients) c->error(description, false);

@@ -7,8 +7,9 @@
 //
 // The facade owns its clients and the Flurry stand-in for the whole run. A tracker whose
 // configuration is bad or incomplete is logged and skipped, and start-up goes on; calls for
-// trackers that were not built send nothing. When given a call log, every event and screen
-// view is handed to it first, as one JSON object, whatever the facade does with it next.
+// trackers that were not built send nothing. When asked to keep them, every event and screen
+// view is recorded first, as one JSON object, whatever the facade does with it next (the
+// record grows with every call: it is kept only for --analytics-log and for tests).
 #pragma once
 
 #include <functional>
@@ -29,8 +30,8 @@ struct AnalyticsDef {
     std::function<std::unique_ptr<GaClient>(const std::string& collectUrl)> makeClient;
     // The text form of the run-only state key "packageName".
     std::function<std::string()> defaultLabel;
-    // Every event and screen view, as it was called (--analytics-log); may be empty.
-    std::function<void(const nlohmann::json& call)> callLog;
+    // Records every event and screen view as it was called (--analytics-log).
+    bool keepCalls = false;
 };
 
 class Analytics final : public foundation::AnalyticsService {
@@ -54,6 +55,9 @@ class Analytics final : public foundation::AnalyticsService {
     // A tracker's client; null when it was not built.
     GaClient* client(const std::string& tracker) const;
     Flurry& flurry() { return m_flurry; }
+    // The calls recorded so far: {"call": "event", category, action, label, tracker, value} and
+    // {"call": "scene", name, tracker}; empty unless asked to keep them.
+    const std::vector<nlohmann::json>& calls() const { return m_calls; }
 
   private:
     bool isGaProvider(const std::string& tracker) const;
@@ -63,6 +67,7 @@ class Analytics final : public foundation::AnalyticsService {
                    std::optional<double> value, const std::string& eventType);
     void logToFlurry(const std::string& category, const std::string& action, const nlohmann::json& label);
     std::string defaultLabel() const;
+    void record(nlohmann::json call);
 
     foundation::Logger& m_logger;
     AnalyticsDef m_def;
@@ -70,6 +75,7 @@ class Analytics final : public foundation::AnalyticsService {
     std::vector<std::pair<std::string, std::unique_ptr<GaClient>>> m_clients;
     std::vector<std::string> m_providers;
     Flurry m_flurry;
+    std::vector<nlohmann::json> m_calls;
 };
 
 }  // namespace telemetry

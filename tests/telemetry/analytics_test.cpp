@@ -20,7 +20,7 @@ class AnalyticsTest : public ::testing::Test {
             bed.logger,
             telemetry::AnalyticsDef{.makeClient = [this](const std::string&) { return bed.make(); },
                                     .defaultLabel = [] { return std::string("com.example.pkg"); },
-                                    .callLog = [this](const nlohmann::json& c) { calls.push_back(c); }});
+                                    .keepCalls = true});
         analytics->init(config, "uuid-1", "com.example.content");
         bed.frame();
         return *analytics;
@@ -40,7 +40,6 @@ class AnalyticsTest : public ::testing::Test {
 
     GaBed bed;
     std::unique_ptr<telemetry::Analytics> analytics;
-    std::vector<nlohmann::json> calls;
     size_t seen = 0;
 };
 
@@ -162,25 +161,25 @@ TEST_F(AnalyticsTest, TheCallLogHearsEveryCallAsItWasMade) {
     auto config = both();
     config.erase("ga_app");
     auto& a = make(config);
-    EXPECT_TRUE(calls.empty()) << "the Session events are the facade's own";
+    EXPECT_TRUE(a.calls().empty()) << "the Session events are the facade's own";
     a.event("Scratch", "Completed");
     a.event("AdsHouse", "1x1", "pkg", "ga_crosspromo", 2);
     a.scene("Classes.Scenes.MenuScene");
-    EXPECT_EQ(calls, (std::vector<nlohmann::json>{
-                         {{"call", "event"},
-                          {"category", "Scratch"},
-                          {"action", "Completed"},
-                          {"label", nullptr},
-                          {"tracker", "ga_app"},
-                          {"value", nullptr}},
-                         {{"call", "event"},
-                          {"category", "AdsHouse"},
-                          {"action", "1x1"},
-                          {"label", "pkg"},
-                          {"tracker", "ga_crosspromo"},
-                          {"value", 2.0}},
-                         {{"call", "scene"}, {"name", "Classes.Scenes.MenuScene"}, {"tracker", "ga_app"}},
-                     }));
+    EXPECT_EQ(a.calls(), (std::vector<nlohmann::json>{
+                             {{"call", "event"},
+                              {"category", "Scratch"},
+                              {"action", "Completed"},
+                              {"label", nullptr},
+                              {"tracker", "ga_app"},
+                              {"value", nullptr}},
+                             {{"call", "event"},
+                              {"category", "AdsHouse"},
+                              {"action", "1x1"},
+                              {"label", "pkg"},
+                              {"tracker", "ga_crosspromo"},
+                              {"value", 2.0}},
+                             {{"call", "scene"}, {"name", "Classes.Scenes.MenuScene"}, {"tracker", "ga_app"}},
+                         }));
 }
 
 }  // namespace
