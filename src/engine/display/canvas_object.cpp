@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/display/display_tree.hpp"
 #include "engine/display/draw_context.hpp"
 #include "engine/display/image_object.hpp"
@@ -43,6 +47,27 @@ inline void over(uint8_t* d, const uint8_t* s, uint32_t sa) {
 inline void erase(uint8_t* d, uint32_t sa) {
     uint32_t keep = 255 - sa;
     for (int c = 0; c < 4; ++c) d[c] = mul255(d[c], keep);
+}
+
+// d[i] = d[i] x k[i] / 255 for n bytes: the erase's inner loop, sixteen bytes at a time where
+// the processor has SSE2 (every x86-64 does), as the compiler does not widen it by itself at -O2.
+void keepShare(uint8_t* __restrict d, const uint8_t* __restrict k, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    for (; i + 16 <= n; i += 16) {
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i kv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i));
+        __m128i lo =
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(kv, zero)), half);
+        __m128i hi =
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(kv, zero)), half);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) d[i] = mul255(d[i], k[i]);
 }
 
 bool isPlainTranslation(const Affine& m) {
@@ -129,11 +154,7 @@ void CanvasObject::eraseStamp(const StampCache::Stamp& stamp, int left, int top)
         const uint8_t* __restrict k = stamp.keep.data() +
                                       static_cast<size_t>(row - top) * static_cast<size_t>(sw) * 4 +
                                       static_cast<size_t>(x0 - left) * 4;
-        // Byte by byte against a factor per byte: the compiler makes this one wide loop.
-        for (size_t i = 0; i < bytes; ++i) {
-            uint32_t t = static_cast<uint32_t>(d[i]) * k[i] + 128;
-            d[i] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
-        }
+        keepShare(d, k, bytes);
     }
     if (stamp.erasesAnything) m_opaque = false;
     markDirty(x0, y0, x1, y1);
