@@ -207,6 +207,28 @@ TEST_F(ManagerTest, ALongScratchLeavesNoObjectsTexturesOrSoundsBehind) {
     EXPECT_EQ(m.particles().liveParticleCount(), 0u);
 }
 
+// No shipped pack names a reward animation; one that does gets it made with the view and its
+// entry, reset by restart and cleaned up and forgotten by destroy.
+TEST_F(ManagerTest, APacksRewardAnimationIsMadeResetAndCleanedUp) {
+    game.content.packs[0].winAnimation = "owlReward";
+    Manager& m = start();
+    ASSERT_NE(m.winAnimation(), nullptr);
+    const Animation* animation = m.winAnimation();
+    EXPECT_EQ(animation->view(), view);
+    EXPECT_EQ(animation->reward()["image"], "Resource/Reward/owl.png");
+    m.restart();
+    m.restart();
+    EXPECT_EQ(animation->resets(), 2);
+    EXPECT_EQ(animation->cleanups(), 0);
+    m.destroy();
+    EXPECT_EQ(m.winAnimation(), nullptr);
+
+    game.content.packs[1].winAnimation = "noSuchReward";
+    m.initWithScratchPack(view, game.content.packs[1]);
+    EXPECT_EQ(m.winAnimation(), nullptr);
+    EXPECT_NE(m.picture(), nullptr) << "the picture starts without it";
+}
+
 // The game screen's arrows destroy the picture and start the next in the same view.
 TEST_F(ManagerTest, NextAndPreviousInOneViewLeaveNothingBehind) {
     Manager& m = start();
