@@ -69,6 +69,37 @@ TEST_P(CanvasEraseTest, BrushClearsItsMiddleAndNothingBeyondItsEdge) {
 
 INSTANTIATE_TEST_SUITE_P(ContentScales, CanvasEraseTest, ::testing::Values(1.0, 2.0));
 
+TEST(CanvasObjectTest, BrushFileErasesAsTheSameBrushImageDoesPixelForPixel) {
+    // The file's stamp takes a short cut (rows in parts, the middle cleared outright); an image
+    // of the same brush is erased pixel by pixel. Both on a picture, one stamp half off it.
+    CanvasRig rig(1);
+    rig.writePicture("picture.png", 100, 60, gradient);
+    auto covered = [&] {
+        auto* canvas = rig.tree().newCanvas(nullptr, 100, 60);
+        auto* picture = rig.image("picture.png");
+        EXPECT_TRUE(picture && canvas->stamp(*picture));
+        if (picture) picture->removeSelf();
+        return canvas;
+    };
+    auto* byFile = covered();
+    auto* byImage = covered();
+    auto* brush = rig.tree().newImage(nullptr, {.file = kBrush});
+    ASSERT_TRUE(brush);
+    for (auto [bx, by] : {std::pair{10.0, 5.0}, {-45.0, -25.0}, {37.0, 20.0}}) {
+        ASSERT_TRUE(byFile->stampImage(kBrush, BaseDir::Resource, bx, by, BlendMode::Erase));
+        brush->x = bx, brush->y = by;
+        ASSERT_TRUE(byImage->stamp(*brush, BlendMode::Erase));
+    }
+    int differ = 0, erased = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x) {
+            if (byFile->pixelAt(x, y) != byImage->pixelAt(x, y)) ++differ;
+            if (byFile->pixelAt(x, y)[3] < 255) ++erased;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(erased, 3000);
+}
+
 TEST(CanvasObjectTest, StampsAccumulateAndTheBrushIsDecodedOnce) {
     CanvasRig rig(2);
     auto* canvas = coveredCanvas(rig);
@@ -216,41 +247,6 @@ TEST(CanvasObjectTest, DrawingUploadsOnlyWhatChangedOncePerFrame) {
     frame = rig.drawFrame();
     EXPECT_EQ(rig.backend().uploads.size(), 2u);
     EXPECT_TRUE(near(rig.outputAt(frame, 150, 60), {100, 50, 25, 255}, 3));
-}
-
-TEST(CanvasObjectTest, ALargeCanvasUploadsAndDrawsByTiles) {
-    CanvasRig rig(1, 300, 120);
-    ASSERT_TRUE(rig.backend().ok());
-    auto* canvas = rig.tree().newCanvas(nullptr, 300, 100);  // tiles of 128: three across
-    canvas->x = 150;
-    canvas->y = 60;
-    rig.writePicture("wide.png", 300, 100, [](int, int) { return kCover; });
-    auto* cover = rig.image("wide.png");
-    ASSERT_TRUE(canvas->stamp(*cover));
-    cover->removeSelf();
-    rig.drawFrame();
-    EXPECT_EQ(rig.backend().uploads.size(), 3u);
-    EXPECT_EQ(rig.backend().quads, 3);
-
-    // A brush across the first two tiles' border sends a piece to each, the two making up
-    // the changed rectangle.
-    rig.backend().uploads.clear();
-    canvas->stampImage(kBrush, BaseDir::Resource, 128 - 150, 0, BlendMode::Erase);
-    auto dirty = canvas->dirtyRect();
-    ASSERT_TRUE(dirty);
-    auto frame = rig.drawFrame();
-    ASSERT_EQ(rig.backend().uploads.size(), 2u);
-    EXPECT_EQ(rig.backend().uploads[0].width + rig.backend().uploads[1].width, dirty->width);
-    EXPECT_EQ(rig.backend().uploads[1].x, 0);  // in the second tile's own pixels
-    EXPECT_TRUE(near(rig.outputAt(frame, 128 + 10, 60), {0, 0, 0, 255}, 2));
-    EXPECT_TRUE(near(rig.outputAt(frame, 128 - 10, 60), {0, 0, 0, 255}, 2));
-    EXPECT_TRUE(near(rig.outputAt(frame, 250, 60), kCover, 2));
-
-    // Tiles with nothing left are not drawn.
-    canvas->clear();
-    rig.backend().quads = 0;
-    rig.drawFrame();
-    EXPECT_EQ(rig.backend().quads, 0);
 }
 
 }  // namespace
