@@ -12,6 +12,7 @@
 #include "engine/net/url.hpp"
 #include "foundation/persistence/state.hpp"
 #include "foundation/persistence/user_data.hpp"
+#include "game/scratch/scratch_engine.hpp"
 #include "support/app_harness.hpp"
 #include "support/local_http_server.hpp"
 
@@ -370,15 +371,29 @@ TEST_F(TelemetryTest, TheAnalyticsLogHasEveryFacadeCallAsAJsonLine) {
                      }));
 }
 
-// A scripted run of the whole app as it stands (launch, the splash, a suspend and a resume,
-// the exit) and everything it sent, in the order each request was started.
+// A scripted run of the whole app as it stands (launch, the splash, the game screen on the
+// first pack scratched to completion, back to the splash as home, a suspend and a resume, the
+// exit) and everything it sent, in the order each request was started.
 TEST_F(TelemetryTest, AScriptedRunSendsTheseHitsAndCounts) {
     TelemetryTree tree(server);
     const fs::path script = tree.root() / "run.jsonl";
-    std::ofstream(script) << R"({"at": 3000, "system": "suspend"})"
-                             "\n"
-                          << R"({"at": 4000, "system": "resume"})"
-                             "\n";
+    {
+        std::ofstream out(script);
+        out << nlohmann::json{{"at", 1000},
+                              {"goto", {{"scene", "Classes.Scenes.GameScene"}, {"scratchId", 1}}}}
+            << "\n";
+        // A tap on each of the 75 cells of the grid's first rows completes the picture.
+        for (int i = 0; i < 75; ++i) {
+            const double x = (i % 10 + 0.5) * 569 / 10, y = (i / 10 + 0.5) * 320 / 10;
+            for (const char* phase : {"began", "ended"})
+                out << nlohmann::json{{"at", 1200 + 20 * i + (phase[0] == 'e' ? 10 : 0)},
+                                      {"touch", {{"phase", phase}, {"x", x}, {"y", y}}}}
+                    << "\n";
+        }
+        out << nlohmann::json{{"at", 5000}, {"goto", {{"scene", "Classes.Scenes.splash"}}}} << "\n"
+            << nlohmann::json{{"at", 6000}, {"system", "suspend"}} << "\n"
+            << nlohmann::json{{"at", 7000}, {"system", "resume"}} << "\n";
+    }
     auto* g = harness.launch({.resources = tree.root(), .script = script});
     ASSERT_TRUE(g);
     std::vector<std::string> sent;
@@ -398,10 +413,14 @@ TEST_F(TelemetryTest, AScriptedRunSendsTheseHitsAndCounts) {
         std::sort(batch.begin(), batch.end());
         sent.insert(sent.end(), batch.begin(), batch.end());
     };
-    for (double until : {500.0, 2900.0, 3100.0, 4100.0, 6000.0}) {
+    for (double until : {500.0, 1100.0, 3000.0, 5100.0, 6100.0, 7100.0, 8000.0}) {
         ASSERT_TRUE(
             pumpUntil([&] { return g->engine().clock().nowMs() >= until && g->http().pendingCount() == 0; }));
         collect();
+        if (until == 3000.0) {
+            ASSERT_TRUE(g->services().game.scratchEngine);
+            EXPECT_TRUE(g->services().game.scratchEngine->manager().completed());
+        }
     }
     EXPECT_EQ(g->engine().scenes().getSceneName("current"), "Classes.Scenes.splash");
     harness.quit();
@@ -414,7 +433,7 @@ TEST_F(TelemetryTest, AScriptedRunSendsTheseHitsAndCounts) {
     const std::string end = "event Sessions/Session%20control/end/";
     std::string list;
     for (const auto& line : sent) list += "  " + line + "\n";
-    // 2 s after the first frame's start the suspend comes at 3 s: the period lasted 2 s.
+    // The period began in the first frame and the suspend came at 6 s: it lasted 5 whole seconds.
     EXPECT_EQ(sent, (std::vector<std::string>{
                         "POST /ez?ezkey=TEST-EZ-KEY&stat=amazon+-+New+users&count=1",
                         "POST /ez?ezkey=TEST-EZ-KEY&stat=amazon+-+Sessions&count=1",
@@ -423,8 +442,10 @@ TEST_F(TelemetryTest, AScriptedRunSendsTheseHitsAndCounts) {
                         "UA-TEST-APP " + start,
                         "UA-TEST-PROMO " + session,
                         "UA-TEST-PROMO " + start,
-                        "UA-TEST-APP " + end + "2",
-                        "UA-TEST-PROMO " + end + "2",
+                        "UA-TEST-APP event Game/Level%201/com.Tarnwhistle.Mottlebay/",
+                        "UA-TEST-PROMO event Game/Level%201/com.Tarnwhistle.Mottlebay/",
+                        "UA-TEST-APP " + end + "5",
+                        "UA-TEST-PROMO " + end + "5",
                         "UA-TEST-APP " + start,
                         "UA-TEST-PROMO " + start,
                     }))
