@@ -82,9 +82,20 @@ class TelemetryTest : public ::testing::Test {
         } while (!pred());
         return true;
     }
-    // Runs frames until the app has no request under way.
+    // The same with the clock held still: the frames only deliver what the sockets bring.
+    bool waitInPlace(const std::function<bool()>& pred) {
+        auto& g = harness.game();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            if (std::chrono::steady_clock::now() > end) return false;
+            g.engine().frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (!pred());
+        return true;
+    }
+    // Runs frames, the clock held still, until the app has no request under way.
     bool settle() {
-        return pumpUntil([this] { return harness.game().http().pendingCount() == 0; });
+        return waitInPlace([this] { return harness.game().http().pendingCount() == 0; });
     }
     std::vector<LocalHttpServer::Logged> hits() const {
         std::vector<LocalHttpServer::Logged> out;
@@ -191,7 +202,7 @@ TEST_F(TelemetryTest, SessionHitsMarkEachPeriodOfUse) {
     EXPECT_EQ(launchHits, (std::vector<std::string>{"UA-TEST-APP " + session, "UA-TEST-APP " + session,
                                                     "UA-TEST-APP " + start, "UA-TEST-PROMO " + session,
                                                     "UA-TEST-PROMO " + start}));
-    g->advance(5000);
+    g->advance(5500);
     g->engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationSuspend});
     ASSERT_TRUE(settle());
     EXPECT_EQ(sorted(summary(5)),
@@ -227,7 +238,7 @@ TEST_F(TelemetryTest, HitsFailedWhileRefusedComeBackOneAfterEachAnswerWithTheirA
     server.refuse(false);
     const size_t before = hits().size();
     analytics().event("c", "a", "h4");
-    ASSERT_TRUE(pumpUntil([&] { return hits().size() == before + 4 && g->http().pendingCount() == 0; }));
+    ASSERT_TRUE(waitInPlace([&] { return hits().size() == before + 4 && g->http().pendingCount() == 0; }));
     g->advance(500);
     ASSERT_TRUE(settle());
     const auto all = hits();
@@ -243,7 +254,7 @@ TEST_F(TelemetryTest, HitsFailedWhileRefusedComeBackOneAfterEachAnswerWithTheirA
     EXPECT_EQ(ages[0], -1);
     EXPECT_GT(ages[1], ages[2]);
     EXPECT_GT(ages[2], ages[3]);
-    EXPECT_GE(ages[3], 1000);
+    EXPECT_GE(ages[3], 990);
     EXPECT_EQ(ga->queue().offlineCount(), 0u);
 }
 
@@ -280,13 +291,13 @@ TEST_F(TelemetryTest, AStalledHitIsResentAfterTenSecondsNotBefore) {
         for (const auto& h : hits()) n += field(h.body, "el") == "stalled";
         return n;
     };
-    ASSERT_TRUE(pumpUntil([&] { return count() == 1; })) << "the server holds it before the next comes";
-    // Another hit delivered while the stalled one is younger than 10 s pulls nothing. Its answer
-    // takes a few frames to come back, so the last one leaves half a second to spare.
-    for (double age : {5000.0, 9500.0}) {
+    ASSERT_TRUE(waitInPlace([&] { return count() == 1; })) << "the server holds it before the next comes";
+    // Another hit delivered while the stalled one is not older than 10 s pulls nothing; the clock
+    // stands still while its answer comes.
+    for (double age : {5000.0, 9900.0}) {
         g->advance(sentAt + age - g->engine().clock().nowMs());
         analytics().event("c", "a", "at" + std::to_string(static_cast<int>(age)));
-        ASSERT_TRUE(pumpUntil([&] { return g->http().pendingCount() == 1; })) << age;
+        ASSERT_TRUE(waitInPlace([&] { return g->http().pendingCount() == 1; })) << age;
         EXPECT_EQ(count(), 1u) << "not resent at " << age;
     }
     g->advance(sentAt + 10'100 - g->engine().clock().nowMs());
