@@ -263,12 +263,16 @@ TEST(CanvasObjectTest, AnImageWithAnEffectDrawsItsFilteredPixelsMadeOnce) {
     EXPECT_TRUE(near(rig.outputAt(frame, 105, 62),
                      {uint8_t(255 - src[0]), uint8_t(255 - src[1]), uint8_t(255 - src[2]), 255}));
     size_t textures = rig.backend().liveTextureCount();
+    int made = rig.backend().texturesMade;
     rig.drawFrame();
     rig.drawFrame();
-    EXPECT_EQ(rig.backend().liveTextureCount(), textures);  // nothing made again per frame
-    img->fill = {0, 1, 1, 1};                               // noticed: made again, once
+    EXPECT_EQ(rig.backend().texturesMade, made);  // nothing made again per frame
+    // A change of fill is noticed: the pixels are made again, once.
+    img->fill = {0, 1, 1, 1};
     frame = rig.drawFrame();
+    rig.drawFrame();
     EXPECT_TRUE(near(rig.outputAt(frame, 105, 62), {0, uint8_t(255 - src[1]), uint8_t(255 - src[2]), 255}));
+    EXPECT_EQ(rig.backend().texturesMade, made + 1);
     EXPECT_EQ(rig.backend().liveTextureCount(), textures);
 }
 
