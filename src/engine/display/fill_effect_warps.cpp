@@ -240,6 +240,26 @@ Bitmap opTile(const Bitmap& src, double tilePixels, double angleDegrees, double 
     const float cx = static_cast<float>(src.width()) / 2, cy = static_cast<float>(src.height()) / 2;
     Bitmap out(src.width(), src.height(), src.layout());
     Sampler sampler(src);
+    if (sa == 0) {
+        // Upright tiles (the covers' own): where a pixel reads from depends on its column and
+        // its row apart, so each is worked out once.
+        auto along = [&](int n, float centre) {
+            std::vector<float> from(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                float q = (static_cast<float>(i) + 0.5f - centre) * ca;
+                float t = (std::floor(q / tile) + 0.5f) * tile;
+                from[static_cast<size_t>(i)] = centre + (t + (q - t) * shrink) * ca;
+            }
+            return from;
+        };
+        const std::vector<float> fromX = along(src.width(), cx), fromY = along(src.height(), cy);
+        for (int y = 0; y < src.height(); ++y) {
+            auto* to = reinterpret_cast<uint32_t*>(out.row(y));
+            const float sy = fromY[static_cast<size_t>(y)];
+            for (int x = 0; x < src.width(); ++x) to[x] = sampler.bilinear(fromX[static_cast<size_t>(x)], sy);
+        }
+        return out;
+    }
     for (int y = 0; y < src.height(); ++y) {
         uint8_t* to = out.row(y);
         float dy = static_cast<float>(y) + 0.5f - cy;
