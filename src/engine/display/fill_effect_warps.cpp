@@ -209,23 +209,36 @@ Bitmap crystallize(const Bitmap& src, int numTiles, uint64_t seed) {
         for (int ci = 0; ci < cols; ++ci) {
             size_t home =
                 static_cast<size_t>(cj + kPad) * static_cast<size_t>(stride) + static_cast<size_t>(ci + kPad);
+            int x0 = std::max(static_cast<int>(std::ceil(static_cast<float>(ci) * cell - 0.5f)), 0);
+            int x1 = std::min(
+                ci + 1 == cols ? w : static_cast<int>(std::ceil(static_cast<float>(ci + 1) * cell - 0.5f)),
+                w);
+            if (x1 <= x0) continue;
+            // Only seeds that may beat the cell's own somewhere along this run of pixels are
+            // tried: the own seed is never farther than at one end of the run.
+            const float left = static_cast<float>(x0) + 0.5f, right = static_cast<float>(x1) - 0.5f;
+            const float ownX = seedX[home], ownY = seedY[home] - py;
+            const float ownFar =
+                std::max((ownX - left) * (ownX - left), (ownX - right) * (ownX - right)) + ownY * ownY;
             float cx[21], cy[21];
+            size_t at[21];
+            int tried = 0;
             for (int k = 0; k < 21; ++k) {
-                cx[k] = seedX[home + static_cast<size_t>(offsets[k])];
-                cy[k] = seedY[home + static_cast<size_t>(offsets[k])] - py;
+                size_t i = home + static_cast<size_t>(offsets[k]);
+                float sx = seedX[i], sy = seedY[i] - py;
+                float gap = std::max({left - sx, sx - right, 0.0f});
+                if (gap * gap + sy * sy > ownFar) continue;
+                cx[tried] = sx, cy[tried] = sy, at[tried] = i, ++tried;
             }
-            int x0 = static_cast<int>(std::ceil(static_cast<float>(ci) * cell - 0.5f));
-            int x1 =
-                ci + 1 == cols ? w : static_cast<int>(std::ceil(static_cast<float>(ci + 1) * cell - 0.5f));
-            for (int x = std::max(x0, 0); x < std::min(x1, w); ++x) {
+            for (int x = x0; x < x1; ++x) {
                 float px = static_cast<float>(x) + 0.5f;
                 int best = 0;
                 float bestD = kFar;
-                for (int k = 0; k < 21; ++k) {
+                for (int k = 0; k < tried; ++k) {
                     float ddx = cx[k] - px, d = ddx * ddx + cy[k] * cy[k];
                     if (d < bestD) bestD = d, best = k;
                 }
-                to[x] = seedColor[home + static_cast<size_t>(offsets[best])];
+                to[x] = seedColor[at[best]];
             }
         }
     }
