@@ -26,6 +26,7 @@
 #include "foundation/startup/stand_ins.hpp"
 #include "game/content/scratch_config.hpp"
 #include "game/scenes/menu_scene.hpp"
+#include "game/scenes/scratch_host_scene.hpp"
 #include "game/scenes/splash_scene.hpp"
 #include "ui/translation/translation_module.hpp"
 
@@ -410,6 +411,9 @@ void GameApp::registerScenes() {
         if (!m_services.ui.kit) return nullptr;
         return std::make_unique<game::MenuScene>(ctx, *m_services.ui.kit);
     });
+    scenes.registerScene(game::ScratchHostScene::kName, [this, &ctx] {
+        return std::make_unique<game::ScratchHostScene>(ctx, m_services.game);
+    });
 }
 
 void GameApp::applyDue(double nowMs) {
@@ -450,6 +454,11 @@ void GameApp::apply(const ScriptAction& a) {
         (void)takeScreenshot(j["screenshot"].get<std::string>());
     } else if (j.contains("dumpTree")) {
         (void)writeTreeDump(j["dumpTree"].get<std::string>());
+    } else if (j.contains("goto")) {
+        // As the chooser does: the pack first, then the scene, which reads it when it is made.
+        const auto& g = j["goto"];
+        if (g.contains("scratchId")) m_services.game.scratchId = g["scratchId"].get<int>();
+        m_engine->scenes().gotoScene(g["scene"].get<std::string>());
     }
 }
 

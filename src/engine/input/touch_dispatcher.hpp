@@ -5,11 +5,14 @@
 // later phase of that touch, wherever the finger is; focus ends with the touch. A touch that
 // ends near where it began also sends a tap. Touches nothing consumed go to the runtime
 // listeners. The hit list is taken before any listener runs, so listeners may remove objects.
+// Observers hear every touch before it is delivered, wherever it lands and whoever consumes it
+// (what lasts while a finger is down must hear that finger lift anywhere); they cannot consume.
 //
 // One touch at a time where it matters: a touch that begins on an object marked with
 // setExclusiveTouch (or on anything it holds) is delivered only when no other touch is down,
 // and while it is down every touch that begins is ignored, all its phases, until it ends. The
-// first finger holds, so two keys of a gate can never be pressed at once.
+// first finger holds, so two keys of a gate can never be pressed at once. Observers do not hear
+// an ignored touch either: it never began for anyone.
 #pragma once
 
 #include <unordered_map>
@@ -20,6 +23,8 @@
 #include "engine/input/events.hpp"
 
 namespace engine {
+
+using TouchObserver = std::function<void(const TouchEvent&)>;
 
 class TouchDispatcher {
   public:
@@ -38,6 +43,7 @@ class TouchDispatcher {
 
     ListenerList<TouchListener>& runtimeTouch() { return m_runtimeTouch; }
     ListenerList<TapListener>& runtimeTap() { return m_runtimeTap; }
+    ListenerList<TouchObserver>& observers() { return m_observers; }
 
     // Objects under the point, topmost first; a group follows the children of it that were hit.
     std::vector<ObjectId> hitList(Point point) const;
@@ -62,6 +68,7 @@ class TouchDispatcher {
     std::unordered_set<ObjectId> m_exclusive;
     ListenerList<TouchListener> m_runtimeTouch;
     ListenerList<TapListener> m_runtimeTap;
+    ListenerList<TouchObserver> m_observers;
     Subscription m_removalHook;
 };
 
