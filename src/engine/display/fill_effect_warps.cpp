@@ -145,11 +145,25 @@ Bitmap bulge(const Bitmap& src, double intensity) {
     });
 }
 
+CrystalSeeds crystalSeeds(int width, int height, int numTiles, uint64_t seed) {
+    CrystalSeeds out;
+    out.cols = std::clamp(numTiles, 1, std::max(width, 1));
+    out.cell = static_cast<float>(width) / static_cast<float>(out.cols);
+    out.rows = std::max(1, static_cast<int>(std::ceil(static_cast<float>(height) / out.cell)));
+    for (int j = 0; j < out.rows; ++j)
+        for (int i = 0; i < out.cols; ++i) {
+            uint64_t hv = hash3(seed, static_cast<uint64_t>(i), static_cast<uint64_t>(j));
+            out.seeds.push_back({(static_cast<float>(i) + unit(hv)) * out.cell,
+                                 (static_cast<float>(j) + unit(mix(hv))) * out.cell});
+        }
+    return out;
+}
+
 Bitmap crystallize(const Bitmap& src, int numTiles, uint64_t seed) {
     const int w = src.width(), h = src.height();
-    const int cols = std::clamp(numTiles, 1, w);
-    const float cell = static_cast<float>(w) / static_cast<float>(cols);
-    const int rows = std::max(1, static_cast<int>(std::ceil(static_cast<float>(h) / cell)));
+    const CrystalSeeds grid = crystalSeeds(w, h, numTiles, seed);
+    const int cols = grid.cols, rows = grid.rows;
+    const float cell = grid.cell;
     // Seeds with a border of two empty cells all round, so the search needs no bounds checks.
     constexpr int kPad = 2;
     constexpr float kFar = 1e30f;
@@ -160,11 +174,11 @@ Bitmap crystallize(const Bitmap& src, int numTiles, uint64_t seed) {
     Sampler sampler(src);
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < cols; ++i) {
-            uint64_t hx = hash3(seed, static_cast<uint64_t>(i), static_cast<uint64_t>(j));
+            const Point& p = grid.seeds[static_cast<size_t>(j * cols + i)];
             size_t at =
                 static_cast<size_t>(j + kPad) * static_cast<size_t>(stride) + static_cast<size_t>(i + kPad);
-            seedX[at] = (static_cast<float>(i) + unit(hx)) * cell;
-            seedY[at] = (static_cast<float>(j) + unit(mix(hx))) * cell;
+            seedX[at] = static_cast<float>(p.x);
+            seedY[at] = static_cast<float>(p.y);
             std::memcpy(&seedColor[at], sampler.nearest(seedX[at], seedY[at]), 4);
         }
     // A seed two cells off in both directions is never nearer than the pixel's own, so the 5 by
