@@ -25,7 +25,7 @@
 #include "foundation/startup/content_area.hpp"
 #include "foundation/startup/stand_ins.hpp"
 #include "game/content/scratch_config.hpp"
-#include "game/scenes/scratch_host_scene.hpp"
+#include "game/scenes/game_scene.hpp"
 #include "game/scenes/splash_scene.hpp"
 #include "ui/translation/translation_module.hpp"
 
@@ -368,8 +368,8 @@ void GameApp::registerScenes() {
     auto& ctx = *m_ctx;
     m_engine->scenes().registerScene(foundation::Startup::kSplashScene,
                                      [&ctx] { return std::make_unique<game::SplashScene>(ctx); });
-    m_engine->scenes().registerScene(game::ScratchHostScene::kName, [this, &ctx] {
-        return std::make_unique<game::ScratchHostScene>(ctx, m_services.game);
+    m_engine->scenes().registerScene(game::GameScene::kName, [this, &ctx] {
+        return std::make_unique<game::GameScene>(ctx, m_services.game);
     });
 }
 
