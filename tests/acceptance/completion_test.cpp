@@ -51,19 +51,22 @@ TEST(Completion, TheTruckFadesItsCoverShowsAndSpeaksItsNameZoomsAndReleasesItsRe
     EXPECT_LE(text->height, band);
     EXPECT_DOUBLE_EQ(title->alpha, 0);
 
-    // Frame by frame: the cover falls linearly to 0 by 2000 ms, the title is up by 1000 ms.
-    std::map<int, double> coverAt;
-    r.runUntil(t0 + 2000 + 2 * kFrame,
-               [&](double t) { coverAt[static_cast<int>(std::lround(t - t0))] = cover->alpha; });
-    for (const auto& [t, alpha] : coverAt)
-        EXPECT_NEAR(alpha, std::max(0.0, 1 - t / 2000.0), 0.02) << "at " << t << " ms";
+    // Frame by frame: the cover falls linearly to 0 by 2000 ms, the title is up by 1000 ms, the
+    // picture grows linearly to 1.15 by 3000 ms.
+    auto* picture = r.manager().picture();
+    std::map<int, std::pair<double, double>> at;  // ms after the completion: cover alpha, scale
+    r.runUntil(t0 + 3000 + 2 * kFrame, [&](double t) {
+        at[static_cast<int>(std::lround(t - t0))] = {cover->alpha, picture->xScale};
+        if (t - t0 > 1000 + 2 * kFrame) {
+            EXPECT_DOUBLE_EQ(title->alpha, 1);
+        }
+    });
+    for (const auto& [t, v] : at) {
+        EXPECT_NEAR(v.first, std::max(0.0, 1 - t / 2000.0), 0.02) << "at " << t << " ms";
+        EXPECT_NEAR(v.second, 1 + 0.15 * std::min(1.0, t / 3000.0), 0.003) << "at " << t << " ms";
+    }
     EXPECT_DOUBLE_EQ(cover->alpha, 0);
     EXPECT_FALSE(cover->isRemoved()) << "the cover stays until the clearing";
-    EXPECT_DOUBLE_EQ(title->alpha, 1);
-
-    // The zoom and tilt end at 3000 ms.
-    r.runUntil(t0 + 3000 + 2 * kFrame);
-    auto* picture = r.manager().picture();
     EXPECT_DOUBLE_EQ(picture->xScale, 1.15);
     EXPECT_DOUBLE_EQ(picture->yScale, 1.15);
     EXPECT_GE(picture->rotation, -5);
