@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/display/display_tree.hpp"
 #include "engine/display/draw_context.hpp"
 #include "engine/display/image_object.hpp"
@@ -43,6 +47,27 @@ inline void over(uint8_t* d, const uint8_t* s, uint32_t sa) {
 inline void erase(uint8_t* d, uint32_t sa) {
     uint32_t keep = 255 - sa;
     for (int c = 0; c < 4; ++c) d[c] = mul255(d[c], keep);
+}
+
+// d[i] = d[i] x k[i] / 255 for n bytes: the erase's inner loop, sixteen bytes at a time where
+// the processor has SSE2 (every x86-64 does), as the compiler does not widen it by itself at -O2.
+void keepShare(uint8_t* __restrict d, const uint8_t* __restrict k, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    for (; i + 16 <= n; i += 16) {
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i kv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i));
+        __m128i lo =
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(kv, zero)), half);
+        __m128i hi =
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(kv, zero)), half);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) d[i] = mul255(d[i], k[i]);
 }
 
 bool isPlainTranslation(const Affine& m) {
@@ -87,7 +112,6 @@ void CanvasObject::markDirty(int x0, int y0, int x1, int y1) {
 void CanvasObject::clear() {
     std::memset(m_pixels.pixels(), 0,
                 static_cast<size_t>(m_pixels.pitch()) * static_cast<size_t>(m_pixels.height()));
-    m_opaque = false;
     markDirty(0, 0, m_pixels.width(), m_pixels.height());
 }
 
@@ -129,14 +153,9 @@ void CanvasObject::eraseStamp(const StampCache::Stamp& stamp, int left, int top)
         const uint8_t* __restrict k = stamp.keep.data() +
                                       static_cast<size_t>(row - top) * static_cast<size_t>(sw) * 4 +
                                       static_cast<size_t>(x0 - left) * 4;
-        // Byte by byte against a factor per byte: the compiler makes this one wide loop.
-        for (size_t i = 0; i < bytes; ++i) {
-            uint32_t t = static_cast<uint32_t>(d[i]) * k[i] + 128;
-            d[i] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
-        }
+        keepShare(d, k, bytes);
     }
-    if (stamp.erasesAnything) m_opaque = false;
-    markDirty(x0, y0, x1, y1);
+    if (stamp.erasesAnything) markDirty(x0, y0, x1, y1);
 }
 
 void CanvasObject::blitNormal(const Bitmap& src, int left, int top, double strength) {
@@ -154,7 +173,6 @@ void CanvasObject::blitNormal(const Bitmap& src, int left, int top, double stren
             over(d, px, (s[3] * a256 + 128) >> 8);
         }
     }
-    if (!m_opaque) m_opaque = !m_pixels.hasAlpha();
     markDirty(x0, y0, x1, y1);
 }
 
@@ -189,10 +207,6 @@ void CanvasObject::blitTransformed(const Bitmap& src, const Affine& map, double 
                 over(d, px, sa);
         }
     }
-    if (blend == BlendMode::Erase)
-        m_opaque = false;
-    else if (!m_opaque)
-        m_opaque = !m_pixels.hasAlpha();
     markDirty(x0, y0, x1, y1);
 }
 
@@ -246,27 +260,67 @@ void CanvasObject::stampImageObject(ImageObject& image, const Affine& toCanvas, 
     blitTransformed(*pixels, map, strength, blend);
 }
 
+bool CanvasObject::makeTiles(RenderBackend& renderer) {
+    for (int top = 0; top < m_pixels.height(); top += kTile)
+        for (int left = 0; left < m_pixels.width(); left += kTile) {
+            Tile t;
+            t.area = {left, top, std::min(kTile, m_pixels.width() - left),
+                      std::min(kTile, m_pixels.height() - top)};
+            t.texture = renderer.createStreamingTexture(t.area.width, t.area.height, m_pixels.layout());
+            if (!t.texture) {  // the backend said why
+                m_tiles.clear();
+                return false;
+            }
+            m_tiles.push_back(std::move(t));
+        }
+    markDirty(0, 0, m_pixels.width(), m_pixels.height());
+    return true;
+}
+
+void CanvasObject::upload(RenderBackend& renderer, Tile& tile, IntRect part) {
+    renderer.updateTexture(tile.texture,
+                           {part.x - tile.area.x, part.y - tile.area.y, part.width, part.height},
+                           m_pixels.row(part.y) + part.x * 4, m_pixels.pitch());
+    ++m_uploads;
+    // A tile all opaque is copied without blending, one all clear is not drawn at all.
+    bool opaque = true, clear = true;
+    for (int row = tile.area.y; row < tile.area.y + tile.area.height && (opaque || clear); ++row) {
+        const uint8_t* p = m_pixels.row(row) + tile.area.x * 4 + 3;
+        for (int col = 0; col < tile.area.width; ++col, p += 4) {
+            opaque = opaque && *p == 255;
+            clear = clear && *p == 0;
+        }
+    }
+    tile.clear = clear;
+    if (tile.opaque != opaque) renderer.setTextureOpaque(tile.texture, opaque);
+    tile.opaque = opaque;
+}
+
 void CanvasObject::draw(DrawContext& dc, const Affine& world, double opacity) {
     RenderBackend& renderer = dc.backend();
-    if (!m_texture) {
-        if (m_textureTried) return;
-        m_textureTried = true;
-        m_texture = renderer.createStreamingTexture(m_pixels.width(), m_pixels.height(), m_pixels.layout());
-        if (!m_texture) return;  // the backend said why
-        markDirty(0, 0, m_pixels.width(), m_pixels.height());
+    if (m_tiles.empty()) {
+        if (m_tilesTried) return;
+        m_tilesTried = true;
+        if (!makeTiles(renderer)) return;
     }
     if (m_dirty) {
-        renderer.updateTexture(m_texture, *m_dirty, m_pixels.row(m_dirty->y) + m_dirty->x * 4,
-                               m_pixels.pitch());
-        ++m_uploads;
+        const IntRect d = *m_dirty;
+        for (Tile& t : m_tiles) {
+            int x0 = std::max(d.x, t.area.x), y0 = std::max(d.y, t.area.y);
+            int x1 = std::min(d.x + d.width, t.area.x + t.area.width);
+            int y1 = std::min(d.y + d.height, t.area.y + t.area.height);
+            if (x1 > x0 && y1 > y0) upload(renderer, t, {x0, y0, x1 - x0, y1 - y0});
+        }
         m_dirty.reset();
     }
-    if (m_opaqueSent != m_opaque) {
-        renderer.setTextureOpaque(m_texture, m_opaque);
-        m_opaqueSent = m_opaque;
+    const double ux = width / m_pixels.width(), uy = height / m_pixels.height();
+    const Color tint = withAlpha(fill, opacity);
+    for (const Tile& t : m_tiles) {
+        if (t.clear) continue;
+        Rect box{t.area.x * ux, t.area.y * uy, t.area.width * ux, t.area.height * uy};
+        Rect whole{0, 0, static_cast<double>(t.area.width), static_cast<double>(t.area.height)};
+        dc.textureBox(world, box, t.texture, whole, tint, BlendMode::Normal);
     }
-    Rect whole{0, 0, static_cast<double>(m_pixels.width()), static_cast<double>(m_pixels.height())};
-    dc.textureBox(world, localBounds(), m_texture, whole, withAlpha(fill, opacity), BlendMode::Normal);
 }
 
 }  // namespace engine

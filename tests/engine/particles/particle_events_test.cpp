@@ -288,7 +288,7 @@ TEST_F(ParticleEventsTest, ParticlesWhoseGroupLeftTheStageAreForgottenWithoutAWo
 
 // Builds, bursts and clean-ups, as the game does at every restart: nothing grows.
 TEST_F(ParticleEventsTest, ManyRoundsOfStartAndCleanUpLeaveNothingBehind) {
-    size_t objects = 0, textures = 0;
+    size_t objects = 0, textures = 0, rewardDeaths = 0;
     for (int round = 0; round < 200; ++round) {
         ASSERT_TRUE(kit.createEmitter("e", nullptr, {.x = 240, .y = 320, .visible = round % 2 == 0}));
         ASSERT_TRUE(kit.createEmitter("b", nullptr, {.x = 240, .y = 160}));
@@ -297,7 +297,8 @@ TEST_F(ParticleEventsTest, ManyRoundsOfStartAndCleanUpLeaveNothingBehind) {
             "sub", restingTable({{"imagePath", "Resource/Images/Extra/brush.png"}, {"lifeTime", 100}})));
         ASSERT_TRUE(kit.attachParticleType("e", "reward", 30, 200, 0));
         ASSERT_TRUE(kit.attachParticleType("b", "sub", 100, 100, 0));
-        kit.setEmitterDeathListener("e", [this](const ParticleDeath& d) {
+        kit.setEmitterDeathListener("e", [&](const ParticleDeath& d) {
+            ++rewardDeaths;
             kit.setEmitterPosition("b", d.position.x, d.position.y);
             kit.startEmitter("b");
         });
@@ -317,7 +318,8 @@ TEST_F(ParticleEventsTest, ManyRoundsOfStartAndCleanUpLeaveNothingBehind) {
         ASSERT_EQ(display().liveCount(), objects) << "round " << round;
         ASSERT_EQ(display().images().size(), textures) << "round " << round;
     }
-    EXPECT_EQ(textures, 2u);  // one per file, however many particles showed it
+    EXPECT_EQ(textures, 2u);            // one per file, however many particles showed it
+    EXPECT_EQ(rewardDeaths, 200u * 5);  // the touch pops all five rewards under it, each bursts
 }
 
 TEST_F(ParticleEventsTest, TheKitMayOutliveTheEngine) {
