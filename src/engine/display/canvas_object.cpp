@@ -112,6 +112,7 @@ void CanvasObject::markDirty(int x0, int y0, int x1, int y1) {
 void CanvasObject::clear() {
     std::memset(m_pixels.pixels(), 0,
                 static_cast<size_t>(m_pixels.pitch()) * static_cast<size_t>(m_pixels.height()));
+    m_opaque = false;
     markDirty(0, 0, m_pixels.width(), m_pixels.height());
 }
 
@@ -155,7 +156,8 @@ void CanvasObject::eraseStamp(const StampCache::Stamp& stamp, int left, int top)
                                       static_cast<size_t>(x0 - left) * 4;
         keepShare(d, k, bytes);
     }
-    if (stamp.erasesAnything) markDirty(x0, y0, x1, y1);
+    if (stamp.erasesAnything) m_opaque = false;
+    markDirty(x0, y0, x1, y1);
 }
 
 void CanvasObject::blitNormal(const Bitmap& src, int left, int top, double strength) {
@@ -173,6 +175,7 @@ void CanvasObject::blitNormal(const Bitmap& src, int left, int top, double stren
             over(d, px, (s[3] * a256 + 128) >> 8);
         }
     }
+    if (!m_opaque) m_opaque = !m_pixels.hasAlpha();
     markDirty(x0, y0, x1, y1);
 }
 
@@ -207,6 +210,10 @@ void CanvasObject::blitTransformed(const Bitmap& src, const Affine& map, double 
                 over(d, px, sa);
         }
     }
+    if (blend == BlendMode::Erase)
+        m_opaque = false;
+    else if (!m_opaque)
+        m_opaque = !m_pixels.hasAlpha();
     markDirty(x0, y0, x1, y1);
 }
 
@@ -260,67 +267,27 @@ void CanvasObject::stampImageObject(ImageObject& image, const Affine& toCanvas, 
     blitTransformed(*pixels, map, strength, blend);
 }
 
-bool CanvasObject::makeTiles(RenderBackend& renderer) {
-    for (int top = 0; top < m_pixels.height(); top += kTile)
-        for (int left = 0; left < m_pixels.width(); left += kTile) {
-            Tile t;
-            t.area = {left, top, std::min(kTile, m_pixels.width() - left),
-                      std::min(kTile, m_pixels.height() - top)};
-            t.texture = renderer.createStreamingTexture(t.area.width, t.area.height, m_pixels.layout());
-            if (!t.texture) {  // the backend said why
-                m_tiles.clear();
-                return false;
-            }
-            m_tiles.push_back(std::move(t));
-        }
-    markDirty(0, 0, m_pixels.width(), m_pixels.height());
-    return true;
-}
-
-void CanvasObject::upload(RenderBackend& renderer, Tile& tile, IntRect part) {
-    renderer.updateTexture(tile.texture,
-                           {part.x - tile.area.x, part.y - tile.area.y, part.width, part.height},
-                           m_pixels.row(part.y) + part.x * 4, m_pixels.pitch());
-    ++m_uploads;
-    // A tile all opaque is copied without blending, one all clear is not drawn at all.
-    bool opaque = true, clear = true;
-    for (int row = tile.area.y; row < tile.area.y + tile.area.height && (opaque || clear); ++row) {
-        const uint8_t* p = m_pixels.row(row) + tile.area.x * 4 + 3;
-        for (int col = 0; col < tile.area.width; ++col, p += 4) {
-            opaque = opaque && *p == 255;
-            clear = clear && *p == 0;
-        }
-    }
-    tile.clear = clear;
-    if (tile.opaque != opaque) renderer.setTextureOpaque(tile.texture, opaque);
-    tile.opaque = opaque;
-}
-
 void CanvasObject::draw(DrawContext& dc, const Affine& world, double opacity) {
     RenderBackend& renderer = dc.backend();
-    if (m_tiles.empty()) {
-        if (m_tilesTried) return;
-        m_tilesTried = true;
-        if (!makeTiles(renderer)) return;
+    if (!m_texture) {
+        if (m_textureTried) return;
+        m_textureTried = true;
+        m_texture = renderer.createStreamingTexture(m_pixels.width(), m_pixels.height(), m_pixels.layout());
+        if (!m_texture) return;  // the backend said why
+        markDirty(0, 0, m_pixels.width(), m_pixels.height());
     }
     if (m_dirty) {
-        const IntRect d = *m_dirty;
-        for (Tile& t : m_tiles) {
-            int x0 = std::max(d.x, t.area.x), y0 = std::max(d.y, t.area.y);
-            int x1 = std::min(d.x + d.width, t.area.x + t.area.width);
-            int y1 = std::min(d.y + d.height, t.area.y + t.area.height);
-            if (x1 > x0 && y1 > y0) upload(renderer, t, {x0, y0, x1 - x0, y1 - y0});
-        }
+        renderer.updateTexture(m_texture, *m_dirty, m_pixels.row(m_dirty->y) + m_dirty->x * 4,
+                               m_pixels.pitch());
+        ++m_uploads;
         m_dirty.reset();
     }
-    const double ux = width / m_pixels.width(), uy = height / m_pixels.height();
-    const Color tint = withAlpha(fill, opacity);
-    for (const Tile& t : m_tiles) {
-        if (t.clear) continue;
-        Rect box{t.area.x * ux, t.area.y * uy, t.area.width * ux, t.area.height * uy};
-        Rect whole{0, 0, static_cast<double>(t.area.width), static_cast<double>(t.area.height)};
-        dc.textureBox(world, box, t.texture, whole, tint, BlendMode::Normal);
+    if (m_opaqueSent != m_opaque) {
+        renderer.setTextureOpaque(m_texture, m_opaque);
+        m_opaqueSent = m_opaque;
     }
+    Rect whole{0, 0, static_cast<double>(m_pixels.width()), static_cast<double>(m_pixels.height())};
+    dc.textureBox(world, localBounds(), m_texture, whole, withAlpha(fill, opacity), BlendMode::Normal);
 }
 
 }  // namespace engine

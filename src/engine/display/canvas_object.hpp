@@ -3,8 +3,7 @@
 // own pixel order so uploading converts nothing. Objects are stamped into it: rendered once, in
 // canvas space, blended with what is there, and forgotten; stamps accumulate until clear().
 // Drawing uploads only the rectangle that changed since the last draw, once a frame, to the
-// canvas's streaming textures (tiles of 128 pixels), which the canvas owns; a tile all opaque is
-// copied unblended and one all clear is not drawn. The canvas's alpha applies when it is drawn.
+// canvas's streaming texture, which the canvas owns; the canvas's alpha applies when it is drawn.
 //
 // Canvas space has its origin at the canvas's centre, in content units. Blends: Normal (source
 // over, straight alpha) and Erase (the destination keeps 1 - source alpha of itself on all four
@@ -18,7 +17,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/display/bitmap.hpp"
 #include "engine/display/display_object.hpp"
@@ -54,7 +52,7 @@ class CanvasObject : public DisplayObject {
     std::array<uint8_t, 4> pixelAt(int px, int py) const;
     // Where the canvas changed since the last upload; drawing uploads only that, once a frame.
     std::optional<IntRect> dirtyRect() const { return m_dirty; }
-    // Texture updates made so far (a change across tiles takes one per tile), for tests.
+    // Uploads made so far, for tests and benchmarks.
     size_t uploadCount() const { return m_uploads; }
 
     std::string_view kindName() const override { return "canvas"; }
@@ -77,18 +75,10 @@ class CanvasObject : public DisplayObject {
     Bitmap m_pixels;
     double m_pixelsPerUnit = 1;
     std::optional<IntRect> m_dirty;
-    // The texture in tiles, so that on a software renderer a tile still whole is copied without
-    // blending and one scratched clean costs nothing.
-    static constexpr int kTile = 128;
-    struct Tile {
-        IntRect area;  // canvas pixels
-        Texture texture;
-        bool opaque = false, clear = false;  // as last uploaded
-    };
-    bool makeTiles(RenderBackend& renderer);
-    void upload(RenderBackend& renderer, Tile& tile, IntRect part);
-    std::vector<Tile> m_tiles;
-    bool m_tilesTried = false;
+    Texture m_texture;
+    bool m_textureTried = false;
+    bool m_opaque = false;             // every pixel is fully opaque
+    std::optional<bool> m_opaqueSent;  // what the renderer was last told
     size_t m_uploads = 0;
 };
 

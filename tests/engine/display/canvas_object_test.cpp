@@ -218,39 +218,4 @@ TEST(CanvasObjectTest, DrawingUploadsOnlyWhatChangedOncePerFrame) {
     EXPECT_TRUE(near(rig.outputAt(frame, 150, 60), {100, 50, 25, 255}, 3));
 }
 
-TEST(CanvasObjectTest, ALargeCanvasUploadsAndDrawsByTiles) {
-    CanvasRig rig(1, 300, 120);
-    ASSERT_TRUE(rig.backend().ok());
-    auto* canvas = rig.tree().newCanvas(nullptr, 300, 100);  // tiles of 128: three across
-    canvas->x = 150;
-    canvas->y = 60;
-    rig.writePicture("wide.png", 300, 100, [](int, int) { return kCover; });
-    auto* cover = rig.image("wide.png");
-    ASSERT_TRUE(canvas->stamp(*cover));
-    cover->removeSelf();
-    rig.drawFrame();
-    EXPECT_EQ(rig.backend().uploads.size(), 3u);
-    EXPECT_EQ(rig.backend().quads, 3);
-
-    // A brush across the first two tiles' border sends a piece to each, the two making up
-    // the changed rectangle.
-    rig.backend().uploads.clear();
-    canvas->stampImage(kBrush, BaseDir::Resource, 128 - 150, 0, BlendMode::Erase);
-    auto dirty = canvas->dirtyRect();
-    ASSERT_TRUE(dirty);
-    auto frame = rig.drawFrame();
-    ASSERT_EQ(rig.backend().uploads.size(), 2u);
-    EXPECT_EQ(rig.backend().uploads[0].width + rig.backend().uploads[1].width, dirty->width);
-    EXPECT_EQ(rig.backend().uploads[1].x, 0);  // in the second tile's own pixels
-    EXPECT_TRUE(near(rig.outputAt(frame, 128 + 10, 60), {0, 0, 0, 255}, 2));
-    EXPECT_TRUE(near(rig.outputAt(frame, 128 - 10, 60), {0, 0, 0, 255}, 2));
-    EXPECT_TRUE(near(rig.outputAt(frame, 250, 60), kCover, 2));
-
-    // Tiles with nothing left are not drawn.
-    canvas->clear();
-    rig.backend().quads = 0;
-    rig.drawFrame();
-    EXPECT_EQ(rig.backend().quads, 0);
-}
-
 }  // namespace

@@ -27,7 +27,6 @@ class RecordingBackend : public engine::RenderBackend {
         : m_inner(engine::SdlRenderBackend::createSoftware(width, height, log)) {}
     bool ok() const { return m_inner != nullptr; }
     std::vector<engine::IntRect> uploads;
-    int quads = 0;  // textured quads drawn
 
     std::optional<engine::Bitmap> decodeImage(const std::filesystem::path& file) override {
         return m_inner->decodeImage(file);
@@ -66,7 +65,6 @@ class RecordingBackend : public engine::RenderBackend {
     }
     void drawQuad(engine::TextureId texture, const engine::Vertex corners[4],
                   engine::BlendMode blend) override {
-        if (texture) ++quads;
         m_inner->drawQuad(texture, corners, blend);
     }
     void endFrame() override { m_inner->endFrame(); }
