@@ -9,7 +9,8 @@
 // - BM_CoverBuild: the whole layer as the game makes it, the file decoded, the effect applied
 //   and stamped into a new cover.
 // - BM_CoverFrame: a frame of a fast scratch, one stamp then the cover uploaded and drawn at
-//   the simulator's output, against BM_ReferenceOutputCopy.
+//   the simulator's output (the cover alone: no picture below, no sparks), against
+//   BM_ReferenceOutputCopy.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -51,9 +52,10 @@ class Cover {
     }
     bool ok() const { return canvas && canvas->pixelAt(0, 0)[3] == 255; }
     bench_support::HeadlessStage& stage() { return m_stage; }
-    // Where the i-th stamp of a stroke that wanders over the picture lands, in canvas space.
+    // Where the i-th stamp of a stroke that wanders over the picture lands, in canvas space:
+    // about 16 units apart, as a quick finger's moves at 60 a second are.
     static engine::Point strokePoint(int i) {
-        double a = i * 0.37;
+        double a = i * 0.07;
         return {230 * std::cos(a), 130 * std::sin(a * 1.3)};
     }
 
@@ -173,23 +175,21 @@ void BM_CoverBuild(benchmark::State& state) {
 BENCHMARK(BM_CoverBuild)->DenseRange(0, std::size(kEffects) - 1)->Unit(benchmark::kMillisecond);
 
 // A frame of a fast scratch at the simulator's output: one stamp, then the frame drawn with
-// the changed part of the cover uploaded.
+// the changed part of the cover uploaded. Argument 0 draws the cover untouched (no stamps, so
+// it is opaque and copied unblended); 1 scratches, a stamp a frame along a wandering stroke.
 void BM_CoverFrame(benchmark::State& state) {
     Cover cover(2, true);
     if (!cover.ok()) return state.SkipWithError("no renderer, or the picture is missing");
+    const bool scratching = state.range(0) != 0;
     int i = 0;
-    // Half scratched, as the middle of a game is.
-    for (; i < 200; ++i) {
-        engine::Point p = Cover::strokePoint(i);
-        cover.canvas->stampImage(kBrush, engine::BaseDir::Resource, p.x, p.y, BlendMode::Erase);
-    }
     for (auto _ : state) {
         engine::Point p = Cover::strokePoint(i++);
-        cover.canvas->stampImage(kBrush, engine::BaseDir::Resource, p.x, p.y, BlendMode::Erase);
+        if (scratching)
+            cover.canvas->stampImage(kBrush, engine::BaseDir::Resource, p.x, p.y, BlendMode::Erase);
         cover.stage().frame();
     }
 }
-BENCHMARK(BM_CoverFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoverFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceOutputCopy(benchmark::State& state) {
     bench_support::copyOneOutput(state, 1138, 640);

@@ -148,13 +148,24 @@ void CanvasObject::eraseStamp(const StampCache::Stamp& stamp, int left, int top)
     const int x0 = std::max(left, 0), y0 = std::max(top, 0);
     const int x1 = std::min(left + sw, m_pixels.width()), y1 = std::min(top + sh, m_pixels.height());
     if (x1 <= x0 || y1 <= y0) return;
-    const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
     for (int row = y0; row < y1; ++row) {
-        uint8_t* __restrict d = m_pixels.row(row) + x0 * 4;
-        const uint8_t* __restrict k = stamp.keep.data() +
-                                      static_cast<size_t>(row - top) * static_cast<size_t>(sw) * 4 +
-                                      static_cast<size_t>(x0 - left) * 4;
-        keepShare(d, k, bytes);
+        const StampCache::Stamp::Row& r = stamp.rows[static_cast<size_t>(row - top)];
+        uint8_t* d = m_pixels.row(row) + static_cast<ptrdiff_t>(left) * 4;
+        const uint8_t* k =
+            stamp.keep.data() + static_cast<size_t>(row - top) * static_cast<size_t>(stamp.pixels.pitch());
+        // Stamp pixels [from, to) of this row, cut to the canvas.
+        auto part = [&](int from, int to, bool clears) {
+            from = std::max(from, x0 - left), to = std::min(to, x1 - left);
+            if (to <= from) return;
+            size_t at = static_cast<size_t>(from) * 4, n = static_cast<size_t>(to - from) * 4;
+            if (clears)
+                std::memset(d + at, 0, n);
+            else
+                keepShare(d + at, k + at, n);
+        };
+        part(r.first, r.clearFrom, false);
+        part(r.clearFrom, r.clearTo, true);
+        part(r.clearTo, r.last, false);
     }
     if (stamp.erasesAnything) m_opaque = false;
     markDirty(x0, y0, x1, y1);
