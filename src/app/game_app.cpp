@@ -28,8 +28,8 @@
 #include "foundation/startup/content_area.hpp"
 #include "foundation/startup/stand_ins.hpp"
 #include "game/content/scratch_config.hpp"
+#include "game/scenes/game_scene.hpp"
 #include "game/scenes/menu_scene.hpp"
-#include "game/scenes/scratch_host_scene.hpp"
 #include "game/scenes/splash_scene.hpp"
 #include "ui/translation/translation_module.hpp"
 
@@ -435,9 +435,8 @@ void GameApp::registerScenes() {
         if (!m_services.ui.kit) return nullptr;
         return std::make_unique<game::MenuScene>(ctx, *m_services.ui.kit);
     });
-    scenes.registerScene(game::ScratchHostScene::kName, [this, &ctx] {
-        return std::make_unique<game::ScratchHostScene>(ctx, m_services.game);
-    });
+    scenes.registerScene(game::GameScene::kName,
+                         [this, &ctx] { return std::make_unique<game::GameScene>(ctx, m_services.game); });
 }
 
 void GameApp::applyDue(double nowMs) {
