@@ -162,7 +162,7 @@ void BM_PictureCopy(benchmark::State& state) {
 BENCHMARK(BM_PictureCopy)->Unit(benchmark::kMillisecond);
 
 // The whole layer of a build: an image of the picture with the effect, stamped into a fresh
-// cover (the file decoded each time, as each build does).
+// cover (the picture decoded once and kept by the tree, as the game's builds find it).
 void BM_CoverBuild(benchmark::State& state) {
     const NamedEffect& e = kEffects[state.range(0)];
     state.SetLabel(e.name);
