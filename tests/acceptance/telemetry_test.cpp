@@ -393,9 +393,10 @@ TEST_F(TelemetryTest, AScriptedRunSendsTheseHitsAndCounts) {
         out << nlohmann::json{{"at", 1000},
                               {"goto", {{"scene", "Classes.Scenes.GameScene"}, {"scratchId", 1}}}}
             << "\n";
-        // A tap on each of the 75 cells of the grid's first rows completes the picture.
+        // A tap on each of the 75 cells of the grid's first rows completes the picture; the top
+        // row is tapped above the game screen's buttons.
         for (int i = 0; i < 75; ++i) {
-            const double x = (i % 10 + 0.5) * 569 / 10, y = (i / 10 + 0.5) * 320 / 10;
+            const double x = (i % 10 + 0.5) * 569 / 10, y = i < 10 ? 2 : (i / 10 + 0.5) * 320 / 10;
             for (const char* phase : {"began", "ended"})
                 out << nlohmann::json{{"at", 1200 + 20 * i + (phase[0] == 'e' ? 10 : 0)},
                                       {"touch", {{"phase", phase}, {"x", x}, {"y", y}}}}
@@ -414,10 +415,12 @@ TEST_F(TelemetryTest, AScriptedRunSendsTheseHitsAndCounts) {
         std::vector<std::string> batch;
         for (; seen < all.size(); ++seen) {
             const auto& r = all[seen];
+            const std::string what = field(r.body, "t") == "screenview"
+                                         ? field(r.body, "cd")
+                                         : field(r.body, "ec") + "/" + field(r.body, "ea") + "/" +
+                                               field(r.body, "el") + "/" + field(r.body, "ev");
             batch.push_back(r.target.starts_with("/collect")
-                                ? field(r.body, "tid") + " " + field(r.body, "t") + " " +
-                                      field(r.body, "ec") + "/" + field(r.body, "ea") + "/" +
-                                      field(r.body, "el") + "/" + field(r.body, "ev")
+                                ? field(r.body, "tid") + " " + field(r.body, "t") + " " + what
                                 : r.method + " " + r.target);
         }
         // Requests started in one frame travel side by side: sorted within the batch.
@@ -454,7 +457,10 @@ TEST_F(TelemetryTest, AScriptedRunSendsTheseHitsAndCounts) {
                         "UA-TEST-PROMO " + session,
                         "UA-TEST-PROMO " + start,
                         "UA-TEST-APP event Game/Level%201/com.Tarnwhistle.Mottlebay/",
+                        "UA-TEST-APP screenview Classes.Scenes.GameScene",
                         "UA-TEST-PROMO event Game/Level%201/com.Tarnwhistle.Mottlebay/",
+                        "UA-TEST-APP event Scratch/Completed/com.Tarnwhistle.Mottlebay/",
+                        "UA-TEST-PROMO event Scratch/Completed/com.Tarnwhistle.Mottlebay/",
                         "UA-TEST-APP " + end + "5",
                         "UA-TEST-PROMO " + end + "5",
                         "UA-TEST-APP " + start,
