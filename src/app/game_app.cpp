@@ -25,6 +25,7 @@
 #include "foundation/startup/content_area.hpp"
 #include "foundation/startup/stand_ins.hpp"
 #include "game/content/scratch_config.hpp"
+#include "game/scenes/scratch_host_scene.hpp"
 #include "game/scenes/splash_scene.hpp"
 #include "ui/translation/translation_module.hpp"
 
@@ -367,6 +368,9 @@ void GameApp::registerScenes() {
     auto& ctx = *m_ctx;
     m_engine->scenes().registerScene(foundation::Startup::kSplashScene,
                                      [&ctx] { return std::make_unique<game::SplashScene>(ctx); });
+    m_engine->scenes().registerScene(game::ScratchHostScene::kName, [this, &ctx] {
+        return std::make_unique<game::ScratchHostScene>(ctx, m_services.game);
+    });
 }
 
 void GameApp::applyDue(double nowMs) {
@@ -407,6 +411,11 @@ void GameApp::apply(const ScriptAction& a) {
         (void)takeScreenshot(j["screenshot"].get<std::string>());
     } else if (j.contains("dumpTree")) {
         (void)writeTreeDump(j["dumpTree"].get<std::string>());
+    } else if (j.contains("goto")) {
+        // As the chooser does: the pack first, then the scene, which reads it when it is made.
+        const auto& g = j["goto"];
+        if (g.contains("scratchId")) m_services.game.scratchId = g["scratchId"].get<int>();
+        m_engine->scenes().gotoScene(g["scene"].get<std::string>());
     }
 }
 

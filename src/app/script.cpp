@@ -14,11 +14,11 @@ namespace app {
 namespace {
 
 bool validAction(const nlohmann::json& line, std::string& why) {
-    static const char* kinds[] = {"touch", "key", "system", "resize", "screenshot", "dumpTree"};
+    static const char* kinds[] = {"touch", "key", "system", "resize", "screenshot", "dumpTree", "goto"};
     int found = 0;
     for (const char* k : kinds) found += line.contains(k) ? 1 : 0;
     if (found != 1) {
-        why = "needs exactly one of touch, key, system, resize, screenshot, dumpTree";
+        why = "needs exactly one of touch, key, system, resize, screenshot, dumpTree, goto";
         return false;
     }
     if (line.contains("touch")) {
@@ -66,6 +66,21 @@ bool validAction(const nlohmann::json& line, std::string& why) {
         // Larger outputs are no screen the game runs on, and would only exhaust memory.
         if (!engine::OutputBounds::fits(side("width"), side("height"))) {
             why = "resize needs whole width and height within " + engine::OutputBounds::describe();
+            return false;
+        }
+    }
+    if (line.contains("goto")) {
+        const auto& g = line["goto"];
+        const auto scene = g.is_object() ? g.value("scene", nlohmann::json()) : nlohmann::json();
+        if (!scene.is_string() || scene.get<std::string>().empty()) {
+            why = "goto needs a scene name";
+            return false;
+        }
+        // A position in the packs: read as 64 bits, so a huge number is refused, not wrapped.
+        if (g.contains("scratchId") &&
+            (!g["scratchId"].is_number_integer() || g["scratchId"].get<int64_t>() < 1 ||
+             g["scratchId"].get<int64_t>() > kMaxScratchId)) {
+            why = "goto scratchId must be a whole number from 1 to " + std::to_string(kMaxScratchId);
             return false;
         }
     }

@@ -5,12 +5,14 @@
 //   {"at": 400, "resize": {"width": 1280, "height": 720}}          (output pixels)
 //   {"at": 500, "screenshot": "shot.png"}
 //   {"at": 600, "dumpTree": "tree.json"}
+//   {"at": 700, "goto": {"scene": "Classes.Scenes.GameScene", "scratchId": 3}}   (scratchId optional)
 // Lines are kept in time order (stable for equal times); a bad line is an error naming its line.
 // "at" is at most a day (kMaxScriptMs): a longer script is a mistake that would run for ever.
 // A resize must fit engine::OutputBounds. The file is a regular file of at most
 // engine::kMaxScriptFileBytes; a folder, a pipe or a device is an unreadable script.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +23,8 @@
 namespace app {
 
 inline constexpr double kMaxScriptMs = 24.0 * 60 * 60 * 1000;
+// Far beyond the packs there are; a scene that gets a position past its packs says so itself.
+inline constexpr int64_t kMaxScratchId = 1000000;
 
 struct ScriptAction {
     double at = 0;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "game/content/content_tables.hpp"
+#include "game/scratch/scratch_engine.hpp"
 
 namespace game {
 
@@ -16,6 +18,8 @@ struct GameServices {
     bool hasShowRatePopup = false;
     // Set by the game screen; the completion runs it to release the reward particles.
     std::function<void()> particlesStartCallback;
+    // The scratch engine, made when the game screen first opens (loadScratchEngine) and kept.
+    std::unique_ptr<ScratchEngine> scratchEngine;
 };
 
 }  // namespace game

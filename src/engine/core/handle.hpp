@@ -19,9 +19,11 @@ struct Id {
 struct ObjectTag;
 struct TimerTag;
 struct TweenTag;
+struct ParticleTag;
 using ObjectId = Id<ObjectTag>;
 using TimerId = Id<TimerTag>;
 using TweenId = Id<TweenTag>;
+using ParticleId = Id<ParticleTag>;
 
 }  // namespace engine
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/geometry.hpp"
+
 namespace engine {
 
 // Byte order of a 32-bit pixel in memory.
@@ -45,5 +47,17 @@ class Bitmap {
     PixelLayout m_layout = PixelLayout::Rgba;
     std::vector<uint8_t> m_pixels;
 };
+
+// The part `part` (in src's pixels) of src, scaled to width by height with bilinear filtering,
+// in src's layout; a plain copy when nothing changes size. Empty when src or the size is.
+Bitmap scaledBitmap(const Bitmap& src, Rect part, int width, int height);
+
+// The pixel at (x, y) of src's pixel space (pixel i covers i to i + 1), filtered bilinearly
+// between the four nearest pixels and clamped at the edges; bytes in src's layout. src must
+// not be empty.
+void sampleBilinear(const Bitmap& src, double x, double y, uint8_t out[4]);
+
+// The same pixels in the other layout (red and blue swapped) when the layouts differ.
+Bitmap convertedBitmap(const Bitmap& src, PixelLayout layout);
 
 }  // namespace engine

@@ -170,4 +170,8 @@ TextObject* DisplayTree::newText(Group* parent, const TextDef& def) {
     return adopt(parent, std::move(t));
 }
 
+CanvasObject* DisplayTree::newCanvas(Group* parent, double width, double height) {
+    return adopt(parent, std::make_unique<CanvasObject>(*this, width, height));
+}
+
 }  // namespace engine

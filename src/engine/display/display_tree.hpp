@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/display/canvas_object.hpp"
 #include "engine/display/display_object.hpp"
 #include "engine/display/image_cache.hpp"
 #include "engine/display/image_object.hpp"
 #include "engine/display/rect_object.hpp"
+#include "engine/display/stamp_cache.hpp"
 #include "engine/display/text_object.hpp"
 #include "engine/storage/storage.hpp"
 
@@ -60,6 +62,10 @@ class DisplayTree {
     double contentScale() const { return m_contentScale; }
     RenderBackend* renderer() const { return m_renderer; }
     ImageCache& images() { return m_images; }
+    // Image files decoded for canvas stamps, kept for the tree's life.
+    StampCache& stamps() { return m_stamps; }
+    const Storage* storage() const { return m_storage; }
+    const Log& log() const { return m_log; }
     // Releases the textures of image files that no object on the stage shows.
     void releaseImageCache();
 
@@ -68,6 +74,8 @@ class DisplayTree {
     // Null (with a warning) when the file is missing or does not decode.
     ImageObject* newImage(Group* parent, const ImageDef& def);
     TextObject* newText(Group* parent, const TextDef& def);
+    // An off-screen canvas of width x height content units, centred on its (x, y).
+    CanvasObject* newCanvas(Group* parent, double width, double height);
 
     // Null for an id whose object is gone (its slot may hold a newer object by now).
     DisplayObject* find(ObjectId h) const;
@@ -101,6 +109,7 @@ class DisplayTree {
     const Storage* m_storage;
     RenderBackend* m_renderer;
     ImageCache m_images;
+    StampCache m_stamps{*this};
     bool m_sceneViewLeft = false;
     double m_contentScale = 1;
 

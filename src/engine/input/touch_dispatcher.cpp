@@ -67,6 +67,10 @@ void TouchDispatcher::dispatch(TouchPhase phase, Point point, int64_t id, double
     Point local = m_tree.stage().contentToLocal(point);
     Point startLocal = m_tree.stage().contentToLocal(startContent);
     TouchEvent ev{phase, local.x, local.y, startLocal.x, startLocal.y, id, timeMs, nullptr};
+    m_observers.walk([&ev](TouchObserver& fn) {
+        fn(ev);
+        return false;
+    });
 
     auto send = [&ev](DisplayObject& obj) {
         ev.target = &obj;

@@ -5,6 +5,8 @@
 // later phase of that touch, wherever the finger is; focus ends with the touch. A touch that
 // ends near where it began also sends a tap. Touches nothing consumed go to the runtime
 // listeners. The hit list is taken before any listener runs, so listeners may remove objects.
+// Observers hear every touch before it is delivered, wherever it lands and whoever consumes it
+// (what lasts while a finger is down must hear that finger lift anywhere); they cannot consume.
 #pragma once
 
 #include <unordered_map>
@@ -14,6 +16,8 @@
 #include "engine/input/events.hpp"
 
 namespace engine {
+
+using TouchObserver = std::function<void(const TouchEvent&)>;
 
 class TouchDispatcher {
   public:
@@ -28,6 +32,7 @@ class TouchDispatcher {
 
     ListenerList<TouchListener>& runtimeTouch() { return m_runtimeTouch; }
     ListenerList<TapListener>& runtimeTap() { return m_runtimeTap; }
+    ListenerList<TouchObserver>& observers() { return m_observers; }
 
     // Objects under the point, topmost first; a group follows the children of it that were hit.
     std::vector<ObjectId> hitList(Point point) const;
@@ -46,6 +51,7 @@ class TouchDispatcher {
     std::unordered_map<int64_t, TouchState> m_touches;
     ListenerList<TouchListener> m_runtimeTouch;
     ListenerList<TapListener> m_runtimeTap;
+    ListenerList<TouchObserver> m_observers;
     Subscription m_removalHook;
 };
 

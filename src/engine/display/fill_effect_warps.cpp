@@ -1,0 +1,249 @@
+#include "engine/display/fill_effect_warps.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace engine::warps {
+
+namespace {
+
+// Reads the source at any point, in pixels from its top-left corner (pixel i covers i to i + 1),
+// clamped at the edges. Bilinear weights are in 256ths, so the same point always gives the
+// same bytes on every machine.
+class Sampler {
+  public:
+    explicit Sampler(const Bitmap& src)
+        : m_pixels(src.pixels()),
+          m_width(src.width()),
+          m_height(src.height()),
+          m_pitch(static_cast<size_t>(src.pitch())) {}
+
+    void bilinear(float x, float y, uint8_t* out) const {
+        float fx = std::clamp(x - 0.5f, 0.0f, static_cast<float>(m_width - 1));
+        float fy = std::clamp(y - 0.5f, 0.0f, static_cast<float>(m_height - 1));
+        int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        int x1 = std::min(x0 + 1, m_width - 1), y1 = std::min(y0 + 1, m_height - 1);
+        auto ax = static_cast<uint32_t>((fx - static_cast<float>(x0)) * 256.0f);
+        auto ay = static_cast<uint32_t>((fy - static_cast<float>(y0)) * 256.0f);
+        const uint8_t* top = m_pixels + static_cast<size_t>(y0) * m_pitch;
+        const uint8_t* bottom = m_pixels + static_cast<size_t>(y1) * m_pitch;
+        const uint8_t *p00 = top + x0 * 4, *p01 = top + x1 * 4, *p10 = bottom + x0 * 4,
+                      *p11 = bottom + x1 * 4;
+        for (int c = 0; c < 4; ++c) {
+            uint32_t upper = p00[c] * (256 - ax) + p01[c] * ax;
+            uint32_t lower = p10[c] * (256 - ax) + p11[c] * ax;
+            out[c] = static_cast<uint8_t>((upper * (256 - ay) + lower * ay + 32768) >> 16);
+        }
+    }
+
+    const uint8_t* nearest(float x, float y) const {
+        int ix = std::clamp(static_cast<int>(std::floor(x)), 0, m_width - 1);
+        int iy = std::clamp(static_cast<int>(std::floor(y)), 0, m_height - 1);
+        return m_pixels + static_cast<size_t>(iy) * m_pitch + static_cast<size_t>(ix) * 4;
+    }
+
+  private:
+    const uint8_t* m_pixels;
+    int m_width, m_height;
+    size_t m_pitch;
+};
+
+uint64_t mix(uint64_t z) {
+    z += 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+uint64_t hash3(uint64_t seed, uint64_t a, uint64_t b) {
+    return mix(seed ^ mix(a * 0x100000001b3ull ^ mix(b)));
+}
+
+// The top 24 bits of a hash as a fraction in [0, 1).
+float unit(uint64_t h) {
+    return static_cast<float>(h >> 40) / 16777216.0f;
+}
+
+double finiteOr(double v, double fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
+// A function of the distance from the centre, tabulated at quarter pixels and read with linear
+// interpolation: the warps need a sine, a cosine or a power per pixel otherwise.
+class RadialTable {
+  public:
+    template <class F>
+    RadialTable(float radius, F f) : m_values(static_cast<size_t>(radius * kSteps) + 2) {
+        for (size_t i = 0; i < m_values.size(); ++i) m_values[i] = f(static_cast<double>(i) / kSteps);
+    }
+    float at(float r) const {
+        float f = r * kSteps;
+        auto i = std::min(static_cast<size_t>(f), m_values.size() - 2);
+        float t = f - static_cast<float>(i);
+        return m_values[i] + (m_values[i + 1] - m_values[i]) * t;
+    }
+
+  private:
+    static constexpr int kSteps = 4;
+    std::vector<float> m_values;
+};
+
+// Calls warp(dx, dy, sample) for every pixel inside the centred circle of half the width, with
+// the pixel's centre relative to the circle's; outside it the source is copied.
+template <class Warp>
+Bitmap radialWarp(const Bitmap& src, Warp warp) {
+    Bitmap out(src.width(), src.height(), src.layout());
+    Sampler sampler(src);
+    const float cx = static_cast<float>(src.width()) / 2, cy = static_cast<float>(src.height()) / 2;
+    const float radius = cx, r2max = radius * radius;
+    for (int y = 0; y < src.height(); ++y) {
+        const uint8_t* from = src.row(y);
+        uint8_t* to = out.row(y);
+        float dy = static_cast<float>(y) + 0.5f - cy;
+        for (int x = 0; x < src.width(); ++x) {
+            float dx = static_cast<float>(x) + 0.5f - cx;
+            float r2 = dx * dx + dy * dy;
+            if (r2 >= r2max) {
+                std::memcpy(to + x * 4, from + x * 4, 4);
+                continue;
+            }
+            Point s = warp(dx, dy, std::sqrt(r2));
+            sampler.bilinear(cx + static_cast<float>(s.x), cy + static_cast<float>(s.y), to + x * 4);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+Bitmap swirl(const Bitmap& src, double intensity) {
+    const double k = finiteOr(intensity, 0);
+    const float radius = static_cast<float>(src.width()) / 2;
+    auto angle = [&](double r) {
+        double t = std::max(0.0, (radius - r) / radius);
+        return k * 8 * t * t;
+    };
+    RadialTable cosines(radius, [&](double r) { return static_cast<float>(std::cos(angle(r))); });
+    RadialTable sines(radius, [&](double r) { return static_cast<float>(std::sin(angle(r))); });
+    return radialWarp(src, [&](float dx, float dy, float r) {
+        float c = cosines.at(r), s = sines.at(r);
+        return Point{dx * c - dy * s, dx * s + dy * c};
+    });
+}
+
+Bitmap bulge(const Bitmap& src, double intensity) {
+    const double k = std::clamp(finiteOr(intensity, 1), 0.0, 16.0);
+    const float radius = static_cast<float>(src.width()) / 2;
+    // At the very centre a power below 0 has no value; the nearest quarter pixel's stands in.
+    RadialTable factor(
+        radius, [&](double r) { return static_cast<float>(std::pow(std::max(r, 0.125) / radius, k - 1)); });
+    return radialWarp(src, [&](float dx, float dy, float r) {
+        float f = factor.at(r);
+        return Point{dx * f, dy * f};
+    });
+}
+
+Bitmap crystallize(const Bitmap& src, int numTiles, uint64_t seed) {
+    const int w = src.width(), h = src.height();
+    const int cols = std::clamp(numTiles, 1, w);
+    const float cell = static_cast<float>(w) / static_cast<float>(cols);
+    const int rows = std::max(1, static_cast<int>(std::ceil(static_cast<float>(h) / cell)));
+    // Seeds with a border of two empty cells all round, so the search needs no bounds checks.
+    constexpr int kPad = 2;
+    constexpr float kFar = 1e30f;
+    const int stride = cols + 2 * kPad;
+    std::vector<float> seedX(static_cast<size_t>(stride) * static_cast<size_t>(rows + 2 * kPad), kFar);
+    std::vector<float> seedY(seedX.size(), kFar);
+    std::vector<uint32_t> seedColor(seedX.size(), 0);
+    Sampler sampler(src);
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            uint64_t hx = hash3(seed, static_cast<uint64_t>(i), static_cast<uint64_t>(j));
+            size_t at =
+                static_cast<size_t>(j + kPad) * static_cast<size_t>(stride) + static_cast<size_t>(i + kPad);
+            seedX[at] = (static_cast<float>(i) + unit(hx)) * cell;
+            seedY[at] = (static_cast<float>(j) + unit(mix(hx))) * cell;
+            std::memcpy(&seedColor[at], sampler.nearest(seedX[at], seedY[at]), 4);
+        }
+    // A seed two cells off in both directions is never nearer than the pixel's own, so the 5 by
+    // 5 neighbourhood without its corners holds the nearest seed.
+    int offsets[21];
+    int n = 0;
+    for (int dj = -2; dj <= 2; ++dj)
+        for (int di = -2; di <= 2; ++di)
+            if (std::abs(di) + std::abs(dj) < 4) offsets[n++] = dj * stride + di;
+
+    Bitmap out(w, h, src.layout());
+    for (int y = 0; y < h; ++y) {
+        auto* to = reinterpret_cast<uint32_t*>(out.row(y));
+        float py = static_cast<float>(y) + 0.5f;
+        int cj = std::min(static_cast<int>(py / cell), rows - 1);
+        for (int ci = 0; ci < cols; ++ci) {
+            size_t home =
+                static_cast<size_t>(cj + kPad) * static_cast<size_t>(stride) + static_cast<size_t>(ci + kPad);
+            float cx[21], cy[21];
+            for (int k = 0; k < 21; ++k) {
+                cx[k] = seedX[home + static_cast<size_t>(offsets[k])];
+                cy[k] = seedY[home + static_cast<size_t>(offsets[k])] - py;
+            }
+            int x0 = static_cast<int>(std::ceil(static_cast<float>(ci) * cell - 0.5f));
+            int x1 =
+                ci + 1 == cols ? w : static_cast<int>(std::ceil(static_cast<float>(ci + 1) * cell - 0.5f));
+            for (int x = std::max(x0, 0); x < std::min(x1, w); ++x) {
+                float px = static_cast<float>(x) + 0.5f;
+                int best = 0;
+                float bestD = kFar;
+                for (int k = 0; k < 21; ++k) {
+                    float ddx = cx[k] - px, d = ddx * ddx + cy[k] * cy[k];
+                    if (d < bestD) bestD = d, best = k;
+                }
+                to[x] = seedColor[home + static_cast<size_t>(offsets[best])];
+            }
+        }
+    }
+    return out;
+}
+
+Bitmap opTile(const Bitmap& src, double tilePixels, double angleDegrees, double scale) {
+    const float tile = static_cast<float>(std::max(1.0, finiteOr(tilePixels, 20)));
+    const float shrink = static_cast<float>(std::clamp(finiteOr(scale, 1), 1e-3, 1e3));
+    const double a = finiteOr(angleDegrees, 0) * M_PI / 180.0;
+    const auto ca = static_cast<float>(std::cos(a)), sa = static_cast<float>(std::sin(a));
+    const float cx = static_cast<float>(src.width()) / 2, cy = static_cast<float>(src.height()) / 2;
+    Bitmap out(src.width(), src.height(), src.layout());
+    Sampler sampler(src);
+    for (int y = 0; y < src.height(); ++y) {
+        uint8_t* to = out.row(y);
+        float dy = static_cast<float>(y) + 0.5f - cy;
+        for (int x = 0; x < src.width(); ++x) {
+            float dx = static_cast<float>(x) + 0.5f - cx;
+            // Into the tiles' own frame, to the tile's centre, out by the scale, and back.
+            float qx = dx * ca + dy * sa, qy = -dx * sa + dy * ca;
+            float tx = (std::floor(qx / tile) + 0.5f) * tile, ty = (std::floor(qy / tile) + 0.5f) * tile;
+            float lx = tx + (qx - tx) * shrink, ly = ty + (qy - ty) * shrink;
+            sampler.bilinear(cx + lx * ca - ly * sa, cy + lx * sa + ly * ca, to + x * 4);
+        }
+    }
+    return out;
+}
+
+Bitmap frostedGlass(const Bitmap& src, uint64_t seed) {
+    const float reach = 0.015f * static_cast<float>(src.width());
+    Bitmap out(src.width(), src.height(), src.layout());
+    Sampler sampler(src);
+    for (int y = 0; y < src.height(); ++y) {
+        uint8_t* to = out.row(y);
+        for (int x = 0; x < src.width(); ++x) {
+            uint64_t hv = hash3(seed, static_cast<uint64_t>(x), static_cast<uint64_t>(y));
+            float ox = (unit(hv) * 2 - 1) * reach, oy = (unit(hv << 24) * 2 - 1) * reach;
+            std::memcpy(to + x * 4,
+                        sampler.nearest(static_cast<float>(x) + 0.5f + ox, static_cast<float>(y) + 0.5f + oy),
+                        4);
+        }
+    }
+    return out;
+}
+
+}  // namespace engine::warps

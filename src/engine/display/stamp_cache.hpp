@@ -1,0 +1,56 @@
+// Image files decoded for stamping into canvases (a brush, a sticker), owned by the display tree
+// and kept for its life: a brush is decoded once however often it is stamped, and a stamp
+// allocates nothing. Each file is kept at the canvas's pixels per content unit (its natural size
+// times that, from its "@2x" version when the scale calls for it) and in the canvas's layout,
+// with the factors an erase multiplies by, so stamping is one pass over the pixels.
+//
+// A file that is missing or does not decode is logged once and refused from then on, without
+// another try.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/display/bitmap.hpp"
+#include "engine/storage/storage.hpp"
+
+namespace engine {
+
+class DisplayTree;
+
+class StampCache {
+  public:
+    struct Stamp {
+        Bitmap pixels;
+        // 255 minus the pixel's alpha, on each of its four bytes: what erasing keeps of the
+        // destination, byte for byte.
+        std::vector<uint8_t> keep;
+        bool erasesAnything = false;  // some pixel is not fully transparent
+    };
+
+    explicit StampCache(DisplayTree& tree) : m_tree(tree) {}
+
+    // The file ready to stamp at pixelsPerUnit in layout; null when it does not load.
+    const Stamp* get(const std::string& file, BaseDir base, double pixelsPerUnit, PixelLayout layout);
+    // Files decoded so far (refused ones included): for tests and soaks.
+    size_t decodeCount() const { return m_decodes; }
+
+  private:
+    struct Entry {
+        BaseDir base;
+        double pixelsPerUnit;
+        PixelLayout layout;
+        bool failed = false;
+        Stamp stamp;
+    };
+    Entry make(const std::string& file, BaseDir base, double pixelsPerUnit, PixelLayout layout);
+
+    DisplayTree& m_tree;
+    // By file name; a name has one entry per base, scale and layout it was asked for.
+    std::unordered_map<std::string, std::vector<Entry>> m_byFile;
+    size_t m_decodes = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,221 @@
+// The off-screen canvas, read back pixel by pixel: erase and normal stamps, images with their
+// effects and tints, groups, refusals, and what drawing uploads.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "canvas_rig.hpp"
+#include "engine/display/canvas_object.hpp"
+#include "engine/display/draw_context.hpp"
+
+namespace {
+
+using canvas_testing::CanvasRig;
+using canvas_testing::gradient;
+using canvas_testing::Rgba;
+using engine::BaseDir;
+using engine::BlendMode;
+
+const std::string kBrush = "Resource/Images/Extra/brush.png";  // 64 units, opaque within 24 of its centre
+const Rgba kCover{200, 100, 50, 255};
+
+::testing::AssertionResult near(Rgba got, Rgba want, int tolerance = 1) {
+    for (size_t i = 0; i < 4; ++i)
+        if (std::abs(got[i] - want[i]) > tolerance)
+            return ::testing::AssertionFailure()
+                   << "got " << int(got[0]) << "," << int(got[1]) << "," << int(got[2]) << "," << int(got[3])
+                   << " want " << int(want[0]) << "," << int(want[1]) << "," << int(want[2]) << ","
+                   << int(want[3]);
+    return ::testing::AssertionSuccess();
+}
+
+// A canvas of 120 x 80 units at the rig's scale, covered by one opaque colour.
+engine::CanvasObject* coveredCanvas(CanvasRig& rig) {
+    auto* canvas = rig.tree().newCanvas(nullptr, 120, 80);
+    rig.writePicture("cover.png", 120, 80, [](int, int) { return kCover; });
+    auto* cover = rig.image("cover.png");
+    EXPECT_TRUE(cover && canvas->stamp(*cover));
+    if (cover) cover->removeSelf();
+    return canvas;
+}
+
+class CanvasEraseTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(CanvasEraseTest, BrushClearsItsMiddleAndNothingBeyondItsEdge) {
+    const double scale = GetParam();
+    CanvasRig rig(scale);
+    auto* canvas = coveredCanvas(rig);
+    EXPECT_EQ(canvas->pixelWidth(), static_cast<int>(120 * scale));
+    EXPECT_EQ(canvas->pixelHeight(), static_cast<int>(80 * scale));
+    ASSERT_TRUE(near(canvas->pixelAt(0, 0), kCover));
+    // The brush centred 10 units right of the canvas's centre: canvas point (70, 40).
+    ASSERT_TRUE(canvas->stampImage(kBrush, BaseDir::Resource, 10, 0, BlendMode::Erase));
+    auto at = [&](double ux, double uy) {
+        return canvas->pixelAt(static_cast<int>(ux * scale), static_cast<int>(uy * scale));
+    };
+    for (auto [ux, uy] :
+         {std::pair{70.0, 40.0}, {70 + 20.0, 40.0}, {70.0, 40 - 20.0}, {70 - 14.0, 40 + 14.0}})
+        EXPECT_EQ(at(ux, uy)[3], 0) << ux << "," << uy;
+    for (auto [ux, uy] : {std::pair{70 + 33.0, 40.0}, {70 - 33.0, 40.0}, {70 + 24.0, 40 + 24.0}, {0.0, 0.0}})
+        EXPECT_TRUE(near(at(ux, uy), kCover)) << ux << "," << uy;
+    // On the soft edge every channel keeps the same share of itself.
+    Rgba edge = at(70 + 28.0, 40);
+    ASSERT_GT(edge[3], 0);
+    ASSERT_LT(edge[3], 255);
+    double kept = edge[3] / 255.0;
+    EXPECT_NEAR(edge[0], 200 * kept, 1.5);
+    EXPECT_NEAR(edge[2], 50 * kept, 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(ContentScales, CanvasEraseTest, ::testing::Values(1.0, 2.0));
+
+TEST(CanvasObjectTest, StampsAccumulateAndTheBrushIsDecodedOnce) {
+    CanvasRig rig(2);
+    auto* canvas = coveredCanvas(rig);
+    size_t before = rig.tree().stamps().decodeCount();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(canvas->stampImage(kBrush, BaseDir::Resource, -40 + i * 4, 0, BlendMode::Erase));
+    EXPECT_EQ(rig.tree().stamps().decodeCount(), before + 1);
+    // The whole stroke is gone, the first stamp as well as the last.
+    for (int ux : {20, 60, 96}) EXPECT_EQ(canvas->pixelAt(ux * 2, 80)[3], 0) << ux;
+    EXPECT_TRUE(near(canvas->pixelAt(2, 2), kCover));
+    canvas->clear();
+    EXPECT_EQ(canvas->pixelAt(2, 2)[3], 0);
+}
+
+TEST(CanvasObjectTest, NormalStampsCompositeSourceOver) {
+    CanvasRig rig(1);
+    auto* canvas = rig.tree().newCanvas(nullptr, 40, 20);
+    rig.writePicture("blue.png", 20, 20, [](int, int) { return Rgba{0, 0, 255, 255}; });
+    rig.writePicture("red.png", 40, 20, [](int, int) { return Rgba{255, 0, 0, 128}; });
+    auto* blue = rig.image("blue.png");
+    blue->x = -10;  // the left half of the canvas
+    ASSERT_TRUE(canvas->stamp(*blue));
+    auto* red = rig.image("red.png");
+    ASSERT_TRUE(canvas->stamp(*red));
+    EXPECT_TRUE(near(canvas->pixelAt(5, 10), {128, 0, 127, 255}));  // over opaque blue
+    EXPECT_TRUE(near(canvas->pixelAt(35, 10), {255, 0, 0, 128}));   // over nothing
+    // The object's alpha and tint count, and a second stamp lands on the first.
+    red->alpha = 0.5;
+    red->fill = {0, 1, 1, 1};
+    ASSERT_TRUE(canvas->stamp(*red));
+    EXPECT_TRUE(near(canvas->pixelAt(35, 10), {153, 0, 0, 160}));
+}
+
+TEST(CanvasObjectTest, TurnedScaledAndGroupedStampsLandWhereDrawn) {
+    CanvasRig rig(1);
+    auto* canvas = rig.tree().newCanvas(nullptr, 60, 60);
+    // Left half red, right half green.
+    rig.writePicture("halves.png", 20, 10, [](int x, int) {
+        return x < 10 ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255};
+    });
+    auto* img = rig.image("halves.png");
+    img->rotation = 90;  // clockwise: the left half goes up
+    ASSERT_TRUE(canvas->stamp(*img));
+    EXPECT_TRUE(near(canvas->pixelAt(30, 24), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(canvas->pixelAt(30, 36), {0, 255, 0, 255}));
+    EXPECT_EQ(canvas->pixelAt(40, 30)[3], 0);  // the image was 10 wide when turned
+
+    auto* group = rig.tree().newGroup();
+    group->x = -20;
+    group->y = -20;
+    group->alpha = 0.5;
+    auto* inGroup = rig.image("halves.png", group);
+    inGroup->xScale = 0.5;  // 10 x 10 round the group's origin: canvas pixels 5..15
+    canvas->clear();
+    ASSERT_TRUE(canvas->stamp(*group));
+    EXPECT_TRUE(near(canvas->pixelAt(7, 10), {255, 0, 0, 128}));
+    EXPECT_TRUE(near(canvas->pixelAt(13, 10), {0, 255, 0, 128}));
+    EXPECT_EQ(canvas->pixelAt(17, 10)[3], 0);
+}
+
+TEST(CanvasObjectTest, ImagesStampWithTheirEffectAndTint) {
+    CanvasRig rig(2);
+    auto* canvas = rig.tree().newCanvas(nullptr, 20, 10);
+    rig.writePicture("picture.png", 40, 20, gradient);  // at scale 2 the file is the pixels
+    auto* img = rig.image("picture.png");
+    img->width = 20;
+    img->height = 10;
+    img->fillEffect = engine::FillEffect{.kind = engine::FillEffect::Kind::Invert};
+    ASSERT_TRUE(canvas->stamp(*img));
+    Rgba src = gradient(20, 10);
+    EXPECT_EQ(canvas->pixelAt(20, 10),
+              (Rgba{uint8_t(255 - src[0]), uint8_t(255 - src[1]), uint8_t(255 - src[2]), 255}));
+    nlohmann::json dump;
+    img->describe(dump);
+    EXPECT_EQ(dump["effect"], "invert");
+
+    // A change of effect or tint is noticed at the next stamp.
+    img->fillEffect->kind = engine::FillEffect::Kind::Grayscale;
+    ASSERT_TRUE(canvas->stamp(*img));
+    Rgba grey = canvas->pixelAt(20, 10);
+    EXPECT_EQ(grey[0], grey[1]);
+    EXPECT_EQ(grey[1], grey[2]);
+    img->fillEffect.reset();
+    img->fill = {0.5f, 1, 0.25f, 1};
+    ASSERT_TRUE(canvas->stamp(*img));
+    EXPECT_TRUE(near(canvas->pixelAt(20, 10), {uint8_t(src[0] / 2), src[1], uint8_t(src[2] / 4), 255}));
+}
+
+TEST(CanvasObjectTest, RefusesWhatItCannotRenderAndChangesNothing) {
+    CanvasRig rig(1);
+    auto* canvas = coveredCanvas(rig);
+    auto* rect = rig.tree().newRect(nullptr, {.width = 200, .height = 200, .fill = {0, 0, 0, 1}});
+    EXPECT_FALSE(canvas->stamp(*rect));
+    auto* group = rig.tree().newGroup();
+    rig.writePicture("dot.png", 4, 4, [](int, int) { return Rgba{0, 0, 0, 255}; });
+    rig.image("dot.png", group);
+    rig.tree().newRect(group, {.width = 10, .height = 10});
+    EXPECT_FALSE(canvas->stamp(*group));
+    EXPECT_FALSE(canvas->stampImage(kBrush, BaseDir::Resource, 0, 0, BlendMode::Add));
+    EXPECT_FALSE(canvas->stampImage("Resource/missing.png", BaseDir::Resource, 0, 0, BlendMode::Erase));
+    EXPECT_FALSE(canvas->stampImage("Resource/missing.png", BaseDir::Resource, 0, 0, BlendMode::Erase));
+    EXPECT_EQ(rig.warnings(),
+              (std::vector<std::string>{"a canvas cannot stamp a rect", "a canvas cannot stamp a rect",
+                                        "a canvas stamps with the normal and erase blends only: " + kBrush,
+                                        "stamp image not found: Resource/missing.png"}));
+    EXPECT_TRUE(near(canvas->pixelAt(60, 40), kCover));
+}
+
+TEST(CanvasObjectTest, DrawingUploadsOnlyWhatChangedOncePerFrame) {
+    CanvasRig rig(1, 200, 120);
+    ASSERT_TRUE(rig.backend().ok());
+    auto* canvas = coveredCanvas(rig);
+    canvas->x = 100;
+    canvas->y = 60;
+    rig.drawFrame();
+    ASSERT_EQ(rig.backend().uploads.size(), 1u);  // the first draw sends everything
+    EXPECT_EQ(rig.backend().uploads[0].width, 120);
+    EXPECT_FALSE(canvas->dirtyRect());
+
+    rig.drawFrame();
+    EXPECT_EQ(rig.backend().uploads.size(), 1u);  // nothing changed, nothing sent
+
+    // Two stamps between frames go up as one rectangle round both, clipped to the canvas.
+    canvas->stampImage(kBrush, BaseDir::Resource, -50, 0, BlendMode::Erase);
+    canvas->stampImage(kBrush, BaseDir::Resource, -20, 10, BlendMode::Erase);
+    auto dirty = canvas->dirtyRect();
+    ASSERT_TRUE(dirty);
+    // Brushes 64 pixels wide round canvas pixels (10, 40) and (40, 50).
+    EXPECT_EQ(dirty->x, 0);
+    EXPECT_EQ(dirty->y, 40 - 32);
+    EXPECT_EQ(dirty->x + dirty->width, 40 + 32);
+    EXPECT_EQ(dirty->y + dirty->height, 80);
+    auto frame = rig.drawFrame();
+    ASSERT_EQ(rig.backend().uploads.size(), 2u);
+    EXPECT_EQ(rig.backend().uploads[1].x, dirty->x);
+    EXPECT_EQ(rig.backend().uploads[1].width, dirty->width);
+    EXPECT_EQ(rig.backend().uploads[1].height, dirty->height);
+    // On screen: the stamp shows the black behind, the rest is the cover.
+    ASSERT_FALSE(frame.empty());
+    EXPECT_TRUE(near(rig.outputAt(frame, 40 + 10, 60), {0, 0, 0, 255}, 2));
+    EXPECT_TRUE(near(rig.outputAt(frame, 150, 60), kCover, 2));
+
+    // The canvas's own alpha applies when it is drawn.
+    canvas->alpha = 0.5;
+    frame = rig.drawFrame();
+    EXPECT_EQ(rig.backend().uploads.size(), 2u);
+    EXPECT_TRUE(near(rig.outputAt(frame, 150, 60), {100, 50, 25, 255}, 3));
+}
+
+}  // namespace
