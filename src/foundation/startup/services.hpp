@@ -18,6 +18,8 @@ class AnalyticsService {
                       const std::string& packageName) = 0;
     virtual void event(const std::string& category, const std::string& action,
                        const nlohmann::json& label) = 0;
+    // A screen view of the named screen.
+    virtual void scene(const std::string& name) = 0;
 };
 
 class StatHatService {
