@@ -127,6 +127,8 @@ TEST_F(LevelSceneTest, LaysOutTwentyThumbnailsInTwoRows) {
     }
     EXPECT_NEAR(chooser()->list()->contentSize().width, 1600, kEps);
     EXPECT_EQ(chooser()->houseAdTile(), nullptr) << "the stand-in ad layer has no house ads";
+    const auto& calls = g->services().telemetry.analytics->calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), json{{"op", "scene"}, {"name", LevelScene::kName}}), 1);
     // The back arrow in the top-left corner, 5 from both edges, its shadow counted in its height.
     auto* back = named(*chooser()->view(), "back");
     ASSERT_TRUE(back);
@@ -200,7 +202,8 @@ TEST_F(LevelSceneTest, AKeptPositionBeyondTheListIsClampedToItsEnd) {
     EXPECT_NEAR(chooser()->list()->contentPosition().y, 0, kEps);
 }
 
-TEST_F(LevelSceneTest, BackArrowGoesToTheMenuWithTheSelectionSound) {
+TEST_F(LevelSceneTest, BackArrowGoesToTheMenuWithTheSelectionSoundButNoClickWhenTheSwitchIsOff) {
+    g->ctx().state->set("sound", false, false);
     ASSERT_TRUE(enter());
     drag(400, 100, 200, 100);
     tap(5 + 320.0 / 14, 5 + 320.0 / 14);
@@ -209,6 +212,8 @@ TEST_F(LevelSceneTest, BackArrowGoesToTheMenuWithTheSelectionSound) {
     const auto plays = audio("play", LevelScene::kSelectionSound);
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0].channel, 2);
+    for (const auto& e : g->ctx().audio->events())
+        EXPECT_FALSE(e.op == "play" && e.path.find("click") != std::string::npos) << e.path;
 }
 
 TEST_F(LevelSceneTest, BackKeyShowsTheHintForOneCycleAndHidingRemovesIt) {
@@ -229,6 +234,41 @@ TEST_F(LevelSceneTest, BackKeyShowsTheHintForOneCycleAndHidingRemovesIt) {
     g->advance(kFrame);
     EXPECT_EQ(scene->hintBar(), nullptr);
     EXPECT_TRUE(hint->isRemoved());
+}
+
+// On a phone, whose back key the platform acts on when the app leaves it alone.
+class LevelSceneOnPhoneTest : public LevelSceneTest {
+  protected:
+    LevelSceneOnPhoneTest() { options.device = "google-phone"; }
+    void pressBack() {
+        g->engine().inject(engine::KeyEvent{"back", engine::KeyPhase::Down});
+        g->engine().inject(engine::KeyEvent{"back", engine::KeyPhase::Up});
+    }
+    size_t exits() { return h.linesWith("back key not taken").size(); }
+};
+
+TEST_F(LevelSceneOnPhoneTest, SecondBackPressWithinTheWindowLeavesTheAppALaterOneDoesNot) {
+    struct Case {
+        double apartMs;
+        bool leaves;
+    };
+    // Whole frames apart: 500 ms is 15 frames; 766.7 ms (23 frames) is past the window.
+    for (const Case& c : {Case{500, true}, Case{23 * kFrame, false}}) {
+        SCOPED_TRACE(c.apartMs);
+        SetUp();
+        const size_t before = exits();
+        auto* scene = enter();
+        ASSERT_TRUE(scene);
+        pressBack();
+        g->advance(c.apartMs);
+        pressBack();
+        g->advance(kFrame);
+        EXPECT_EQ(exits() - before, c.leaves ? 1u : 0u);
+        EXPECT_EQ(g->engine().exitRequested(), c.leaves);
+        if (!c.leaves) {
+            EXPECT_GT(scene->hintBar()->y, 0) << "the first hint is still out";
+        }
+    }
 }
 
 class HouseAdTileTest : public LevelSceneTest {
@@ -282,6 +322,10 @@ TEST_F(HouseAdTileTest, TappingTheTileOpensItsLinkUnchangedAndKeepsNoPosition) {
         return r.value("op", "") == "openUrl" && r.value("url", "") == "market://details?id=com.example.more";
     });
     EXPECT_TRUE(opened);
+    const auto& calls = g->services().telemetry.analytics->calls;
+    const json event{
+        {"op", "event"}, {"category", "AdsHouse"}, {"action", "creative7"}, {"label", "com.example.more_b"}};
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), event), 1);
     EXPECT_EQ(current(), LevelScene::kName);
     EXPECT_EQ(g->ctx().userData->scrollPositionX, 0);
 }
