@@ -29,11 +29,13 @@ DeviceProfile simulator() {
     p.pixels = {1080, 1920};
     p.locale = {"sv", "SE", "sv_SE"};
     p.highPrecisionShaders = true;
+    p.userAgent = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)";
     return p;
 }
 
 DeviceProfile device(std::string store, std::string platformName, std::string architecture, std::string model,
-                     std::string deviceId, DeviceProfile::Inches inches, DeviceProfile::Pixels pixels) {
+                     std::string deviceId, DeviceProfile::Inches inches, DeviceProfile::Pixels pixels,
+                     std::string userAgent) {
     DeviceProfile p = simulator();
     p.environment = "device";
     p.store = std::move(store);
@@ -44,6 +46,7 @@ DeviceProfile device(std::string store, std::string platformName, std::string ar
     p.displayInches = inches;
     p.pixels = pixels;
     p.locale = {"en", "US", "en_US"};
+    p.userAgent = std::move(userAgent);
     return p;
 }
 
@@ -57,28 +60,40 @@ constexpr std::array<Named, 6> kBuiltIns = {{
     {"simulator", simulator},
     {"iphone",
      [] {
-         return device("apple", "iPhone OS", "iPhone10,4", "iPhone", "6F1C2A4E-3B7D-4C19-9A55-0E2D81B4C701",
-                       {2.3, 4.1}, {750, 1334});
+         return device(
+             "apple", "iPhone OS", "iPhone10,4", "iPhone", "6F1C2A4E-3B7D-4C19-9A55-0E2D81B4C701", {2.3, 4.1},
+             {750, 1334},
+             "Mozilla/5.0 (iPhone; CPU iPhone OS 16_7 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like "
+             "Gecko) Mobile/15E148");
      }},
     {"ipad",
      [] {
-         return device("apple", "iPhone OS", "iPad7,5", "iPad", "B2E94D17-5A60-4F3C-8D2B-71C6A0F3E902",
-                       {5.9, 7.8}, {1536, 2048});
+         return device(
+             "apple", "iPhone OS", "iPad7,5", "iPad", "B2E94D17-5A60-4F3C-8D2B-71C6A0F3E902", {5.9, 7.8},
+             {1536, 2048},
+             "Mozilla/5.0 (iPad; CPU OS 16_7 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+             "Mobile/15E148");
      }},
     {"google-phone",
      [] {
          return device("google", "Android", "arm64-v8a", "Pixel", "3f9a1c7e5b2d4e03", {2.7, 4.8},
-                       {1080, 1920});
+                       {1080, 1920},
+                       "Mozilla/5.0 (Linux; Android 13; Pixel; wv) AppleWebKit/537.36 (KHTML, like Gecko) "
+                       "Version/4.0 Chrome/116.0.0.0 Mobile Safari/537.36");
      }},
     {"google-tablet",
      [] {
-         return device("google", "Android", "arm64-v8a", "Pixel Tablet", "8c41e2a97d0b5f14", {5.9, 9.4},
-                       {1200, 1920});
+         return device(
+             "google", "Android", "arm64-v8a", "Pixel Tablet", "8c41e2a97d0b5f14", {5.9, 9.4}, {1200, 1920},
+             "Mozilla/5.0 (Linux; Android 13; Pixel Tablet; wv) AppleWebKit/537.36 (KHTML, like Gecko) "
+             "Version/4.0 Chrome/116.0.0.0 Safari/537.36");
      }},
     {"amazon-tablet",
      [] {
-         DeviceProfile p = device("amazon", "Android", "armeabi-v7a", "KFTRWI", "d7b3056e1a9c4f25",
-                                  {4.3, 6.8}, {800, 1280});
+         DeviceProfile p =
+             device("amazon", "Android", "armeabi-v7a", "KFTRWI", "d7b3056e1a9c4f25", {4.3, 6.8}, {800, 1280},
+                    "Mozilla/5.0 (Linux; Android 9; KFTRWI; wv) AppleWebKit/537.36 (KHTML, like "
+                    "Gecko) Version/4.0 Chrome/116.0.0.0 Safari/537.36");
          p.highPrecisionShaders = false;
          return p;
      }},
@@ -228,8 +243,9 @@ std::optional<DeviceProfile> DeviceProfile::fromJson(const json& value, std::str
     top.text("deviceId", p.deviceId);
     top.text("appName", p.appName);
     top.text("appVersion", p.appVersion);
+    top.text("userAgent", p.userAgent);
     top.unknownKeys({"environment", "store", "platformName", "architecture", "model", "deviceId", "appName",
-                     "appVersion", "displayInches", "pixels", "locale", "highPrecisionShaders"},
+                     "appVersion", "displayInches", "pixels", "locale", "highPrecisionShaders", "userAgent"},
                     warnings);
     if (auto inches = top.object("displayInches")) {
         inches->inches("width", p.displayInches.width);
@@ -311,6 +327,7 @@ json DeviceProfile::toJson() const {
         {"locale",
          {{"language", locale.language}, {"country", locale.country}, {"identifier", locale.identifier}}},
         {"highPrecisionShaders", highPrecisionShaders},
+        {"userAgent", userAgent},
     };
 }
 

@@ -1,5 +1,5 @@
 // What the device reports about itself: run environment, target store, platform name,
-// architecture, model, ids, display size in inches and pixels, locale. The desktop is the
+// architecture, model, ids, display size in inches and pixels, locale, user agent. The desktop is the
 // simulator unless a profile poses as a phone or tablet (a built-in name or a JSON file).
 // A profile is a plain value. Loading never throws: on failure it answers nullopt and, when
 // asked, an error text naming the offending field; no half-filled profile escapes. A field it
@@ -68,6 +68,8 @@ struct DeviceProfile {
     Pixels pixels;         // the upright display: width < height on phones
     Locale locale;
     bool highPrecisionShaders = true;
+    // What the device's web view says it is (navigator.userAgent); the hidden web view reports it.
+    std::string userAgent;
 
     // "simulator", "iphone", "ipad", "google-phone", "google-tablet", "amazon-tablet".
     static std::optional<DeviceProfile> builtIn(std::string_view name);

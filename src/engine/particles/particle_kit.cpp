@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/display/display_tree.hpp"
 #include "engine/engine.hpp"
 
@@ -336,7 +338,7 @@ bool ParticleKit::step(Particle& p, ImageObject& img, double nowMs) {
     double dt = std::max(0.0, nowMs - p.lastMs) / 1000.0;
     p.lastMs = std::max(p.lastMs, nowMs);
 
-    p.speed *= 1 + p.velocityChange * dt;
+    p.speed *= std::max(0.0, 1 + p.velocityChange * dt);
     p.gravitySpeed += p.weight * 980 * dt;
     p.x += p.dirX * p.speed * dt;
     p.y += (p.dirY * p.speed + p.gravitySpeed) * dt;

@@ -5,14 +5,17 @@
 // Emission. An emitter has types attached, each at a rate for a duration after a delay.
 // startEmitter() restarts every attachment's window from now: after delayMs it emits a particle
 // at once and then one every 1000 / rate ms while less than durationMs of the window has gone
-// (3/s for 5000 ms gives 15; 100/s for 100 ms gives 10; 30/s for 50 ms gives 2). Emission is
-// counted on the clock given to update(), so a manual clock and a seeded Rng repeat a run
-// exactly. A start while a window is open cuts it: what it emitted stays, the count begins
-// again. A looping emitter starts again by itself when its longest window has ended.
+// (3/s for 5000 ms gives 15; 100/s for 100 ms gives 10; 30/s for 50 ms gives 2). Windows open
+// on the engine's clock and are counted on the time update() is given (the frame step gives it
+// that clock's time), so a manual clock and a seeded Rng repeat a run exactly. A start while a
+// window is open cuts it: what it emitted stays, the count begins again. A looping emitter
+// starts again by itself when its longest window has ended. A frame that passes several
+// emission times makes all their particles at once, at the emitter's present place.
 //
 // Integration, per particle and update, dt = seconds since its previous update (or birth):
-//     speed        *= 1 + velocityChange * dt
-//     gravitySpeed += weight * 980 * dt                      (downwards)
+//     speed        *= 1 + velocityChange * dt    (the factor held at 0 or above, so one
+//                                                 long frame never turns a particle back)
+//     gravitySpeed += weight * 980 * dt           (downwards)
 //     position     += (direction * speed + (0, gravitySpeed)) * dt
 //     rotation     += rotationChange * dt
 //     scale        += scaleInSpeed * dt, held at scaleMax when that is above 0
@@ -49,7 +52,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/geometry.hpp"
 #include "engine/core/handle.hpp"

@@ -22,7 +22,7 @@ inline nlohmann::json restingTable(nlohmann::json extra = nlohmann::json::object
                         {"imageHeight", 20},
                         {"lifeTime", 100000},
                         {"killOutsideScreen", false}};
-    t.update(extra);
+    if (extra.is_object()) t.update(extra);
     return t;
 }
 

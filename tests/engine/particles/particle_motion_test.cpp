@@ -45,6 +45,10 @@ TEST_F(ParticleMotionTest, PositionRotationAndScaleFollowTheContract) {
          30,
          15},
         {"shrinking", {{"velocityStart", 10}, {"scaleInSpeed", -0.5}, {"weight", 0.2}}, 135, 20},
+        {"braking harder than one frame allows: it stops, never turns back",
+         {{"velocityStart", 300}, {"velocityChange", -40}},
+         0,
+         3},
     };
     for (const MotionCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -66,7 +70,8 @@ TEST_F(ParticleMotionTest, PositionRotationAndScaleFollowTheContract) {
 
         const json p = restingTable(c.params);
         double v0 = p.value("velocityStart", 0.0), change = p.value("velocityChange", 0.0);
-        double weight = p.value("weight", 0.0), dt = 1.0 / 30, n = c.frames, r = 1 + change * dt;
+        double weight = p.value("weight", 0.0), dt = 1.0 / 30, n = c.frames;
+        double r = std::max(0.0, 1 + change * dt);
         double speedSum = change == 0 ? v0 * n : v0 * r * (std::pow(r, n) - 1) / (r - 1);
         double gravitySum = weight * 980 * dt * n * (n + 1) / 2;
         double rad = c.emitterRotation * M_PI / 180;
