@@ -221,6 +221,14 @@ TEST_F(LevelSceneTest, BackKeyShowsTheHintForOneCycleAndHidingRemovesIt) {
     ASSERT_TRUE(scene);
     auto* hint = scene->hintBar();
     ASSERT_TRUE(hint);
+    // At rest just above the screen: the bar's bottom 3 above the top edge, the text 15 above that.
+    auto* bar = named(*hint, "hintBar");
+    auto* text = named(*hint, "hintText");
+    ASSERT_TRUE(bar && text);
+    EXPECT_NEAR(bar->x, 569.0 / 2, kEps);
+    EXPECT_NEAR(bar->y, -3, kEps);
+    EXPECT_EQ(bar->anchorY, 1);
+    EXPECT_NEAR(text->y, -18, kEps);
     g->engine().inject(engine::KeyEvent{"back", engine::KeyPhase::Down});
     g->advance(600);
     EXPECT_NEAR(hint->y, 50, kEps);

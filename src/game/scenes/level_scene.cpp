@@ -200,9 +200,11 @@ void LevelScene::buildHintBar() {
     const double x = m_ctx.screen.w / 2 - ox, bottom = oy - 3;
     auto* bar = tree.newRect(m_hint, {.x = x, .y = bottom, .width = 300, .height = 50, .fill = kBlack});
     bar->anchorY = 1;
+    bar->name = "hintBar";
     auto* text =
         tree.newText(m_hint, {.text = kHint, .font = foundation::Fonts::kSystemFont, .fontSize = 20});
     text->anchorY = 1;
+    text->name = "hintText";
     text->x = x;
     text->y = bottom - 15;
 }
