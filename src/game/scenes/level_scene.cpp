@@ -119,9 +119,13 @@ void LevelScene::buildList() {
                      tileAt);
     const auto& layout = *m_layout;
     if (m_tile) {
-        const auto centre = *layout.tileCentre();
-        m_tile->x = centre.x;
-        m_tile->y = centre.y;
+        if (const auto centre = layout.tileCentre()) {
+            m_tile->x = centre->x;
+            m_tile->y = centre->y;
+        } else {
+            m_tile->removeSelf();  // the walk found no top-row pack to stand before
+            m_tile = nullptr;
+        }
     }
 
     const auto thumb = layout.thumbnailSize();
