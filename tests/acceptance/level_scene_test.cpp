@@ -11,6 +11,7 @@
 #include "engine/platform/headless/recording_native_services.hpp"
 #include "foundation/persistence/state.hpp"
 #include "foundation/persistence/user_data.hpp"
+#include "foundation/startup/startup.hpp"
 #include "game/scenes/level_scene.hpp"
 #include "support/app_harness.hpp"
 
@@ -238,10 +239,15 @@ TEST_F(LevelSceneTest, BackKeyShowsTheHintForOneCycleAndHidingRemovesIt) {
     g->engine().inject(engine::KeyEvent{"back", engine::KeyPhase::Down});
     g->engine().inject(engine::KeyEvent{"back", engine::KeyPhase::Down});
     g->advance(300);
-    g->engine().scenes().gotoScene(LevelScene::kGameScene);
+    ASSERT_GT(hint->y, 0) << "the hint is out";
+    // The splash is the one screen that leaves hidden scenes in place: the chooser is hidden,
+    // not destroyed, and its hint has gone all the same.
+    const auto hintId = hint->handle();
+    g->engine().scenes().gotoScene(foundation::Startup::kSplashScene);
     g->advance(kFrame);
+    ASSERT_TRUE(g->engine().scenes().isLoaded(LevelScene::kName));
     EXPECT_EQ(scene->hintBar(), nullptr);
-    EXPECT_TRUE(hint->isRemoved());
+    EXPECT_EQ(g->engine().display().find(hintId), nullptr);
 }
 
 // On a phone, whose back key the platform acts on when the app leaves it alone.
