@@ -43,7 +43,7 @@ ScrollView::ScrollView(DisplayTree& tree, Engine& engine, ScrollViewDef def)
 
 ScrollView::~ScrollView() = default;
 
-ScrollView* newScrollView(Engine& engine, Group* parent, ScrollViewDef def) {
+ScrollView* newScrollView(Group* parent, Engine& engine, ScrollViewDef def) {
     Group* into = parent ? parent : &engine.display().stage();
     return static_cast<ScrollView*>(
         into->insert(std::make_unique<ScrollView>(engine.display(), engine, def)));

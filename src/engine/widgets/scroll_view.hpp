@@ -102,6 +102,6 @@ class ScrollView : public Group {
 };
 
 // Makes a scroll view in parent (the stage above the scenes when null).
-ScrollView* newScrollView(Engine& engine, Group* parent, ScrollViewDef def);
+ScrollView* newScrollView(Group* parent, Engine& engine, ScrollViewDef def);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "game/scenes/splash_scene.hpp"
 
+#include <algorithm>
+
 #include "foundation/audio/sound.hpp"
 
 namespace game {
@@ -19,16 +21,23 @@ void SplashScene::show(engine::ScenePhase phase, const nlohmann::json& params) {
     (void)params;
     if (phase != engine::ScenePhase::Did) return;
     ++m_shown;
+    m_shownAt = m_ctx.engine.clock().nowMs();
     buildLogo();
     scope().performWithDelay(kJingleAt, [this] {
         if (m_ctx.sound) m_ctx.sound->loadAndPlaySoundFile(kJingle);
     });
-    auto goToMenu = [this] {
-        scope().performWithDelay(kPauseMs, [this] { m_ctx.engine.scenes().gotoScene(kNextScene); });
+    // Each step starts when the one before ends, counted from the plan rather than from the
+    // frame that ended it, so the frames' rounding does not add up along the chain.
+    const double fadeOutAt = kFadeInAt + kFadeMs + kHoldMs, menuAt = fadeOutAt + kFadeMs + kPauseMs;
+    auto until = [this](double planned) {
+        return std::max(0.0, m_shownAt + planned - m_ctx.engine.clock().nowMs());
     };
-    auto fadeOut = [this, goToMenu] {
-        scope().transitionTo(*m_logoGroup,
-                             {.time = kFadeMs, .delay = kHoldMs, .alpha = 0.0, .onComplete = goToMenu});
+    auto goToMenu = [this, until, menuAt] {
+        scope().performWithDelay(until(menuAt), [this] { m_ctx.engine.scenes().gotoScene(kNextScene); });
+    };
+    auto fadeOut = [this, until, fadeOutAt, goToMenu] {
+        scope().transitionTo(
+            *m_logoGroup, {.time = kFadeMs, .delay = until(fadeOutAt), .alpha = 0.0, .onComplete = goToMenu});
     };
     scope().transitionTo(*m_logoGroup,
                          {.time = kFadeMs, .delay = kFadeInAt, .alpha = 1.0, .onComplete = fadeOut});

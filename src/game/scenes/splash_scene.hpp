@@ -2,8 +2,8 @@
 // and lettering over a full-screen background fade in and out, the jingle plays, and the
 // menu follows. Timings from show "did": the pair fades in from 300 ms over 1500 ms, the
 // jingle starts at 800 ms, a 400 ms hold, the fade-out over 1500 ms, then a 1000 ms pause and
-// a plain change to the menu at 4700 ms. Each step is chained to the end of the one before;
-// the pauses are the delays of the fades that follow them.
+// a plain change to the menu at 4700 ms. Each step is chained to the end of the one before
+// (the holds are the delays of the fades that follow them), and lands where the plan has it.
 //
 // While the splash exists the back key (and "q") is taken and does nothing: it subscribes at
 // create and lets go at destroy, which comes when the menu removes the hidden scenes. Its
@@ -35,6 +35,9 @@ class SplashScene final : public engine::Scene {
     void destroy() override;
 
     int timesShown() const { return m_shown; }
+    // The frame clock at show "did", where the timings count from.
+    double shownAtMs() const { return m_shownAt; }
+    engine::Group* logoGroup() const { return m_logoGroup; }
 
   private:
     void buildLogo();
@@ -43,6 +46,7 @@ class SplashScene final : public engine::Scene {
     foundation::AppContext& m_ctx;
     ui::Ui* m_ui;
     int m_shown = 0;
+    double m_shownAt = 0;
     std::optional<ui::KeyToken> m_backToken;
     engine::ImageObject* m_background = nullptr;
     engine::Group* m_logoGroup = nullptr;

@@ -63,6 +63,7 @@ class Ui {
     static constexpr const char* kUiAssets = "lib/ui/assets/";
 
     using KeyHandler = std::function<bool()>;
+    using KeyToken = ui::KeyToken;
 
     // Reads the configuration (see the header comment for its failure) and starts hearing
     // keys. sound may be null: buttons are then silent. screen receives the kit's reading of

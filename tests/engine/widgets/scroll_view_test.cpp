@@ -21,7 +21,7 @@ using testing_support::EngineFixture;
 // A 300 by 200 frame at (50, 40) over a 1000 by 600 content of one rectangle.
 struct ListFixture {
     explicit ListFixture(ScrollViewDef def = {.left = 50, .top = 40, .width = 300, .height = 200}) {
-        view = engine::newScrollView(fx.engine(), nullptr, def);
+        view = engine::newScrollView(nullptr, fx.engine(), def);
         auto* body = fx.engine().display().newRect(&view->content(), {.width = 1000, .height = 600});
         body->anchorX = body->anchorY = 0;
         fx.frame();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_app.hpp"
 #include "engine/core/fatal.hpp"
 #include "ui/kit/kit_fixture.hpp"
 
@@ -271,6 +272,33 @@ TEST(UiKit, AMissingConfigurationOrImageNameStopsTheApp) {
             EXPECT_STREQ(s.what(), a.message);
         }
     }
+}
+
+// Start-up loads the kit when it registers the popups, after the launch count and before any
+// scene: a tree without the configuration stops there.
+TEST(UiKit, StartUpStopsWithoutTheConfigurationWhenItRegistersThePopups) {
+    engine::FatalHandlerScope intercept([](const std::string& m) { throw Stopped(m); });
+    testing_support::TempDir resources, data;
+    std::vector<std::string> console;
+    std::string error;
+    try {
+        auto game =
+            app::GameApp::create({.headless = true, .resources = resources.path(), .dataDir = data.path()},
+                                 &error, [&](const std::string& line) { console.push_back(line); });
+        ADD_FAILURE() << "the app started";
+    } catch (const Stopped& s) {
+        EXPECT_STREQ(s.what(), ui::Ui::kMissingConfig);
+    }
+    auto find = [&](const std::string& text) {
+        for (size_t i = 0; i < console.size(); ++i)
+            if (console[i].find(text) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    const int counted = find("numLaunch: "), stopped = find(ui::Ui::kMissingConfig);
+    EXPECT_GE(counted, 0);
+    EXPECT_GT(stopped, counted);
+    EXPECT_NE(console[static_cast<size_t>(stopped)].find("[ui]"), std::string::npos)
+        << console[static_cast<size_t>(stopped)];
 }
 
 }  // namespace
