@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/display/display_tree.hpp"
 #include "engine/display/draw_context.hpp"
 #include "engine/display/image_object.hpp"
@@ -43,6 +47,27 @@ inline void over(uint8_t* d, const uint8_t* s, uint32_t sa) {
 inline void erase(uint8_t* d, uint32_t sa) {
     uint32_t keep = 255 - sa;
     for (int c = 0; c < 4; ++c) d[c] = mul255(d[c], keep);
+}
+
+// d[i] = d[i] x k[i] / 255 for n bytes: the erase's inner loop, sixteen bytes at a time where
+// the processor has SSE2 (every x86-64 does), as the compiler does not widen it by itself at -O2.
+void keepShare(uint8_t* __restrict d, const uint8_t* __restrict k, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    for (; i + 16 <= n; i += 16) {
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i kv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i));
+        __m128i lo =
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(kv, zero)), half);
+        __m128i hi =
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(kv, zero)), half);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) d[i] = mul255(d[i], k[i]);
 }
 
 bool isPlainTranslation(const Affine& m) {
@@ -123,17 +148,24 @@ void CanvasObject::eraseStamp(const StampCache::Stamp& stamp, int left, int top)
     const int x0 = std::max(left, 0), y0 = std::max(top, 0);
     const int x1 = std::min(left + sw, m_pixels.width()), y1 = std::min(top + sh, m_pixels.height());
     if (x1 <= x0 || y1 <= y0) return;
-    const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
     for (int row = y0; row < y1; ++row) {
-        uint8_t* __restrict d = m_pixels.row(row) + x0 * 4;
-        const uint8_t* __restrict k = stamp.keep.data() +
-                                      static_cast<size_t>(row - top) * static_cast<size_t>(sw) * 4 +
-                                      static_cast<size_t>(x0 - left) * 4;
-        // Byte by byte against a factor per byte: the compiler makes this one wide loop.
-        for (size_t i = 0; i < bytes; ++i) {
-            uint32_t t = static_cast<uint32_t>(d[i]) * k[i] + 128;
-            d[i] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
-        }
+        const StampCache::Stamp::Row& r = stamp.rows[static_cast<size_t>(row - top)];
+        uint8_t* d = m_pixels.row(row) + static_cast<ptrdiff_t>(left) * 4;
+        const uint8_t* k =
+            stamp.keep.data() + static_cast<size_t>(row - top) * static_cast<size_t>(stamp.pixels.pitch());
+        // Stamp pixels [from, to) of this row, cut to the canvas.
+        auto part = [&](int from, int to, bool clears) {
+            from = std::max(from, x0 - left), to = std::min(to, x1 - left);
+            if (to <= from) return;
+            size_t at = static_cast<size_t>(from) * 4, n = static_cast<size_t>(to - from) * 4;
+            if (clears)
+                std::memset(d + at, 0, n);
+            else
+                keepShare(d + at, k + at, n);
+        };
+        part(r.first, r.clearFrom, false);
+        part(r.clearFrom, r.clearTo, true);
+        part(r.clearTo, r.last, false);
     }
     if (stamp.erasesAnything) m_opaque = false;
     markDirty(x0, y0, x1, y1);

@@ -10,43 +10,54 @@ namespace engine::warps {
 namespace {
 
 // Reads the source at any point, in pixels from its top-left corner (pixel i covers i to i + 1),
-// clamped at the edges. Bilinear weights are in 256ths, so the same point always gives the
-// same bytes on every machine.
+// clamped at the edges. Bilinear weights are in 256ths and the sums whole numbers, so the same
+// point gives the same bytes on every machine; two channels are summed in each 32-bit word.
 class Sampler {
   public:
     explicit Sampler(const Bitmap& src)
         : m_pixels(src.pixels()),
           m_width(src.width()),
           m_height(src.height()),
+          m_maxX(static_cast<float>(src.width() - 1)),
+          m_maxY(static_cast<float>(src.height() - 1)),
           m_pitch(static_cast<size_t>(src.pitch())) {}
 
-    void bilinear(float x, float y, uint8_t* out) const {
-        float fx = std::clamp(x - 0.5f, 0.0f, static_cast<float>(m_width - 1));
-        float fy = std::clamp(y - 0.5f, 0.0f, static_cast<float>(m_height - 1));
+    uint32_t bilinear(float x, float y) const {
+        float fx = x - 0.5f, fy = y - 0.5f;
+        fx = fx > 0 ? (fx < m_maxX ? fx : m_maxX) : 0;  // also takes a NaN to 0
+        fy = fy > 0 ? (fy < m_maxY ? fy : m_maxY) : 0;
         int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-        int x1 = std::min(x0 + 1, m_width - 1), y1 = std::min(y0 + 1, m_height - 1);
         auto ax = static_cast<uint32_t>((fx - static_cast<float>(x0)) * 256.0f);
         auto ay = static_cast<uint32_t>((fy - static_cast<float>(y0)) * 256.0f);
-        const uint8_t* top = m_pixels + static_cast<size_t>(y0) * m_pitch;
-        const uint8_t* bottom = m_pixels + static_cast<size_t>(y1) * m_pitch;
-        const uint8_t *p00 = top + x0 * 4, *p01 = top + x1 * 4, *p10 = bottom + x0 * 4,
-                      *p11 = bottom + x1 * 4;
-        for (int c = 0; c < 4; ++c) {
-            uint32_t upper = p00[c] * (256 - ax) + p01[c] * ax;
-            uint32_t lower = p10[c] * (256 - ax) + p11[c] * ax;
-            out[c] = static_cast<uint8_t>((upper * (256 - ay) + lower * ay + 32768) >> 16);
-        }
+        const uint8_t* p = m_pixels + static_cast<size_t>(y0) * m_pitch + static_cast<size_t>(x0) * 4;
+        const size_t right = x0 + 1 < m_width ? 4 : 0, down = y0 + 1 < m_height ? m_pitch : 0;
+        uint32_t p00, p01, p10, p11;
+        std::memcpy(&p00, p, 4);
+        std::memcpy(&p01, p + right, 4);
+        std::memcpy(&p10, p + down, 4);
+        std::memcpy(&p11, p + down + right, 4);
+        uint32_t w11 = (ax * ay) >> 8, w10 = ((256 - ax) * ay) >> 8, w01 = (ax * (256 - ay)) >> 8;
+        uint32_t w00 = 256 - w11 - w10 - w01;
+        constexpr uint32_t kLanes = 0x00ff00ff, kHalf = 0x00800080;
+        uint32_t rb =
+            (p00 & kLanes) * w00 + (p01 & kLanes) * w01 + (p10 & kLanes) * w10 + (p11 & kLanes) * w11;
+        uint32_t ag = ((p00 >> 8) & kLanes) * w00 + ((p01 >> 8) & kLanes) * w01 +
+                      ((p10 >> 8) & kLanes) * w10 + ((p11 >> 8) & kLanes) * w11;
+        return (((rb + kHalf) >> 8) & kLanes) | ((ag + kHalf) & ~kLanes);
     }
 
-    const uint8_t* nearest(float x, float y) const {
+    uint32_t nearest(float x, float y) const {
         int ix = std::clamp(static_cast<int>(std::floor(x)), 0, m_width - 1);
         int iy = std::clamp(static_cast<int>(std::floor(y)), 0, m_height - 1);
-        return m_pixels + static_cast<size_t>(iy) * m_pitch + static_cast<size_t>(ix) * 4;
+        uint32_t v;
+        std::memcpy(&v, m_pixels + static_cast<size_t>(iy) * m_pitch + static_cast<size_t>(ix) * 4, 4);
+        return v;
     }
 
   private:
     const uint8_t* m_pixels;
     int m_width, m_height;
+    float m_maxX, m_maxY;
     size_t m_pitch;
 };
 
@@ -109,8 +120,9 @@ Bitmap radialWarp(const Bitmap& src, Warp warp) {
                 std::memcpy(to + x * 4, from + x * 4, 4);
                 continue;
             }
-            Point s = warp(dx, dy, std::sqrt(r2));
-            sampler.bilinear(cx + static_cast<float>(s.x), cy + static_cast<float>(s.y), to + x * 4);
+            auto [sx, sy] = warp(dx, dy, std::sqrt(r2));
+            uint32_t v = sampler.bilinear(cx + sx, cy + sy);
+            std::memcpy(to + x * 4, &v, 4);
         }
     }
     return out;
@@ -129,7 +141,7 @@ Bitmap swirl(const Bitmap& src, double intensity) {
     RadialTable sines(radius, [&](double r) { return static_cast<float>(std::sin(angle(r))); });
     return radialWarp(src, [&](float dx, float dy, float r) {
         float c = cosines.at(r), s = sines.at(r);
-        return Point{dx * c - dy * s, dx * s + dy * c};
+        return std::pair{dx * c - dy * s, dx * s + dy * c};
     });
 }
 
@@ -141,15 +153,29 @@ Bitmap bulge(const Bitmap& src, double intensity) {
         radius, [&](double r) { return static_cast<float>(std::pow(std::max(r, 0.125) / radius, k - 1)); });
     return radialWarp(src, [&](float dx, float dy, float r) {
         float f = factor.at(r);
-        return Point{dx * f, dy * f};
+        return std::pair{dx * f, dy * f};
     });
+}
+
+CrystalSeeds crystalSeeds(int width, int height, int numTiles, uint64_t seed) {
+    CrystalSeeds out;
+    out.cols = std::clamp(numTiles, 1, std::max(width, 1));
+    out.cell = static_cast<float>(width) / static_cast<float>(out.cols);
+    out.rows = std::max(1, static_cast<int>(std::ceil(static_cast<float>(height) / out.cell)));
+    for (int j = 0; j < out.rows; ++j)
+        for (int i = 0; i < out.cols; ++i) {
+            uint64_t hv = hash3(seed, static_cast<uint64_t>(i), static_cast<uint64_t>(j));
+            out.seeds.push_back({(static_cast<float>(i) + unit(hv)) * out.cell,
+                                 (static_cast<float>(j) + unit(mix(hv))) * out.cell});
+        }
+    return out;
 }
 
 Bitmap crystallize(const Bitmap& src, int numTiles, uint64_t seed) {
     const int w = src.width(), h = src.height();
-    const int cols = std::clamp(numTiles, 1, w);
-    const float cell = static_cast<float>(w) / static_cast<float>(cols);
-    const int rows = std::max(1, static_cast<int>(std::ceil(static_cast<float>(h) / cell)));
+    const CrystalSeeds grid = crystalSeeds(w, h, numTiles, seed);
+    const int cols = grid.cols, rows = grid.rows;
+    const float cell = grid.cell;
     // Seeds with a border of two empty cells all round, so the search needs no bounds checks.
     constexpr int kPad = 2;
     constexpr float kFar = 1e30f;
@@ -160,12 +186,12 @@ Bitmap crystallize(const Bitmap& src, int numTiles, uint64_t seed) {
     Sampler sampler(src);
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < cols; ++i) {
-            uint64_t hx = hash3(seed, static_cast<uint64_t>(i), static_cast<uint64_t>(j));
+            const Point& p = grid.seeds[static_cast<size_t>(j * cols + i)];
             size_t at =
                 static_cast<size_t>(j + kPad) * static_cast<size_t>(stride) + static_cast<size_t>(i + kPad);
-            seedX[at] = (static_cast<float>(i) + unit(hx)) * cell;
-            seedY[at] = (static_cast<float>(j) + unit(mix(hx))) * cell;
-            std::memcpy(&seedColor[at], sampler.nearest(seedX[at], seedY[at]), 4);
+            seedX[at] = static_cast<float>(p.x);
+            seedY[at] = static_cast<float>(p.y);
+            seedColor[at] = sampler.nearest(seedX[at], seedY[at]);
         }
     // A seed two cells off in both directions is never nearer than the pixel's own, so the 5 by
     // 5 neighbourhood without its corners holds the nearest seed.
@@ -223,7 +249,8 @@ Bitmap opTile(const Bitmap& src, double tilePixels, double angleDegrees, double 
             float qx = dx * ca + dy * sa, qy = -dx * sa + dy * ca;
             float tx = (std::floor(qx / tile) + 0.5f) * tile, ty = (std::floor(qy / tile) + 0.5f) * tile;
             float lx = tx + (qx - tx) * shrink, ly = ty + (qy - ty) * shrink;
-            sampler.bilinear(cx + lx * ca - ly * sa, cy + lx * sa + ly * ca, to + x * 4);
+            uint32_t v = sampler.bilinear(cx + lx * ca - ly * sa, cy + lx * sa + ly * ca);
+            std::memcpy(to + x * 4, &v, 4);
         }
     }
     return out;
@@ -233,14 +260,14 @@ Bitmap frostedGlass(const Bitmap& src, uint64_t seed) {
     const float reach = 0.015f * static_cast<float>(src.width());
     Bitmap out(src.width(), src.height(), src.layout());
     Sampler sampler(src);
+    const uint64_t base = mix(seed);
     for (int y = 0; y < src.height(); ++y) {
-        uint8_t* to = out.row(y);
+        auto* to = reinterpret_cast<uint32_t*>(out.row(y));
+        const uint64_t rowKey = base + static_cast<uint64_t>(y) * static_cast<uint64_t>(src.width());
         for (int x = 0; x < src.width(); ++x) {
-            uint64_t hv = hash3(seed, static_cast<uint64_t>(x), static_cast<uint64_t>(y));
+            uint64_t hv = mix(rowKey + static_cast<uint64_t>(x));
             float ox = (unit(hv) * 2 - 1) * reach, oy = (unit(hv << 24) * 2 - 1) * reach;
-            std::memcpy(to + x * 4,
-                        sampler.nearest(static_cast<float>(x) + 0.5f + ox, static_cast<float>(y) + 0.5f + oy),
-                        4);
+            to[x] = sampler.nearest(static_cast<float>(x) + 0.5f + ox, static_cast<float>(y) + 0.5f + oy);
         }
     }
     return out;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "engine/core/geometry.hpp"
 #include "engine/display/bitmap.hpp"
 
 namespace engine::warps {
@@ -18,6 +20,14 @@ Bitmap bulge(const Bitmap& src, double intensity);
 // Voronoi cells of one seed per square of a numTiles-wide grid, jittered by the seed's hash;
 // every cell takes the colour under its seed.
 Bitmap crystallize(const Bitmap& src, int numTiles, uint64_t seed);
+// The seeds crystallize uses for a picture of width x height, row by row: `cols` squares of
+// `cell` pixels across (numTiles, within 1 and the width), as many rows as cover the height.
+struct CrystalSeeds {
+    int cols = 0, rows = 0;
+    float cell = 0;
+    std::vector<Point> seeds;
+};
+CrystalSeeds crystalSeeds(int width, int height, int numTiles, uint64_t seed);
 // Tiles of tilePixels (turned by angleDegrees about the centre), each showing its neighbourhood
 // of scale times its size, shrunk to fit.
 Bitmap opTile(const Bitmap& src, double tilePixels, double angleDegrees, double scale);

@@ -55,10 +55,29 @@ StampCache::Entry StampCache::make(const std::string& file, BaseDir base, double
     size_t bytes = static_cast<size_t>(px.width()) * static_cast<size_t>(px.height()) * 4;
     entry.stamp.keep.resize(bytes);
     for (size_t i = 0; i < bytes; i += 4) {
-        uint8_t keep = static_cast<uint8_t>(255 - px.pixels()[i + 3]);
-        entry.stamp.keep[i] = entry.stamp.keep[i + 1] = entry.stamp.keep[i + 2] = entry.stamp.keep[i + 3] =
-            keep;
+        auto keep = static_cast<uint8_t>(255 - px.pixels()[i + 3]);
+        for (size_t c = 0; c < 4; ++c) entry.stamp.keep[i + c] = keep;
         if (keep != 255) entry.stamp.erasesAnything = true;
+    }
+    for (int y = 0; y < px.height(); ++y) {
+        const uint8_t* keep =
+            entry.stamp.keep.data() + static_cast<size_t>(y) * static_cast<size_t>(px.pitch());
+        StampCache::Stamp::Row r;
+        int x = 0;
+        while (x < px.width() && keep[x * 4] == 255) ++x;
+        r.first = x;
+        r.last = px.width();
+        while (r.last > r.first && keep[(r.last - 1) * 4] == 255) --r.last;
+        while (x < r.last && keep[x * 4] != 0) ++x;
+        r.clearFrom = r.clearTo = x;
+        while (r.clearTo < r.last && keep[r.clearTo * 4] == 0) ++r.clearTo;
+        // In whole blocks of four pixels, the width of one wide step of the erase: multiplying
+        // by 255 keeps a byte and by 0 clears it, so the parts may grow into their neighbours.
+        r.first &= ~3;
+        r.last = std::min((r.last + 3) & ~3, px.width());
+        r.clearFrom = std::min((r.clearFrom + 3) & ~3, r.last);
+        r.clearTo = std::max(r.clearTo & ~3, r.clearFrom);
+        entry.stamp.rows.push_back(r);
     }
     entry.failed = false;
     return entry;

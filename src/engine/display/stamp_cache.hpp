@@ -27,6 +27,13 @@ class StampCache {
         // 255 minus the pixel's alpha, on each of its four bytes: what erasing keeps of the
         // destination, byte for byte.
         std::vector<uint8_t> keep;
+        // Per row, in pixels: where the row erases anything ([first, last)), and the run inside
+        // it that it clears outright ([clearFrom, clearTo), empty when none), so an erase skips
+        // a round brush's corners and clears its middle without multiplying.
+        struct Row {
+            int first = 0, clearFrom = 0, clearTo = 0, last = 0;
+        };
+        std::vector<Row> rows;
         bool erasesAnything = false;  // some pixel is not fully transparent
     };
 

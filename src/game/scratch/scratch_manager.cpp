@@ -273,7 +273,9 @@ void Manager::destroy() {
     if (m_winAnimation) m_winAnimation->cleanup();
     m_winAnimation.reset();
     m_tint.reset();
-    // The holder goes with the caller's view; the next picture makes its own.
+    // The next picture makes its own holder above its own picture: an empty one left behind in a
+    // view that outlives pictures (the game screen's arrows) would pile up, one per picture.
+    if (m_coverHolder) m_coverHolder->removeSelf();
     m_coverHolder = nullptr;
 }
 

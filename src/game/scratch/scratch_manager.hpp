@@ -6,9 +6,9 @@
 //
 // Ownership: the picture lives in the caller's view, the cover holder just above it, the cover in
 // the holder, the cells on the stage above every scene; the Manager removes all of them (destroy,
-// clearing). It owns the particle kit (sparks, reward emitters), the reward animation and a scope
-// for its listeners, fades and sound completions, so nothing it started calls into it after it
-// goes. The brush is one cached image of the cover; sounds are loaded once per path and kept, so
+// clearing), the view stays the caller's. It owns the particle kit (sparks, reward emitters), the reward
+// animation and a scope for its listeners, fades and sound completions, so nothing it started calls into it
+// after it goes. The brush is one cached image of the cover; sounds are loaded once per path and kept, so
 // nothing grows per stamp or per build.
 //
 // The scratching loop belongs to the touch that started it: it stops when that touch ends or is
@@ -93,7 +93,7 @@ class Manager {
     void restart();
     // The next cover effect, then restart.
     void difficulty();
-    // Tears the picture down; the view and the cover holder stay with the caller.
+    // Tears the picture down, its cover holder too; the view stays with the caller.
     void destroy();
     // The build used by the start and restart.
     void initializeScratch();

@@ -69,6 +69,37 @@ TEST_P(CanvasEraseTest, BrushClearsItsMiddleAndNothingBeyondItsEdge) {
 
 INSTANTIATE_TEST_SUITE_P(ContentScales, CanvasEraseTest, ::testing::Values(1.0, 2.0));
 
+TEST(CanvasObjectTest, BrushFileErasesAsTheSameBrushImageDoesPixelForPixel) {
+    // The file's stamp takes a short cut (rows in parts, the middle cleared outright); an image
+    // of the same brush is erased pixel by pixel. Both on a picture, one stamp half off it.
+    CanvasRig rig(1);
+    rig.writePicture("picture.png", 100, 60, gradient);
+    auto covered = [&] {
+        auto* canvas = rig.tree().newCanvas(nullptr, 100, 60);
+        auto* picture = rig.image("picture.png");
+        EXPECT_TRUE(picture && canvas->stamp(*picture));
+        if (picture) picture->removeSelf();
+        return canvas;
+    };
+    auto* byFile = covered();
+    auto* byImage = covered();
+    auto* brush = rig.tree().newImage(nullptr, {.file = kBrush});
+    ASSERT_TRUE(brush);
+    for (auto [bx, by] : {std::pair{10.0, 5.0}, {-45.0, -25.0}, {37.0, 20.0}}) {
+        ASSERT_TRUE(byFile->stampImage(kBrush, BaseDir::Resource, bx, by, BlendMode::Erase));
+        brush->x = bx, brush->y = by;
+        ASSERT_TRUE(byImage->stamp(*brush, BlendMode::Erase));
+    }
+    int differ = 0, erased = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x) {
+            if (byFile->pixelAt(x, y) != byImage->pixelAt(x, y)) ++differ;
+            if (byFile->pixelAt(x, y)[3] < 255) ++erased;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(erased, 3000);
+}
+
 TEST(CanvasObjectTest, StampsAccumulateAndTheBrushIsDecodedOnce) {
     CanvasRig rig(2);
     auto* canvas = coveredCanvas(rig);

@@ -10,6 +10,7 @@
 
 #include "canvas_rig.hpp"
 #include "engine/display/fill_effect.hpp"
+#include "engine/display/fill_effect_warps.hpp"
 
 namespace {
 
@@ -199,6 +200,28 @@ TEST(FillEffectTest, CrystallizeCellsAreFlatPatchesOfTheirSeedsColour) {
     EXPECT_LE(colours.size(), 40u);
     EXPECT_GE(colours.size(), 30u);
     EXPECT_GT(sameAsRight, 64 * 40 * 3 / 4);
+    // Every pixel has the colour under the seed nearest to it, whatever the seed.
+    for (uint64_t seed = 0; seed < 20; ++seed) {
+        Bitmap cells = engine::applyFillEffect(src, {.kind = Kind::Crystallize, .numTiles = 8, .seed = seed});
+        auto grid = engine::warps::crystalSeeds(64, 40, 8, seed);
+        ASSERT_EQ(grid.seeds.size(), 40u);
+        int wrong = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const engine::Point* best = nullptr;
+                double bestD = 1e300, secondD = 1e300;
+                for (const auto& p : grid.seeds) {
+                    double d = std::pow(p.x - (x + 0.5), 2) + std::pow(p.y - (y + 0.5), 2);
+                    if (d < bestD)
+                        secondD = bestD, bestD = d, best = &p;
+                    else
+                        secondD = std::min(secondD, d);
+                }
+                bool tie = secondD - bestD < 1e-3;  // either seed will do
+                if (!tie && at(cells, x, y) != at(src, int(best->x), int(best->y))) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "seed " << seed;
+    }
 }
 
 TEST(FillEffectTest, OpTileShowsAShrunkNeighbourhoodInEachTile) {

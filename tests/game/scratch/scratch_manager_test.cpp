@@ -207,6 +207,48 @@ TEST_F(ManagerTest, ALongScratchLeavesNoObjectsTexturesOrSoundsBehind) {
     EXPECT_EQ(m.particles().liveParticleCount(), 0u);
 }
 
+// No shipped pack names a reward animation; one that does gets it made with the view and its
+// entry, reset by restart and cleaned up and forgotten by destroy.
+TEST_F(ManagerTest, APacksRewardAnimationIsMadeResetAndCleanedUp) {
+    game.content.packs[0].winAnimation = "owlReward";
+    Manager& m = start();
+    ASSERT_NE(m.winAnimation(), nullptr);
+    const Animation* animation = m.winAnimation();
+    EXPECT_EQ(animation->view(), view);
+    EXPECT_EQ(animation->reward()["image"], "Resource/Reward/owl.png");
+    m.restart();
+    m.restart();
+    EXPECT_EQ(animation->resets(), 2);
+    EXPECT_EQ(animation->cleanups(), 0);
+    m.destroy();
+    EXPECT_EQ(m.winAnimation(), nullptr);
+
+    game.content.packs[1].winAnimation = "noSuchReward";
+    m.initWithScratchPack(view, game.content.packs[1]);
+    EXPECT_EQ(m.winAnimation(), nullptr);
+    EXPECT_NE(m.picture(), nullptr) << "the picture starts without it";
+}
+
+// The game screen's arrows destroy the picture and start the next in the same view.
+TEST_F(ManagerTest, NextAndPreviousInOneViewLeaveNothingBehind) {
+    Manager& m = start();
+    auto next = [&](int id) {
+        m.destroy();
+        m.initWithScratchPack(view, game.content.packs[static_cast<size_t>(id)]);
+        fixture.frame();
+    };
+    for (int i = 0; i < 20; ++i) next(i);
+    const size_t objects = tree().liveCount(), inView = view->numChildren();
+    const size_t emitters = m.particles().emitterCount(), types = m.particles().typeCount();
+    for (int i = 0; i < 100; ++i) next((i * 7) % 20);
+    EXPECT_EQ(tree().liveCount(), objects);
+    EXPECT_EQ(view->numChildren(), inView);
+    EXPECT_EQ(m.particles().emitterCount(), emitters);
+    EXPECT_EQ(m.particles().typeCount(), types);
+    EXPECT_EQ(m.cells().size(), 100u);
+    EXPECT_EQ(m.loadedSoundCount(), 3u);
+}
+
 // The rising emitter emits each image of the entry for 5000 / n ms at 3 a second, the k-th after
 // 500 k ms; "E1" waits for the completion, and a reward particle's death releases a burst.
 TEST_F(ManagerTest, RewardEmittersHoldTheEntrysImagesAndBurstWhereOneDies) {
