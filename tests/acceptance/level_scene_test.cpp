@@ -346,8 +346,11 @@ TEST_F(HouseAdTileTest, TappingTheTileOpensItsLinkUnchangedAndKeepsNoPosition) {
     });
     EXPECT_TRUE(opened);
     const auto& calls = g->services().telemetry.analytics->calls;
-    const json event{
-        {"op", "event"}, {"category", "AdsHouse"}, {"action", "creative7"}, {"label", "com.example.more_b"}};
+    const json event{{"op", "event"},
+                     {"category", "AdsHouse"},
+                     {"action", "creative7"},
+                     {"label", "com.example.more_b"},
+                     {"tracker", "ga_crosspromo"}};
     EXPECT_EQ(std::count(calls.begin(), calls.end(), event), 1);
     EXPECT_EQ(current(), LevelScene::kName);
     EXPECT_EQ(g->ctx().userData->scrollPositionX, 0);
