@@ -49,6 +49,8 @@ json houseRecord(const std::string& image) {
 class LevelSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The facade keeps the screen views and events it is asked for only with its log on.
+        options.analyticsLog = h.dataDir() / "analytics.jsonl";
         g = h.launch(options);
         ASSERT_TRUE(g);
         g->ctx().audio->keepRecord(true);
@@ -105,7 +107,7 @@ class LevelSceneTest : public ::testing::Test {
     // How many analytics calls carry all of these fields.
     int analyticsCalls(const json& fields) {
         int n = 0;
-        for (const auto& call : g->services().telemetry.analytics->calls) {
+        for (const auto& call : g->services().telemetry.analytics->calls()) {
             bool all = true;
             for (const auto& [key, value] : fields.items()) all = all && call.value(key, json()) == value;
             n += all ? 1 : 0;
