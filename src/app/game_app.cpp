@@ -304,11 +304,9 @@ void GameApp::buildServices() {
                     .keepCalls = m_options.analyticsLog.has_value()},
                    s.telemetry);
     s.ui.translation = std::make_unique<ui::TranslationModule>(ctx);
-    s.ui.popupManager = std::make_unique<foundation::StandInPopups>();
     ctx.layers = {.analytics = s.telemetry.analytics.get(),
                   .stathat = s.telemetry.stathat.get(),
                   .translation = s.ui.translation.get(),
-                  .popupManager = s.ui.popupManager.get(),
                   .buildAdsManager =
                       [this](const nlohmann::json&) {
                           m_services.ads.adsManager = std::make_unique<foundation::StandInAds>();
@@ -320,12 +318,36 @@ void GameApp::buildServices() {
                               game::ScratchConfig::publish(device.profile.store, device.onSimulator);
                           return m_services.game.content.packageName;
                       },
-                  .loadUiKit =
-                      [this] {
-                          m_services.ui.kit =
-                              std::make_unique<ui::Ui>(*m_engine, *m_logger, m_ctx->sound.get(),
-                                                       m_ctx->screen, m_ctx->device, *m_native);
-                      }};
+                  .loadUiKit = [this] { buildPopups(); }};
+}
+
+// The popup modules load the UI kit; the popup manager, its sheets and the window gate come
+// with it, and start-up registers the popups with the manager right after.
+void GameApp::buildPopups() {
+    auto& ctx = *m_ctx;
+    auto& s = m_services.ui;
+    s.kit =
+        std::make_unique<ui::Ui>(*m_engine, *m_logger, ctx.sound.get(), ctx.screen, ctx.device, *m_native);
+    s.sheets = std::make_unique<ui::SheetHandler>(*m_logger, *m_storage, m_engine->display());
+    // The gates' generators are their own, seeded once from the context's source (so a run
+    // with a fixed seed asks the same sums).
+    s.popupManager = std::make_unique<ui::PopupManager>(
+        ui::PopupParts{.engine = *m_engine,
+                       .logger = *m_logger,
+                       .sound = ctx.sound.get(),
+                       .state = *ctx.state,
+                       .appSettings = *ctx.appSettings,
+                       .screen = ctx.screen,
+                       .fonts = ctx.fonts.get(),
+                       .kit = *s.kit,
+                       .sheets = *s.sheets,
+                       .print = [this](const std::string& line) { print(line); }},
+        ctx.rng.next());
+    s.parentLock = std::make_unique<ui::ParentLock>(
+        *m_engine, *m_logger, [this](const std::string& line) { print(line); }, ctx.rng.next());
+    s.kitGate = std::make_unique<ui::KitParentGate>(*m_engine, *m_logger, ctx.sound.get(), ctx.screen,
+                                                    ctx.fonts.get(), *s.kit, ctx.rng.next());
+    ctx.layers.popupManager = s.popupManager.get();
 }
 
 GameApp::~GameApp() {
@@ -469,7 +491,27 @@ void GameApp::apply(const ScriptAction& a) {
         const auto& g = j["goto"];
         if (g.contains("scratchId")) m_services.game.scratchId = g["scratchId"].get<int>();
         m_engine->scenes().gotoScene(g["scene"].get<std::string>());
+    } else if (j.contains("popup")) {
+        openPopup(j["popup"].get<std::string>());
     }
+}
+
+bool GameApp::openPopup(const std::string& name) {
+    auto& s = m_services.ui;
+    if (name == "ParentLock" && s.parentLock) {
+        s.parentLock->create();
+        return true;
+    }
+    if (!s.popupManager) return false;
+    // The popup names and boxes the game's screens use.
+    const bool rate = name == "RatePopup";
+    const std::string popupName = rate ? "rate" : name == "AppSettingsPopup" ? "appSettings" : "parentGate";
+    ui::PopupWrapper* popup = s.popupManager->newPopup(name, popupName);
+    if (!popup) return false;  // the manager has said why
+    const auto& screen = m_ctx->screen;
+    const double share = rate ? 0.8 : 0.9;
+    popup->show(share * screen.w, share * screen.h, screen.centerX, screen.centerY);
+    return true;
 }
 
 bool GameApp::takeScreenshot(const std::filesystem::path& file) {

@@ -47,6 +47,9 @@ class GameApp {
     // Ends the run: the exit system event, as the runner sends it.
     void exit();
     [[nodiscard]] bool takeScreenshot(const std::filesystem::path& file);
+    // Opens a popup as the game's screens do (scripts, tests): a registered popup's name, or
+    // "ParentLock" for the window gate. False when there is no such popup (logged).
+    bool openPopup(const std::string& name);
     [[nodiscard]] bool writeTreeDump(const std::filesystem::path& file);
     // The audio record as JSON lines (the runner's --audio-log).
     [[nodiscard]] bool writeAudioLog(const std::filesystem::path& file);
@@ -71,6 +74,8 @@ class GameApp {
     void registerScenes();
     // Builds the layers' modules and points the context's hooks at them.
     void buildServices();
+    // The UI kit with the popup manager, the sheet handler and the window gate.
+    void buildPopups();
     // Headless: the recorder and the speech twin; desktop: SDL_mixer (the recorder when no
     // device opens) and espeak-ng.
     void buildAudio();

@@ -138,7 +138,7 @@ TEST(Startup, SimulatorLogsItsStepsInOrderAndPosesAsAmazon) {
     EXPECT_EQ(h.linesWith("STATHAT: Plugin has not yet been initialized").size(), 2u);
     auto* popups = g->services().ui.popupManager.get();
     ASSERT_TRUE(popups);
-    EXPECT_EQ(popups->registered,
+    EXPECT_EQ(popups->registered(),
               (std::vector<std::string>{"lib/popups/RatePopup", "lib/popups/AppSettingsPopup",
                                         "lib/popups/ParentGatePopup"}));
     auto& st = g->engine().scenes().state();

@@ -1,5 +1,5 @@
 // Minimal modules for the services of the layers above the foundation that the app does not
-// have yet (ads, popups), and a recording analytics module for contexts made without the
+// have yet (ads), and a recording analytics module for contexts made without the
 // telemetry layer (unit fixtures of the layers that report): they accept the calls and remember
 // what they were asked, so tests can see the traffic.
 #pragma once
@@ -41,13 +41,5 @@ class StandInAnalytics final : public AnalyticsService {
 };
 
 class StandInAds final : public AdsService {};
-
-class StandInPopups final : public PopupService {
-  public:
-    void registerPopup(const std::string& name, const std::string& folder) override {
-        registered.push_back(folder + "/" + name);
-    }
-    std::vector<std::string> registered;
-};
 
 }  // namespace foundation
