@@ -25,6 +25,7 @@
 #include "foundation/startup/content_area.hpp"
 #include "foundation/startup/stand_ins.hpp"
 #include "game/content/scratch_config.hpp"
+#include "game/scenes/menu_scene.hpp"
 #include "game/scenes/scratch_host_scene.hpp"
 #include "game/scenes/splash_scene.hpp"
 #include "ui/translation/translation_module.hpp"
@@ -269,6 +270,13 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     a.m_ctx->screen.aspectRatio = area.aspectRatio;
     a.m_ctx->settings = std::move(settings);
     a.buildServices();
+    // A phone's back key that the app leaves alone leaves the app.
+    if (a.m_ctx->device.onAndroid)
+        a.m_engine->setKeyDefaultAction([&a](const engine::KeyEvent& key) {
+            if (key.keyName != "back") return;
+            a.print("back key not taken: leaving the app");
+            a.m_engine->dispatchSystem({engine::SystemEventType::ApplicationExit});
+        });
     a.buildAudio();
     a.registerScenes();
 
@@ -301,6 +309,12 @@ void GameApp::buildServices() {
                           m_services.game.content =
                               game::ScratchConfig::publish(device.profile.store, device.onSimulator);
                           return m_services.game.content.packageName;
+                      },
+                  .loadUiKit =
+                      [this] {
+                          m_services.ui.kit =
+                              std::make_unique<ui::Ui>(*m_engine, *m_logger, m_ctx->sound.get(),
+                                                       m_ctx->screen, m_ctx->device, *m_native);
                       }};
 }
 
@@ -366,9 +380,16 @@ bool GameApp::writeAudioLog(const std::filesystem::path& file) {
 
 void GameApp::registerScenes() {
     auto& ctx = *m_ctx;
-    m_engine->scenes().registerScene(foundation::Startup::kSplashScene,
-                                     [&ctx] { return std::make_unique<game::SplashScene>(ctx); });
-    m_engine->scenes().registerScene(game::ScratchHostScene::kName, [this, &ctx] {
+    auto& scenes = m_engine->scenes();
+    // The kit is made during start-up, after the scenes are registered, and before any is made.
+    scenes.registerScene(foundation::Startup::kSplashScene, [this, &ctx] {
+        return std::make_unique<game::SplashScene>(ctx, m_services.ui.kit.get());
+    });
+    scenes.registerScene(game::MenuScene::kName, [this, &ctx]() -> std::unique_ptr<engine::Scene> {
+        if (!m_services.ui.kit) return nullptr;
+        return std::make_unique<game::MenuScene>(ctx, *m_services.ui.kit);
+    });
+    scenes.registerScene(game::ScratchHostScene::kName, [this, &ctx] {
         return std::make_unique<game::ScratchHostScene>(ctx, m_services.game);
     });
 }

@@ -77,9 +77,14 @@ void Engine::handleEvent(const PlatformEvent& event) {
         m_touch->dispatch(t->phase, p, t->id, m_clock.nowMs());
     } else if (auto* k = std::get_if<KeyEvent>(&event)) {
         bool handled = dispatchKey(*k);
-        // An unhandled back key leaves the app, as a phone does.
-        if (!handled && k->keyName == "back" && k->phase == KeyPhase::Up)
-            dispatchSystem({SystemEventType::ApplicationExit});
+        auto untaken = std::find(m_untakenDowns.begin(), m_untakenDowns.end(), k->keyName);
+        if (k->phase == KeyPhase::Down) {
+            if (handled && untaken != m_untakenDowns.end()) m_untakenDowns.erase(untaken);
+            if (!handled && untaken == m_untakenDowns.end()) m_untakenDowns.push_back(k->keyName);
+        } else if (untaken != m_untakenDowns.end()) {
+            m_untakenDowns.erase(untaken);
+            if (!handled && m_keyDefault) m_keyDefault(*k);
+        }
     } else if (auto* s = std::get_if<SystemEvent>(&event)) {
         dispatchSystem(*s);
     } else if (auto* rz = std::get_if<ResizeEvent>(&event)) {

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/anim/timers.hpp"
 #include "engine/anim/transitions.hpp"
@@ -41,6 +43,8 @@ using ResizeListener = std::function<void(const ResizeEvent&)>;
 using FrameListener = std::function<void(const FrameEvent&)>;
 // Extra per-frame steps (particles, audio, HTTP pumps) that later layers register.
 using FrameStep = std::function<void(double nowMs)>;
+// What the platform does with a key the app did not take (a phone's back key leaves the app).
+using KeyDefaultAction = std::function<void(const KeyEvent&)>;
 
 class Engine {
   public:
@@ -88,6 +92,11 @@ class Engine {
     void handleEvent(const PlatformEvent& event);
     // Returns whether any listener handled the key.
     bool dispatchKey(const KeyEvent& event);
+    // The platform's own handling of a key press the app left alone: it runs at the release of
+    // a key when neither its "down" nor its "up" was taken, as a phone's back key does (a
+    // screen that takes either phase keeps the phone from acting). Empty (the default) does
+    // nothing; the composition root sets it for the device it poses as.
+    void setKeyDefaultAction(KeyDefaultAction action) { m_keyDefault = std::move(action); }
     void dispatchSystem(const SystemEvent& event);
 
     // Runs one frame at the clock's current time.
@@ -136,6 +145,9 @@ class Engine {
     ListenerId m_nextStepId = 0;
     Lifetime m_lifetime;
     std::vector<PlatformEvent> m_injected;
+    KeyDefaultAction m_keyDefault;
+    // Keys whose last "down" nobody took: their release goes to the default action.
+    std::vector<std::string> m_untakenDowns;
 
     int m_frameCount = 0;
     bool m_exitRequested = false;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/startup/stand_ins.hpp"
+#include "ui/kit/ui_kit.hpp"
 #include "ui/translation/translation_module.hpp"
 
 namespace ui {
@@ -13,6 +14,9 @@ struct UiServices {
     std::unique_ptr<TranslationModule> translation;
     // The popup manager is not built yet: its stand-in records what start-up registers.
     std::unique_ptr<foundation::StandInPopups> popupManager;
+    // The UI kit `ui`: made when start-up registers the popups (it reads its configuration
+    // then), null before.
+    std::unique_ptr<Ui> kit;
 };
 
 }  // namespace ui

@@ -37,6 +37,10 @@ class ConfigTree {
         std::filesystem::create_directories(dir);
         if (!settings.empty()) std::ofstream(dir / "settings.json") << settings;
         if (!appJson.empty()) std::ofstream(dir / "app.json") << appJson;
+        // Without its configuration the UI kit stops start-up.
+        std::filesystem::create_directories(m_dir.path() / "lib/ui");
+        std::filesystem::copy_file(std::filesystem::path(SCRATCH_RESOURCE_DIR) / "lib/ui/uiConfig.json",
+                                   m_dir.path() / "lib/ui/uiConfig.json");
     }
     std::filesystem::path path() const { return m_dir.path(); }
 

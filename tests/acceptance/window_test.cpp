@@ -264,10 +264,10 @@ struct Stop {
     int width, height;
 };
 constexpr Stop kStops[] = {{1200, 500}, {800, 900}};
-// The headless run resizes at the same point of the run as the window: after the splash has
-// been laid out (the simulator enters it 500 ms after start), so both show the layout the game
-// keeps from then on, moved to the new screen origin.
-constexpr int kHeadlessResizeAt = 1000;
+// The headless run resizes at the same point of the run as the window: once the menu is up (the
+// splash leads to it 4700 ms after it is entered, 500 ms after start), so both show a screen
+// that stands still, moved to the new screen origin.
+constexpr int kHeadlessResizeAt = 5400;
 
 class X11Session {
   public:
@@ -360,6 +360,18 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
     ASSERT_TRUE(x.tool({"xdotool", "windowmove", window, "0", "0"}).ok);
     // The splash is laid out when the start timer runs the resize handler.
     ASSERT_TRUE(waitForLine(gameLog, std::regex("resize event time"), 0)) << readFile(gameLog);
+    // The menu makes its play button; its first frames follow at once.
+    ASSERT_TRUE(waitForLine(gameLog, std::regex("ui.createIconButton"), 0)) << readFile(gameLog);
+    std::this_thread::sleep_for(300ms);
+    // The content area, for where the menu's button and a click land.
+    double contentWidth = 0, contentHeight = 0;
+    {
+        testing_support::AppHarness h;
+        auto* g = h.launch();
+        ASSERT_TRUE(g);
+        contentWidth = g->engine().contentWidth();
+        contentHeight = g->engine().contentHeight();
+    }
 
     for (const auto& stop : kStops) {
         SCOPED_TRACE(::testing::Message() << stop.width << "x" << stop.height);
@@ -388,7 +400,7 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
         EXPECT_LE(share, kMaxDifferentShare)
             << "the window (" << shown->width << "x" << shown->height
             << ") differs from the headless picture in " << share * 100 << " % of its pixels";
-        // ... and both show the title card centred on the new screen, with the background out to
+        // ... and both show the play button centred on the new screen, with the background out to
         // both edges, not the first layout left where it was.
         auto at = [&](int px, int py) {
             return shown
@@ -396,11 +408,17 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
         };
         int midY = stop.height / 2;
         EXPECT_TRUE(sameColour(at(2, midY), at(stop.width - 3, midY))) << "the two edges differ";
-        EXPECT_TRUE(sameColour(at(stop.width / 2, midY + 65), 0xFFCC33)) << "no card below the centre";
+        const double scale = std::min(stop.width / contentWidth, stop.height / contentHeight);
+        const int button = static_cast<int>(2 * contentHeight / 7 * scale);
+        EXPECT_TRUE(sameColour(at(stop.width / 2, midY), 0xFFFFFF)) << "no play arrow in the centre";
+        EXPECT_TRUE(sameColour(at(stop.width / 2 - button * 35 / 100, midY), 0x3A7BFF))
+            << "no button around it";
 
-        // A click in the middle of the window: the game logs the output pixel it became ...
+        // A click in the middle of the window across, below the play button (which would open the
+        // chooser): the game logs the output pixel it became ...
         seen = readFile(gameLog).size();
-        std::string cx = std::to_string(stop.width / 2), cy = std::to_string(stop.height / 2);
+        const int clickY = stop.height * 3 / 4;
+        std::string cx = std::to_string(stop.width / 2), cy = std::to_string(clickY);
         ASSERT_TRUE(x.tool({"xdotool", "mousemove", "--window", window, cx, cy, "click", "1"}).ok);
         auto began =
             waitForLine(gameLog, std::regex(R"(mouse began at (\d+),(\d+) px of (\d+)x(\d+))"), seen);
@@ -410,10 +428,11 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
         EXPECT_EQ(ow, stop.width);
         EXPECT_EQ(oh, stop.height);
         EXPECT_NEAR(px, stop.width / 2, 1);
-        EXPECT_NEAR(py, stop.height / 2, 1);
+        EXPECT_NEAR(py, clickY, 1);
         EXPECT_TRUE(waitForLine(gameLog, std::regex("mouse ended at"), seen)) << readFile(gameLog);
 
-        // ... and that pixel, in an engine whose output has the window's size, is the content's middle.
+        // ... and that pixel, in an engine whose output has the window's size, is the content's middle
+        // across and as far below its middle as the click was below the window's.
         testing_support::AppHarness h;
         auto* g = h.launch();
         ASSERT_TRUE(g);
@@ -422,7 +441,7 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
         engine::Point p = g->engine().pixelsToContent(px, py);
         double pixel = 1 / g->engine().pixelScale();
         EXPECT_NEAR(p.x, g->engine().contentWidth() / 2, pixel);
-        EXPECT_NEAR(p.y, g->engine().contentHeight() / 2, pixel);
+        EXPECT_NEAR(p.y, g->engine().contentHeight() / 2 + (py - oh / 2.0) / g->engine().pixelScale(), pixel);
     }
     EXPECT_TRUE(game.running()) << readFile(gameLog);
 }

@@ -53,6 +53,9 @@ struct LayerHooks {
     // Loads the content tables and answers their packageName; UserData::init runs it, since
     // loading the player's data loads the content tables. Empty: no package name.
     std::function<std::string()> loadContentTables;
+    // Loads the UI kit, which checks its asset configuration; the popups load it when they are
+    // registered. Empty: no kit.
+    std::function<void()> loadUiKit;
 };
 
 struct AppContext {

@@ -223,7 +223,9 @@ void Startup::countStarts() {
     }
 }
 
+// The popup modules load the UI kit, whose load stops the app when its configuration is missing.
 void Startup::registerPopups() {
+    if (m_ctx.layers.loadUiKit) m_ctx.layers.loadUiKit();
     if (!m_ctx.layers.popupManager) return;
     for (const char* name : {"RatePopup", "AppSettingsPopup", "ParentGatePopup"})
         m_ctx.layers.popupManager->registerPopup(name, "lib/popups");
