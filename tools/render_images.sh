@@ -6,8 +6,8 @@
 # extension, at twice that size for screens with a content scale of 1.3 and more. SVGs are
 # rendered straight at each size, so the large ones are as sharp as the small ones.
 #
-# PNGs come straight from rsvg-convert (no text chunks, no time stamp); JPEGs and the popup
-# sheets go through ImageMagick with -strip and without date chunks, so a second render gives
+# PNGs come straight from rsvg-convert (no text chunks, no time stamp); JPEGs go through
+# ImageMagick with -strip and without date chunks, so a second render gives
 # byte-identical files.
 set -euo pipefail
 
@@ -82,39 +82,6 @@ pictures=(
   "reward/owl.svg            Resource/Reward/owl.png                    512 180"
 )
 
-# Popup sprite sheets: each layer is drawn in its own SVG and placed at its rectangle in the
-# sheet, the rectangles the popups' layout tables cut out again.
-#   sheet destination  width height, then one line per rectangle: source  x y width height
-settings_sheet=(
-  "lib/popups/AppSettingsPopup/app_settings_popup.png 834 424"
-  "popups/settings/popup.svg               1   1 502 422"
-  "popups/settings/headline.svg          505  91 278 106"
-  "popups/common/close_button.svg        755 199  70  72"
-  "popups/settings/music_button.svg      505 199 248  46"
-  "popups/common/tick.svg                785  91  24  20"
-  "popups/settings/parent_gate_button.svg 505  1 328  46"
-  "popups/settings/sound_button.svg      505 247 246  46"
-)
-rate_sheet=(
-  "lib/popups/RatePopup/rate_popup.png 1364 446"
-  "popups/rate/popup.svg                   1   1 482 444"
-  "popups/rate/stars_and_logo.svg        485   1 512 404"
-  "popups/rate/rate_button.svg           999 143 148  74"
-  "popups/rate/header.svg                999   1 364 140"
-  "popups/common/close_button.svg       1149 143  70  72"
-)
-gate_sheet=(
-  "lib/popups/ParentGatePopup/parent_gate_popup.png 1744 376"
-  "popups/parentgate/popup_shadow.svg      1   1 502 374"
-  "popups/parentgate/popup_background.svg 505  1 482 372"
-  "popups/parentgate/lock.svg           1465 109 114 152"
-  "popups/parentgate/path.svg            989   1 474 340"
-  "popups/parentgate/headline.svg       1465   1 278 106"
-  "popups/common/close_button.svg       1465 263  70  72"
-  "popups/parentgate/text_background.svg 1581 109 158 50"
-  "popups/parentgate/key.svg            1537 263  60  60"
-)
-
 # at2x PATH: the path of the double-size picture ("a/b.png" -> "a/b@2x.png")
 at2x() {
   printf '%s@2x.%s\n' "${1%.*}" "${1##*.}"
@@ -135,27 +102,6 @@ render() {
   esac
 }
 
-# sheet SCALE LINES...: one popup sheet, every number multiplied by SCALE
-sheet() {
-  local scale=$1
-  shift
-  local dest w h
-  read -r dest w h <<<"$1"
-  shift
-  ((scale == 2)) && dest=$(at2x "$dest")
-  local args=(-size "$((w * scale))x$((h * scale))" xc:none) n=0 svg x y lw lh
-  for line in "$@"; do
-    read -r svg x y lw lh <<<"$line"
-    rsvg-convert --width "$((lw * scale))" --height "$((lh * scale))" --format png \
-      --output "$work/layer$n.png" "$src/$svg"
-    args+=("$work/layer$n.png" -geometry "+$((x * scale))+$((y * scale))" -composite)
-    n=$((n + 1))
-  done
-  mkdir -p "$(dirname "$res/$dest")"
-  convert "${args[@]}" -strip -define png:exclude-chunks=date,time "PNG32:$res/$dest"
-  echo "  $dest"
-}
-
 command -v rsvg-convert >/dev/null || { echo "render_images: rsvg-convert is missing (librsvg2-bin)" >&2; exit 1; }
 command -v convert >/dev/null || { echo "render_images: convert is missing (imagemagick)" >&2; exit 1; }
 fc-list | grep -q 'Comfortaa.*Bold' || { echo "render_images: the lettering needs Comfortaa Bold (fonts-comfortaa)" >&2; exit 1; }
@@ -168,9 +114,5 @@ for entry in "${pictures[@]}"; do
   echo "  $dest (+@2x)"
 done
 
-echo "popup sheets:"
-for scale in 1 2; do
-  sheet "$scale" "${settings_sheet[@]}"
-  sheet "$scale" "${rate_sheet[@]}"
-  sheet "$scale" "${gate_sheet[@]}"
-done
+# The popup sheets come with their layout files, from one table per sheet.
+bash "$root/tools/render_sheets.sh"

@@ -159,6 +159,61 @@ ImageObject* DisplayTree::newImage(Group* parent, const ImageDef& def) {
     return adopt(parent, std::move(img));
 }
 
+std::optional<ImageSheet> DisplayTree::newImageSheet(const ImageSheetDef& def) {
+    std::filesystem::path base =
+        m_storage ? m_storage->pathFor(def.file, def.base) : std::filesystem::path(def.file);
+    std::filesystem::path file = resolveImage(base);
+    if (file.empty()) {
+        m_log.warning("display", "image sheet not found: " + def.file);
+        return std::nullopt;
+    }
+    auto loaded = m_images.acquire(file);
+    if (!loaded) return std::nullopt;  // the backend said why, naming the file
+    double width = def.contentWidth.value_or(0), height = def.contentHeight.value_or(0);
+    if (!def.contentWidth || !def.contentHeight) {
+        // As for plain images: the base file gives the size, a sharp version is twice it.
+        std::optional<Size> own;
+        std::error_code ec;
+        if (m_renderer && std::filesystem::is_regular_file(base, ec)) own = m_renderer->imageSize(base);
+        if (!own)
+            if (const Texture* tex = m_images.texture(*loaded))
+                own = Size{tex->width() / (file != base ? 2.0 : 1.0),
+                           tex->height() / (file != base ? 2.0 : 1.0)};
+        if (own) {
+            width = def.contentWidth.value_or(own->width);
+            height = def.contentHeight.value_or(own->height);
+        }
+    }
+    if (std::string why = ImageSheet::checkFrames(def.frames, width, height); !why.empty()) {
+        m_log.warning("display", "image sheet " + def.file + " refused: " + why);
+        return std::nullopt;
+    }
+    return ImageSheet(def.file, file, width, height, def.frames);
+}
+
+ImageObject* DisplayTree::newImage(Group* parent, const ImageSheet& sheet, int frameNumber) {
+    std::optional<Rect> frame = sheet.frame(frameNumber);
+    if (!frame) {
+        m_log.warning("display",
+                      "image sheet " + sheet.file() + " has no frame " + std::to_string(frameNumber));
+        return nullptr;
+    }
+    // The cache answers the texture the sheet's other frames show, or loads it again after a
+    // release: one texture per sheet either way.
+    auto loaded = m_images.acquire(sheet.resolvedFile());
+    if (!loaded) return nullptr;  // the backend said why, naming the file
+    auto img = std::make_unique<ImageObject>(*this);
+    img->imagePath = sheet.file();
+    img->resolvedFile = sheet.resolvedFile();
+    img->setImage(*loaded);
+    img->naturalWidth = sheet.contentWidth();
+    img->naturalHeight = sheet.contentHeight();
+    img->source = *frame;
+    img->width = frame->width;
+    img->height = frame->height;
+    return adopt(parent, std::move(img));
+}
+
 TextObject* DisplayTree::newText(Group* parent, const TextDef& def) {
     auto t = std::make_unique<TextObject>(*this);
     t->x = def.x;

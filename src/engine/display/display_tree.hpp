@@ -17,6 +17,7 @@
 #include "engine/display/display_object.hpp"
 #include "engine/display/image_cache.hpp"
 #include "engine/display/image_object.hpp"
+#include "engine/display/image_sheet.hpp"
 #include "engine/display/rect_object.hpp"
 #include "engine/display/stamp_cache.hpp"
 #include "engine/display/text_object.hpp"
@@ -73,6 +74,11 @@ class DisplayTree {
     RectObject* newRect(Group* parent, const RectDef& def);
     // Null (with a warning) when the file is missing or does not decode.
     ImageObject* newImage(Group* parent, const ImageDef& def);
+    // A sheet of frames cut from one image file (image_sheet.hpp says what it refuses).
+    std::optional<ImageSheet> newImageSheet(const ImageSheetDef& def);
+    // An image of frame number frameNumber (from 1) of the sheet, at the frame's size, centred
+    // on (0, 0); null (with a warning) for a frame the sheet does not have or a file gone bad.
+    ImageObject* newImage(Group* parent, const ImageSheet& sheet, int frameNumber);
     TextObject* newText(Group* parent, const TextDef& def);
     // An off-screen canvas of width x height content units, centred on its (x, y).
     CanvasObject* newCanvas(Group* parent, double width, double height);
