@@ -25,6 +25,7 @@
 #include "foundation/startup/content_area.hpp"
 #include "foundation/startup/stand_ins.hpp"
 #include "game/content/scratch_config.hpp"
+#include "game/scenes/level_scene.hpp"
 #include "game/scenes/menu_scene.hpp"
 #include "game/scenes/scratch_host_scene.hpp"
 #include "game/scenes/splash_scene.hpp"
@@ -391,6 +392,13 @@ void GameApp::registerScenes() {
     });
     scenes.registerScene(game::ScratchHostScene::kName, [this, &ctx] {
         return std::make_unique<game::ScratchHostScene>(ctx, m_services.game);
+    });
+    // The ad layer is built during start-up: the chooser takes whatever is there at each entry.
+    scenes.registerScene(game::LevelScene::kName, [this, &ctx]() -> std::unique_ptr<engine::Scene> {
+        auto& s = m_services;
+        if (!s.ui.kit) return nullptr;
+        return std::make_unique<game::LevelScene>(ctx, s.game, *s.ui.kit, s.levelSounds,
+                                                  s.ads.adsManager.get());
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/startup/stand_ins.hpp"
 #include "game/game_services.hpp"
+#include "game/scenes/level_sounds.hpp"
 #include "ui/ui_services.hpp"
 
 namespace app {
@@ -17,11 +18,14 @@ struct TelemetryServices {
 };
 
 struct AdsServices {
-    std::unique_ptr<foundation::StandInAds> adsManager;
+    // The stand-in until the ad layer is built; tests may put in an ad layer of their own.
+    std::unique_ptr<foundation::AdsService> adsManager;
 };
 
 struct Services {
     game::GameServices game;
+    // The sounds the chooser plays past the sound module, loaded once for the run.
+    game::LevelSounds levelSounds;
     ui::UiServices ui;
     TelemetryServices telemetry;
     AdsServices ads;

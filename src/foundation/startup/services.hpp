@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,8 @@ class AnalyticsService {
                       const std::string& packageName) = 0;
     virtual void event(const std::string& category, const std::string& action,
                        const nlohmann::json& label) = 0;
+    // A screen view of the named screen.
+    virtual void scene(const std::string& name) = 0;
 };
 
 class StatHatService {
@@ -37,6 +40,15 @@ class TranslationService {
 class AdsService {
   public:
     virtual ~AdsService() = default;
+    // One house-ad record of the provider ("HOUSE") for a list tile, or nothing: no catalogue,
+    // the frequency cap not reached yet, no app to show. A record is an object with the
+    // creative's image, button, title, link, creative, package, optional experiment, and the
+    // folder its pictures are in (baseDir: "documents", "temporary", "applicationSupport" or
+    // "resource"); the caller owns it. An ad layer with no house ads answers nothing.
+    virtual std::optional<nlohmann::json> showNativeAd(const std::string& provider) {
+        (void)provider;
+        return std::nullopt;
+    }
 };
 
 class PopupService {

@@ -14,6 +14,10 @@ void StandInAnalytics::event(const std::string& category, const std::string& act
     calls.push_back({{"op", "event"}, {"category", category}, {"action", action}, {"label", label}});
 }
 
+void StandInAnalytics::scene(const std::string& name) {
+    calls.push_back({{"op", "scene"}, {"name", name}});
+}
+
 bool StandInStatHat::init(const nlohmann::json& options) {
     const auto& key = options.is_object() ? options.value("user_key", nlohmann::json()) : nlohmann::json();
     initialised = key.is_string() && !key.get<std::string>().empty();

@@ -18,6 +18,7 @@ class StandInAnalytics final : public AnalyticsService {
     void init(const nlohmann::json& section, const std::string& uuid,
               const std::string& packageName) override;
     void event(const std::string& category, const std::string& action, const nlohmann::json& label) override;
+    void scene(const std::string& name) override;
     std::vector<nlohmann::json> calls;
 
   private:
