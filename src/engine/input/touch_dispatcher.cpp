@@ -8,6 +8,7 @@ TouchDispatcher::TouchDispatcher(DisplayTree& tree) : m_tree(tree) {
     m_removalHook = m_tree.onRemoved([this](DisplayObject& obj) {
         for (auto& [id, state] : m_touches)
             if (state.focus == obj.handle()) state.focus = {};
+        m_exclusive.erase(obj.handle());
     });
 }
 
@@ -56,12 +57,39 @@ DisplayObject* TouchDispatcher::focus(int64_t touchId) const {
     return it == m_touches.end() ? nullptr : m_tree.find(it->second.focus);
 }
 
+void TouchDispatcher::setExclusiveTouch(DisplayObject& object, bool exclusive) {
+    if (object.isRemoved()) return;
+    if (exclusive)
+        m_exclusive.insert(object.handle());
+    else
+        m_exclusive.erase(object.handle());
+}
+
+bool TouchDispatcher::touchesExclusive(const std::vector<ObjectId>& hits) const {
+    for (ObjectId h : hits)
+        if (m_exclusive.contains(h)) return true;
+    return false;
+}
+
+bool TouchDispatcher::anotherTouchDown(int64_t id, bool exclusiveOnly) const {
+    for (const auto& [other, state] : m_touches)
+        if (other != id && !state.ignored && (!exclusiveOnly || state.exclusive)) return true;
+    return false;
+}
+
 void TouchDispatcher::dispatch(TouchPhase phase, Point point, int64_t id, double timeMs) {
     auto it = m_touches.find(id);
     if (phase == TouchPhase::Began || it == m_touches.end()) {
         TouchState fresh{point, {}};
-        if (it != m_touches.end() && phase != TouchPhase::Began) fresh.focus = it->second.focus;
+        fresh.exclusive = !m_exclusive.empty() && touchesExclusive(hitList(point));
+        // The first finger holds: nothing begins beside an exclusive touch (even one whose
+        // object has gone since), and an exclusive touch does not begin beside another one.
+        fresh.ignored = anotherTouchDown(id, !fresh.exclusive);
         it = m_touches.insert_or_assign(id, fresh).first;
+    }
+    if (it->second.ignored) {
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) m_touches.erase(it);
+        return;
     }
     Point startContent = it->second.start;
     Point local = m_tree.stage().contentToLocal(point);
