@@ -295,11 +295,9 @@ void GameApp::buildServices() {
     s.telemetry.analytics = std::make_unique<foundation::StandInAnalytics>(*m_logger);
     s.telemetry.stathat = std::make_unique<foundation::StandInStatHat>(*m_logger);
     s.ui.translation = std::make_unique<ui::TranslationModule>(ctx);
-    s.ui.popupManager = std::make_unique<foundation::StandInPopups>();
     ctx.layers = {.analytics = s.telemetry.analytics.get(),
                   .stathat = s.telemetry.stathat.get(),
                   .translation = s.ui.translation.get(),
-                  .popupManager = s.ui.popupManager.get(),
                   .buildAdsManager =
                       [this](const nlohmann::json&) {
                           m_services.ads.adsManager = std::make_unique<foundation::StandInAds>();
@@ -313,10 +311,34 @@ void GameApp::buildServices() {
                       },
                   .loadUiKit =
                       [this] {
-                          m_services.ui.kit =
-                              std::make_unique<ui::Ui>(*m_engine, *m_logger, m_ctx->sound.get(),
-                                                       m_ctx->screen, m_ctx->device, *m_native);
+                          buildPopups();
                       }};
+}
+
+// The popup modules load the UI kit; the popup manager, its sheets and the window gate come
+// with it, and start-up registers the popups with the manager right after.
+void GameApp::buildPopups() {
+    auto& ctx = *m_ctx;
+    auto& s = m_services.ui;
+    s.kit = std::make_unique<ui::Ui>(*m_engine, *m_logger, ctx.sound.get(), ctx.screen, ctx.device, *m_native);
+    s.sheets = std::make_unique<ui::SheetHandler>(*m_logger, *m_storage, m_engine->display());
+    // The gates' generators are their own, seeded once from the context's source (so a run
+    // with a fixed seed asks the same sums).
+    s.popupManager = std::make_unique<ui::PopupManager>(
+        ui::PopupParts{.engine = *m_engine,
+                       .logger = *m_logger,
+                       .sound = ctx.sound.get(),
+                       .state = *ctx.state,
+                       .appSettings = *ctx.appSettings,
+                       .screen = ctx.screen,
+                       .fonts = ctx.fonts.get(),
+                       .kit = *s.kit,
+                       .sheets = *s.sheets,
+                       .print = [this](const std::string& line) { print(line); }},
+        ctx.rng.next());
+    s.parentLock = std::make_unique<ui::ParentLock>(
+        *m_engine, *m_logger, [this](const std::string& line) { print(line); }, ctx.rng.next());
+    ctx.layers.popupManager = s.popupManager.get();
 }
 
 GameApp::~GameApp() {

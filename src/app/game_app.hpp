@@ -66,6 +66,8 @@ class GameApp {
     void registerScenes();
     // Builds the layers' modules and points the context's hooks at them.
     void buildServices();
+    // The UI kit with the popup manager, the sheet handler and the window gate.
+    void buildPopups();
     // Headless: the recorder and the speech twin; desktop: SDL_mixer (the recorder when no
     // device opens) and espeak-ng.
     void buildAudio();

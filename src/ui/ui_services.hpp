@@ -4,19 +4,24 @@
 
 #include <memory>
 
-#include "foundation/startup/stand_ins.hpp"
+#include "ui/gates/parent_lock.hpp"
 #include "ui/kit/ui_kit.hpp"
+#include "ui/popups/popup_manager.hpp"
+#include "ui/sprites/sheet_handler.hpp"
 #include "ui/translation/translation_module.hpp"
 
 namespace ui {
 
 struct UiServices {
     std::unique_ptr<TranslationModule> translation;
-    // The popup manager is not built yet: its stand-in records what start-up registers.
-    std::unique_ptr<foundation::StandInPopups> popupManager;
     // The UI kit `ui`: made when start-up registers the popups (it reads its configuration
-    // then), null before.
+    // then), null before. The sheet handler, the popup manager and the window gate are made
+    // with it; the manager and the gate go before the kit they use.
     std::unique_ptr<Ui> kit;
+    std::unique_ptr<SheetHandler> sheets;
+    std::unique_ptr<PopupManager> popupManager;
+    // The window-style gate; callers set parentLockCallback before each create.
+    std::unique_ptr<ParentLock> parentLock;
 };
 
 }  // namespace ui

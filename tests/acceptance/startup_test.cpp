@@ -136,7 +136,7 @@ TEST(Startup, SimulatorLogsItsStepsInOrderAndPosesAsAmazon) {
     EXPECT_EQ(stathat->counts[1].first, "amazon - New users");
     auto* popups = g->services().ui.popupManager.get();
     ASSERT_TRUE(popups);
-    EXPECT_EQ(popups->registered,
+    EXPECT_EQ(popups->registered(),
               (std::vector<std::string>{"lib/popups/RatePopup", "lib/popups/AppSettingsPopup",
                                         "lib/popups/ParentGatePopup"}));
     auto& st = g->engine().scenes().state();

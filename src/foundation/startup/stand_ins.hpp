@@ -1,5 +1,5 @@
 // Minimal modules for the services of the layers above the foundation that the app does not
-// have yet (analytics, the counter client, ads, popups): they accept start-up's calls, log
+// have yet (analytics, the counter client, ads): they accept start-up's calls, log
 // them on their channel and remember what they were asked, so runs and tests can see
 // start-up's traffic.
 #pragma once
@@ -38,13 +38,5 @@ class StandInStatHat final : public StatHatService {
 };
 
 class StandInAds final : public AdsService {};
-
-class StandInPopups final : public PopupService {
-  public:
-    void registerPopup(const std::string& name, const std::string& folder) override {
-        registered.push_back(folder + "/" + name);
-    }
-    std::vector<std::string> registered;
-};
 
 }  // namespace foundation
