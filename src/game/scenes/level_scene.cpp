@@ -93,7 +93,7 @@ void LevelScene::buildList() {
     const auto& content = m_game.content;
     const int numPacks = static_cast<int>(content.packs.size());
 
-    m_list = engine::newScrollView(m_ctx.engine, view(),
+    m_list = engine::newScrollView(view(), m_ctx.engine,
                                    {.left = 0,
                                     .top = 0,
                                     .width = screen.w,
