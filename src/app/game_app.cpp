@@ -309,10 +309,7 @@ void GameApp::buildServices() {
                               game::ScratchConfig::publish(device.profile.store, device.onSimulator);
                           return m_services.game.content.packageName;
                       },
-                  .loadUiKit =
-                      [this] {
-                          buildPopups();
-                      }};
+                  .loadUiKit = [this] { buildPopups(); }};
 }
 
 // The popup modules load the UI kit; the popup manager, its sheets and the window gate come
@@ -320,7 +317,8 @@ void GameApp::buildServices() {
 void GameApp::buildPopups() {
     auto& ctx = *m_ctx;
     auto& s = m_services.ui;
-    s.kit = std::make_unique<ui::Ui>(*m_engine, *m_logger, ctx.sound.get(), ctx.screen, ctx.device, *m_native);
+    s.kit =
+        std::make_unique<ui::Ui>(*m_engine, *m_logger, ctx.sound.get(), ctx.screen, ctx.device, *m_native);
     s.sheets = std::make_unique<ui::SheetHandler>(*m_logger, *m_storage, m_engine->display());
     // The gates' generators are their own, seeded once from the context's source (so a run
     // with a fixed seed asks the same sums).

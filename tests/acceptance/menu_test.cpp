@@ -10,6 +10,7 @@
 
 #include "engine/platform/headless/recording_audio.hpp"
 #include "engine/platform/headless/recording_native_services.hpp"
+#include "foundation/audio/sound.hpp"
 #include "foundation/persistence/state.hpp"
 #include "foundation/persistence/user_data.hpp"
 #include "game/scenes/menu_scene.hpp"
@@ -39,7 +40,7 @@ class RecordingAnalytics final : public foundation::AnalyticsService {
 };
 
 struct MenuRun {
-    explicit MenuRun(const std::string& device) : device(device) {}
+    explicit MenuRun(std::string profile) : device(std::move(profile)) {}
 
     // Launches and runs until the menu has appeared and its buttons have faded in.
     MenuScene* start(std::optional<bool> gate = std::nullopt) {
@@ -75,7 +76,9 @@ struct MenuRun {
         tapAt(p.x, p.y);
     }
     // The popup's layer in frame order (0-based).
-    engine::DisplayObject& layer(ui::Popup& popup, size_t index) { return *popup.popupObject()->childAt(index); }
+    engine::DisplayObject& layer(ui::Popup& popup, size_t index) {
+        return *popup.popupObject()->childAt(index);
+    }
     // Presses the gate's key: frames run "1", "10", "2" ... "9" after seven pictures.
     void pressKey(ui::ParentGatePopup& gate, int key) {
         const size_t index = key == 1 ? 7 : key == 10 ? 8 : static_cast<size_t>(key) + 7;
@@ -128,11 +131,13 @@ TEST(MenuRateFlow, GateOffOpensEachStoresPageAtOnceWithAClick) {
         EXPECT_EQ(r.clicks(), clicksBefore + 1);
         EXPECT_EQ(r.g->ctx().state->get("hasRatedGame"), true);
         ASSERT_EQ(r.analytics.events.size(), 1u);
-        EXPECT_EQ(r.analytics.events[0], json::array({"MenuScene", "onRateGame", "com.Tarnwhistle.Mottlebay"}));
+        EXPECT_EQ(r.analytics.events[0],
+                  json::array({"MenuScene", "onRateGame", "com.Tarnwhistle.Mottlebay"}));
         EXPECT_EQ(r.urls(), c.url.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.url});
         EXPECT_EQ(r.ratingPopups(), c.ratingPopup ? 1u : 0u);
         if (c.ratingPopup) {
-            const auto& shown = static_cast<game::menu::StandInStoreRating&>(*r.g->services().storeRating).shown;
+            const auto& shown =
+                static_cast<game::menu::StandInStoreRating&>(*r.g->services().storeRating).shown;
             EXPECT_EQ(shown[0].iOSAppId, "1000000001");
             EXPECT_EQ(shown[0].supportedAndroidStores, (std::vector<std::string>{"google", "amazon"}));
         }

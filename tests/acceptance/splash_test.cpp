@@ -146,7 +146,8 @@ TEST(Splash, BackIsSwallowedUntilTheMenuHasAppearedThenAPhoneLeavesTheApp) {
 TEST(Menu, ThePlayButtonOpensTheChooserOnceWithAClick) {
     SplashRun r("iphone");
     ASSERT_TRUE(r.splash());
-    r.at(4800);
+    // The menu comes at 4700 and its buttons have faded in 750 ms later.
+    r.at(5500);
     ASSERT_EQ(r.current(), kMenu);
     auto& engine = r.game->engine();
     // The chooser is not this test's: a plain scene stands in for it.

@@ -25,7 +25,8 @@ std::string hostOf(const nlohmann::json& section, const char* key, foundation::L
         logger.warning(kChannel, std::string("settings.json names no storeHosts.") + key +
                                      ": that store's link stays empty");
     else
-        logger.warning(kChannel, std::string("storeHosts.") + key + " is not a host name: that store's link stays empty");
+        logger.warning(kChannel, std::string("storeHosts.") + key +
+                                     " is not a host name: that store's link stays empty");
     return {};
 }
 
@@ -46,7 +47,8 @@ StoreHosts readStoreHosts(const nlohmann::json& settingsTable, foundation::Logge
         else if (it != settingsTable.end())
             logger.warning(kChannel, "storeHosts in settings.json is not an object: no store links");
     }
-    return {.googlePlay = hostOf(*section, "googlePlay", logger), .amazon = hostOf(*section, "amazon", logger)};
+    return {.googlePlay = hostOf(*section, "googlePlay", logger),
+            .amazon = hostOf(*section, "amazon", logger)};
 }
 
 std::string packageNameFor(const nlohmann::json& packageName, const nlohmann::json& platform) {

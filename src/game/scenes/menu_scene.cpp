@@ -17,7 +17,8 @@ void MenuScene::create(const nlohmann::json& params) {
     const auto* user = m_ctx.userData.get();
     if (user && menu::ratePopupDue(user->rateApp, user->numLaunch, m_parts.game.hasShowRatePopup)) {
         ui::PopupCallbacks callbacks;
-        callbacks.layers["RateButton"] = scope().guard([this](const engine::TouchEvent&) { startRateFlow(true); });
+        callbacks.layers["RateButton"] =
+            scope().guard([this](const engine::TouchEvent&) { startRateFlow(true); });
         m_ratePopup = openPopup("RatePopup", "rate", std::move(callbacks), 0.8);
         m_parts.game.hasShowRatePopup = true;
     }
@@ -43,7 +44,9 @@ void MenuScene::hide(engine::ScenePhase phase) {
     m_play = m_settings = m_rate = nullptr;
 }
 
-engine::Group* MenuScene::buttons() const { return m_ctx.engine.display().find<engine::Group>(m_buttons); }
+engine::Group* MenuScene::buttons() const {
+    return m_ctx.engine.display().find<engine::Group>(m_buttons);
+}
 
 void MenuScene::buildBackground() {
     auto& display = m_ctx.engine.display();
@@ -71,17 +74,17 @@ void MenuScene::buildButtons() {
     m_buttons = group->handle();
     const double h = m_ctx.screen.h;
     m_play = m_parts.kit.createIconButton(
-        "play", "blue", [&engine](const engine::TouchEvent&) { engine.scenes().gotoScene(kChooser); }, 2 * h / 7,
-        2 * h / 7, false, false, true, group);
+        "play", "blue", [&engine](const engine::TouchEvent&) { engine.scenes().gotoScene(kChooser); },
+        2 * h / 7, 2 * h / 7, false, false, true, group);
     m_play->name = "play";
     m_settings = m_parts.kit.createIconButton(
         "settings", "yellow",
-        [this](const engine::TouchEvent&) { openPopup("AppSettingsPopup", "appSettings", {}, 0.9); }, h / 7, h / 7,
-        true, false, false, group);
+        [this](const engine::TouchEvent&) { openPopup("AppSettingsPopup", "appSettings", {}, 0.9); }, h / 7,
+        h / 7, true, false, false, group);
     m_settings->name = "settings";
     m_rate = m_parts.kit.createIconButton(
-        "star", "yellow", [this](const engine::TouchEvent&) { startRateFlow(false); }, h / 7, h / 7, true, false,
-        false, group);
+        "star", "yellow", [this](const engine::TouchEvent&) { startRateFlow(false); }, h / 7, h / 7, true,
+        false, false, group);
     m_rate->name = "rate";
 }
 
@@ -164,7 +167,9 @@ void MenuScene::openStorePage(const menu::RateTarget& target) {
     }
     m_ctx.logger.debug(kChannel, "URL", target.url);
     if (target.url.empty()) {
-        m_ctx.logger.log(kChannel, "no store page for platform " + m_ctx.device.platformText() + ": nothing opens");
+        // Said as a warning: a build for a store that names no page is worth seeing in any run.
+        m_ctx.logger.warning(kChannel,
+                             "no store page for platform " + m_ctx.device.platformText() + ": nothing opens");
         return;
     }
     if (!m_ctx.native.openUrl(target.url))

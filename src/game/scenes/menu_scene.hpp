@@ -61,8 +61,8 @@ class MenuScene final : public engine::Scene {
     void layout();
     // Opens a popup of the manager centred on the screen at share w by share h; its (empty)
     // group goes into the view. 0 when there is no manager or no such popup.
-    ui::PopupId openPopup(const std::string& module, const std::string& popupName, ui::PopupCallbacks callbacks,
-                          double share);
+    ui::PopupId openPopup(const std::string& module, const std::string& popupName,
+                          ui::PopupCallbacks callbacks, double share);
     void startRateFlow(bool fromRatePopup);
     void completeRating();
     void openStorePage(const menu::RateTarget& target);
