@@ -416,7 +416,8 @@ void GameApp::registerScenes() {
                                                                       .popups = s.ui.popupManager.get(),
                                                                       .ads = s.ads.adsManager.get(),
                                                                       .storeRating = *s.storeRating,
-                                                                      .hosts = *s.storeHosts});
+                                                                      .hosts = *s.storeHosts,
+                                                                      .translation = s.ui.translation.get()});
     });
     scenes.registerScene(game::ScratchHostScene::kName, [this, &ctx] {
         return std::make_unique<game::ScratchHostScene>(ctx, m_services.game);

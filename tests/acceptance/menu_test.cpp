@@ -39,6 +39,32 @@ class RecordingAnalytics final : public foundation::AnalyticsService {
     std::vector<std::string> scenes;
 };
 
+// An ad layer that answers one fixed house-ad record.
+class HouseAds final : public foundation::AdsService {
+  public:
+    explicit HouseAds(json record) : m_record(std::move(record)) {}
+    std::optional<json> showNativeAd(const std::string& provider) override {
+        asked.push_back(provider);
+        return m_record;
+    }
+    std::vector<std::string> asked;
+
+  private:
+    json m_record;
+};
+
+json houseRecord(bool focused) {
+    json r = {{"image", "Resource/Scratch4/color.jpg"},
+              {"button", "Resource/Scratch3/menu.png"},
+              {"title", "More vehicles"},
+              {"link", "market://details?id=com.example.more"},
+              {"creative", "creative7"},
+              {"package", "com.example.more"},
+              {"baseDir", "resource"}};
+    if (focused) r["isFocused"] = true;
+    return r;
+}
+
 struct MenuRun {
     explicit MenuRun(std::string profile) : device(std::move(profile)) {}
 
@@ -274,6 +300,50 @@ TEST(Menu, ButtonsFadeInAndTheSettingsButtonOpensItsPopup) {
     EXPECT_TRUE(r.open<ui::AppSettingsPopup>());
     // The window gate is the more-games screen's, on Apple only; the menu never opens it.
     EXPECT_FALSE(r.g->services().ui.parentLock->gui().getWindow(ui::ParentLock::kWindow));
+}
+
+// The tile: asked once per build with "HOUSE"; 100 wide before its 0.9 scale, in the corner;
+// the focused app's link opens as delivered (gate off, with a click), the more-games screen
+// comes only after the gate's right key.
+TEST(MenuHouseAd, TileOpensTheFocusedLinkOrTheMoreGamesScreen) {
+    for (bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        MenuRun r("google-phone");
+        ASSERT_TRUE(r.start(!focused));
+        auto ads = std::make_unique<HouseAds>(houseRecord(focused));
+        auto* asked = &ads->asked;
+        r.g->services().ads.adsManager = std::move(ads);
+        r.g->engine().scenes().registerScene(MenuScene::kMoreGames,
+                                             [] { return std::make_unique<engine::Scene>(); });
+        r.g->engine().scenes().gotoScene(MenuScene::kChooser);
+        r.g->advance(kFrame * 2);
+        asked->clear();  // the chooser asks too
+        r.g->engine().scenes().gotoScene(MenuScene::kName);
+        r.g->advance(800);
+        MenuScene* menu = r.menu();
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(*asked, std::vector<std::string>{"HOUSE"});
+        engine::Group* tile = menu->houseAdTile();
+        ASSERT_TRUE(tile);
+        const auto& screen = r.g->ctx().screen;
+        const auto* card = tile->childAt(0);
+        EXPECT_DOUBLE_EQ(card->width, 100);
+        EXPECT_NEAR(tile->x + 0.9 * card->width / 2, screen.w - 5, 1e-9);
+        EXPECT_NEAR(tile->y + 0.9 * card->height / 2, screen.h - 5, 1e-9);
+        r.tap(*tile->childAt(1));
+        if (focused) {
+            EXPECT_EQ(r.urls(), std::vector<std::string>{"market://details?id=com.example.more"});
+        } else {
+            EXPECT_EQ(r.g->engine().scenes().getSceneName("current"), MenuScene::kName);
+            auto* gate = r.open<ui::ParentGatePopup>();
+            ASSERT_TRUE(gate);
+            r.pressKey(*gate, std::stoi(gate->solution()));
+            r.g->advance(kFrame);
+            EXPECT_EQ(r.g->engine().scenes().getSceneName("current"), MenuScene::kMoreGames);
+            EXPECT_TRUE(r.urls().empty());
+        }
+        EXPECT_TRUE(r.analytics.events.empty());
+    }
 }
 
 }  // namespace

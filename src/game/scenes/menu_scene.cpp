@@ -5,6 +5,8 @@
 #include "foundation/config/settings.hpp"
 #include "foundation/persistence/state.hpp"
 #include "foundation/persistence/user_data.hpp"
+#include "foundation/text/fonts.hpp"
+#include "game/scenes/menu_house_ad.hpp"
 
 namespace game {
 
@@ -88,15 +90,51 @@ void MenuScene::buildButtons() {
     m_rate->name = "rate";
 }
 
-// The ad layer answers nothing until it has house ads: the slot stays empty.
 void MenuScene::askForHouseAd() {
     std::optional<nlohmann::json> record;
     if (m_parts.ads) record = m_parts.ads->showNativeAd("HOUSE");
-    if (!record) {
+    if (!record || !record->is_object()) {
         m_ctx.logger.debug(kChannel, "Couldn't find an app to show");
         return;
     }
-    m_ctx.logger.warning(kChannel, "the menu has no house-ad tile yet: the record is not shown");
+    MenuTileText label;
+    label.text = "more_games";
+    if (m_parts.translation)
+        label.text = m_parts.translation->translate("more_games", "more_games").value_or("");
+    label.font = foundation::getFont(m_ctx.fonts.get());
+    if (m_ctx.fonts) label.fontSize = m_ctx.fonts->getOptimalSize(label.font, label.text, 90.0);
+    auto* tile = buildMenuHouseAdTile(m_ctx.engine.display(), *view(), *record, label, m_ctx.screen.w,
+                                      m_ctx.screen.h, m_ctx.logger);
+    if (!tile) return;
+    m_tile = tile->handle();
+    tile->addTapListener([this, r = *record](const engine::TapEvent&) {
+        openHouseAd(r);
+        return true;
+    });
+}
+
+engine::Group* MenuScene::houseAdTile() const {
+    return m_ctx.engine.display().find<engine::Group>(m_tile);
+}
+
+void MenuScene::openHouseAd(const nlohmann::json& record) {
+    const bool focused = record.value("isFocused", false) == true;
+    auto& engine = m_ctx.engine;
+    auto& native = m_ctx.native;
+    auto& logger = m_ctx.logger;
+    std::function<void()> action;
+    if (focused) {
+        // The catalogue's link as it comes, "market://" and all: the store app takes it.
+        const auto link = record.value("link", nlohmann::json());
+        action = [&native, &logger, url = link.is_string() ? link.get<std::string>() : std::string()] {
+            if (url.empty() || !native.openUrl(url))
+                logger.warning(kChannel, "the house ad's link did not open");
+        };
+    } else {
+        action = [&engine] { engine.scenes().gotoScene(kMoreGames, {{"previousScene", kName}}); };
+    }
+    if (!throughGate(std::move(action)))
+        m_ctx.logger.warning(kChannel, "no parental gate to ask: the house ad stays closed");
 }
 
 void MenuScene::layout() {
@@ -135,17 +173,20 @@ ui::PopupId MenuScene::openPopup(const std::string& module, const std::string& p
     return wrapper->id();
 }
 
-void MenuScene::startRateFlow(bool fromRatePopup) {
-    const bool gated = m_ctx.state && m_ctx.state->get("useParentGate") == true;
-    if (gated) {
+bool MenuScene::throughGate(std::function<void()> action) {
+    if (m_ctx.state && m_ctx.state->get("useParentGate") == true) {
         ui::PopupCallbacks callbacks;
-        callbacks.completed = scope().guard([this] { completeRating(); });
-        if (!openPopup("ParentGatePopup", "parentGate", std::move(callbacks), 0.9))
-            m_ctx.logger.warning(kChannel, "no parental gate to ask: the store page stays closed");
-    } else {
-        if (m_ctx.sound) m_ctx.sound->loadAndPlaySound("clicks", "click");
-        completeRating();
+        callbacks.completed = scope().guard(std::move(action));
+        return openPopup("ParentGatePopup", "parentGate", std::move(callbacks), 0.9) != 0;
     }
+    if (m_ctx.sound) m_ctx.sound->loadAndPlaySound("clicks", "click");
+    action();
+    return true;
+}
+
+void MenuScene::startRateFlow(bool fromRatePopup) {
+    if (!throughGate([this] { completeRating(); }))
+        m_ctx.logger.warning(kChannel, "no parental gate to ask: the store page stays closed");
     if (!fromRatePopup || !m_parts.popups) return;
     if (auto* rating = m_parts.popups->find(m_ratePopup)) rating->hide();
 }
