@@ -178,9 +178,20 @@ void CanvasObject::blitNormal(const Bitmap& src, int left, int top, double stren
     if (x1 <= x0 || y1 <= y0) return;
     const bool swap = src.layout() != m_pixels.layout();
     const auto a256 = static_cast<uint32_t>(std::lround(std::clamp(strength, 0.0, 1.0) * 256));
+    // An opaque layer at full strength (a cover's picture or pattern) covers what is there.
+    const bool covers = a256 == 256 && !src.hasAlpha();
     for (int row = y0; row < y1; ++row) {
         uint8_t* d = m_pixels.row(row) + x0 * 4;
         const uint8_t* s = src.row(row - top) + (x0 - left) * 4;
+        if (covers && !swap) {
+            std::memcpy(d, s, static_cast<size_t>(x1 - x0) * 4);
+            continue;
+        }
+        if (covers) {
+            for (int col = x0; col < x1; ++col, d += 4, s += 4)
+                d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
+            continue;
+        }
         for (int col = x0; col < x1; ++col, d += 4, s += 4) {
             uint8_t px[4] = {s[swap ? 2 : 0], s[1], s[swap ? 0 : 2], s[3]};
             over(d, px, (s[3] * a256 + 128) >> 8);

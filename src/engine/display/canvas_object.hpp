@@ -59,14 +59,17 @@ class CanvasObject : public DisplayObject {
     void draw(DrawContext& dc, const Affine& world, double opacity) override;
 
   private:
-    // Stamps the image (and a group's images) with `toCanvas` mapping its parent's space to
-    // canvas pixels.
+    // False (logged) for a blend or a kind, anywhere in a group, that cannot be stamped.
     bool canStamp(const DisplayObject& object, BlendMode blend) const;
-    void stampTree(DisplayObject& object, const Affine& toCanvas, double alpha, BlendMode blend);
-    void stampImageObject(ImageObject& image, const Affine& toCanvas, double alpha, BlendMode blend);
-    // Source pixels (RGBA order) mapped to canvas pixels by `map`, its translation whole.
+    // Stamps the image, or a group's images, with `toCanvas` mapping its parent's space to
+    // canvas pixels and `strength` the alphas of the groups above it.
+    void stampTree(DisplayObject& object, const Affine& toCanvas, double strength, BlendMode blend);
+    void stampImageObject(ImageObject& image, const Affine& toCanvas, double strength, BlendMode blend);
+    // Source over, src's top-left pixel on canvas pixel (left, top); src in either layout.
     void blitNormal(const Bitmap& src, int left, int top, double strength);
+    // src's pixel space mapped to canvas pixels by `map`, each canvas pixel sampled bilinearly.
     void blitTransformed(const Bitmap& src, const Affine& map, double strength, BlendMode blend);
+    // The cached brush's erase, row by row in its prepared parts.
     void eraseStamp(const StampCache::Stamp& stamp, int left, int top);
     void markDirty(int x0, int y0, int x1, int y1);
     // From canvas space (content units about the centre) to canvas pixels.

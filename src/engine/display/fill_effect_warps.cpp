@@ -209,23 +209,36 @@ Bitmap crystallize(const Bitmap& src, int numTiles, uint64_t seed) {
         for (int ci = 0; ci < cols; ++ci) {
             size_t home =
                 static_cast<size_t>(cj + kPad) * static_cast<size_t>(stride) + static_cast<size_t>(ci + kPad);
+            int x0 = std::max(static_cast<int>(std::ceil(static_cast<float>(ci) * cell - 0.5f)), 0);
+            int x1 = std::min(
+                ci + 1 == cols ? w : static_cast<int>(std::ceil(static_cast<float>(ci + 1) * cell - 0.5f)),
+                w);
+            if (x1 <= x0) continue;
+            // Only seeds that may beat the cell's own somewhere along this run of pixels are
+            // tried: the own seed is never farther than at one end of the run.
+            const float left = static_cast<float>(x0) + 0.5f, right = static_cast<float>(x1) - 0.5f;
+            const float ownX = seedX[home], ownY = seedY[home] - py;
+            const float ownFar =
+                std::max((ownX - left) * (ownX - left), (ownX - right) * (ownX - right)) + ownY * ownY;
             float cx[21], cy[21];
+            size_t at[21];
+            int tried = 0;
             for (int k = 0; k < 21; ++k) {
-                cx[k] = seedX[home + static_cast<size_t>(offsets[k])];
-                cy[k] = seedY[home + static_cast<size_t>(offsets[k])] - py;
+                size_t i = home + static_cast<size_t>(offsets[k]);
+                float sx = seedX[i], sy = seedY[i] - py;
+                float gap = std::max({left - sx, sx - right, 0.0f});
+                if (gap * gap + sy * sy > ownFar) continue;
+                cx[tried] = sx, cy[tried] = sy, at[tried] = i, ++tried;
             }
-            int x0 = static_cast<int>(std::ceil(static_cast<float>(ci) * cell - 0.5f));
-            int x1 =
-                ci + 1 == cols ? w : static_cast<int>(std::ceil(static_cast<float>(ci + 1) * cell - 0.5f));
-            for (int x = std::max(x0, 0); x < std::min(x1, w); ++x) {
+            for (int x = x0; x < x1; ++x) {
                 float px = static_cast<float>(x) + 0.5f;
                 int best = 0;
                 float bestD = kFar;
-                for (int k = 0; k < 21; ++k) {
+                for (int k = 0; k < tried; ++k) {
                     float ddx = cx[k] - px, d = ddx * ddx + cy[k] * cy[k];
                     if (d < bestD) bestD = d, best = k;
                 }
-                to[x] = seedColor[home + static_cast<size_t>(offsets[best])];
+                to[x] = seedColor[at[best]];
             }
         }
     }
@@ -240,6 +253,26 @@ Bitmap opTile(const Bitmap& src, double tilePixels, double angleDegrees, double 
     const float cx = static_cast<float>(src.width()) / 2, cy = static_cast<float>(src.height()) / 2;
     Bitmap out(src.width(), src.height(), src.layout());
     Sampler sampler(src);
+    if (sa == 0) {
+        // Upright tiles (the covers' own): where a pixel reads from depends on its column and
+        // its row apart, so each is worked out once.
+        auto along = [&](int n, float centre) {
+            std::vector<float> from(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                float q = (static_cast<float>(i) + 0.5f - centre) * ca;
+                float t = (std::floor(q / tile) + 0.5f) * tile;
+                from[static_cast<size_t>(i)] = centre + (t + (q - t) * shrink) * ca;
+            }
+            return from;
+        };
+        const std::vector<float> fromX = along(src.width(), cx), fromY = along(src.height(), cy);
+        for (int y = 0; y < src.height(); ++y) {
+            auto* to = reinterpret_cast<uint32_t*>(out.row(y));
+            const float sy = fromY[static_cast<size_t>(y)];
+            for (int x = 0; x < src.width(); ++x) to[x] = sampler.bilinear(fromX[static_cast<size_t>(x)], sy);
+        }
+        return out;
+    }
     for (int y = 0; y < src.height(); ++y) {
         uint8_t* to = out.row(y);
         float dy = static_cast<float>(y) + 0.5f - cy;

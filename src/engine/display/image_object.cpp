@@ -63,7 +63,12 @@ const Bitmap* ImageObject::rasterise(double pixelsPerUnit) {
         double sx = decoded->width() / naturalWidth, sy = decoded->height() / naturalHeight;
         part = {source->x * sx, source->y * sy, source->width * sx, source->height * sy};
     }
-    Bitmap pixels = scaledBitmap(*decoded, part, want.pixelWidth, want.pixelHeight);
+    // A file at the size it is shown (a "@2x" picture at scale 2) is used as it was decoded.
+    bool asDecoded = part.x == 0 && part.y == 0 && part.width == decoded->width() &&
+                     part.height == decoded->height() && want.pixelWidth == decoded->width() &&
+                     want.pixelHeight == decoded->height();
+    Bitmap pixels =
+        asDecoded ? std::move(*decoded) : scaledBitmap(*decoded, part, want.pixelWidth, want.pixelHeight);
     if (fillEffect) pixels = applyFillEffect(pixels, *fillEffect, pixelsPerUnit);
     multiplyTint(pixels, fill);
     m_bakedPixels = std::move(pixels);

@@ -80,7 +80,8 @@ struct SheetImage {
     std::optional<SheetMask> mask;  // when masked
 };
 
-// Called for every layer, in drawing order; the image is null only when it could not be made.
+// Called for every layer, in drawing order; the layer is null only when its image could not be
+// made. The record lives for the call: copy what is kept (the image itself lives in the tree).
 using LayerCallback = std::function<void(SheetImage* layer, const std::string& layerName)>;
 // For createFramesWithMask: the mask file for a layer, or nullopt to leave it unmasked.
 using MaskChooser = std::function<std::optional<std::string>(const std::string& layerName)>;

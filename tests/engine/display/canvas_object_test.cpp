@@ -249,4 +249,31 @@ TEST(CanvasObjectTest, DrawingUploadsOnlyWhatChangedOncePerFrame) {
     EXPECT_TRUE(near(rig.outputAt(frame, 150, 60), {100, 50, 25, 255}, 3));
 }
 
+TEST(CanvasObjectTest, AnImageWithAnEffectDrawsItsFilteredPixelsMadeOnce) {
+    CanvasRig rig(1, 200, 120);
+    ASSERT_TRUE(rig.backend().ok());
+    rig.writePicture("picture.png", 40, 20, gradient);
+    auto* img = rig.image("picture.png");
+    img->x = 100;
+    img->y = 60;
+    img->fillEffect = engine::FillEffect{.kind = engine::FillEffect::Kind::Invert};
+    auto frame = rig.drawFrame();
+    ASSERT_FALSE(frame.empty());
+    Rgba src = gradient(25, 12);  // output (105, 62) is the picture's pixel (25, 12)
+    EXPECT_TRUE(near(rig.outputAt(frame, 105, 62),
+                     {uint8_t(255 - src[0]), uint8_t(255 - src[1]), uint8_t(255 - src[2]), 255}));
+    size_t textures = rig.backend().liveTextureCount();
+    int made = rig.backend().texturesMade;
+    rig.drawFrame();
+    rig.drawFrame();
+    EXPECT_EQ(rig.backend().texturesMade, made);  // nothing made again per frame
+    // A change of fill is noticed: the pixels are made again, once.
+    img->fill = {0, 1, 1, 1};
+    frame = rig.drawFrame();
+    rig.drawFrame();
+    EXPECT_TRUE(near(rig.outputAt(frame, 105, 62), {0, uint8_t(255 - src[1]), uint8_t(255 - src[2]), 255}));
+    EXPECT_EQ(rig.backend().texturesMade, made + 1);
+    EXPECT_EQ(rig.backend().liveTextureCount(), textures);
+}
+
 }  // namespace

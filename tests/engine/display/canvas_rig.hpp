@@ -27,6 +27,7 @@ class RecordingBackend : public engine::RenderBackend {
         : m_inner(engine::SdlRenderBackend::createSoftware(width, height, log)) {}
     bool ok() const { return m_inner != nullptr; }
     std::vector<engine::IntRect> uploads;
+    int texturesMade = 0;  // from bitmaps
 
     std::optional<engine::Bitmap> decodeImage(const std::filesystem::path& file) override {
         return m_inner->decodeImage(file);
@@ -35,6 +36,7 @@ class RecordingBackend : public engine::RenderBackend {
         return m_inner->imageSize(file);
     }
     engine::Texture createTexture(const engine::Bitmap& pixels) override {
+        ++texturesMade;
         return m_inner->createTexture(pixels);
     }
     engine::Texture createStreamingTexture(int width, int height, engine::PixelLayout layout) override {

@@ -236,6 +236,10 @@ TEST(FillEffectTest, OpTileShowsAShrunkNeighbourhoodInEachTile) {
     }
     // Pixels the scale leads outside the picture take its edge.
     EXPECT_EQ(at(out, 63, 63), at(src, 63, 63));
+    // Turned tiles are the upright ones turned: a quarter turn maps columns to rows.
+    Bitmap turned =
+        engine::applyFillEffect(src, {.kind = Kind::OpTile, .numPixels = 8, .angle = 90, .scale = 4});
+    for (int x = 32; x < 40; ++x) EXPECT_NEAR(at(turned, x, 36)[0], shown(36, x), 2) << x;
     // Two pixels a content unit make tiles of 16: pixels 32 to 47, centred on 40.
     Bitmap doubled = engine::applyFillEffect(src, {.kind = Kind::OpTile, .numPixels = 8, .scale = 4}, 2);
     EXPECT_NEAR(at(doubled, 37, 40)[0], shown(40, 37), 2);
