@@ -336,6 +336,8 @@ void GameApp::buildPopups() {
         ctx.rng.next());
     s.parentLock = std::make_unique<ui::ParentLock>(
         *m_engine, *m_logger, [this](const std::string& line) { print(line); }, ctx.rng.next());
+    s.kitGate = std::make_unique<ui::KitParentGate>(*m_engine, *m_logger, ctx.sound.get(), ctx.screen,
+                                                    ctx.fonts.get(), *s.kit, ctx.rng.next());
     ctx.layers.popupManager = s.popupManager.get();
 }
 
@@ -474,7 +476,27 @@ void GameApp::apply(const ScriptAction& a) {
         const auto& g = j["goto"];
         if (g.contains("scratchId")) m_services.game.scratchId = g["scratchId"].get<int>();
         m_engine->scenes().gotoScene(g["scene"].get<std::string>());
+    } else if (j.contains("popup")) {
+        openPopup(j["popup"].get<std::string>());
     }
+}
+
+bool GameApp::openPopup(const std::string& name) {
+    auto& s = m_services.ui;
+    if (name == "ParentLock" && s.parentLock) {
+        s.parentLock->create();
+        return true;
+    }
+    if (!s.popupManager) return false;
+    // The popup names and boxes the game's screens use.
+    const bool rate = name == "RatePopup";
+    const std::string popupName = rate ? "rate" : name == "AppSettingsPopup" ? "appSettings" : "parentGate";
+    ui::PopupWrapper* popup = s.popupManager->newPopup(name, popupName);
+    if (!popup) return false;  // the manager has said why
+    const auto& screen = m_ctx->screen;
+    const double share = rate ? 0.8 : 0.9;
+    popup->show(share * screen.w, share * screen.h, screen.centerX, screen.centerY);
+    return true;
 }
 
 bool GameApp::takeScreenshot(const std::filesystem::path& file) {

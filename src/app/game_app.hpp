@@ -45,6 +45,9 @@ class GameApp {
     // Ends the run: the exit system event, as the runner sends it.
     void exit();
     [[nodiscard]] bool takeScreenshot(const std::filesystem::path& file);
+    // Opens a popup as the game's screens do (scripts, tests): a registered popup's name, or
+    // "ParentLock" for the window gate. False when there is no such popup (logged).
+    bool openPopup(const std::string& name);
     [[nodiscard]] bool writeTreeDump(const std::filesystem::path& file);
     // The audio record as JSON lines (the runner's --audio-log).
     [[nodiscard]] bool writeAudioLog(const std::filesystem::path& file);

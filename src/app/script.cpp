@@ -14,11 +14,12 @@ namespace app {
 namespace {
 
 bool validAction(const nlohmann::json& line, std::string& why) {
-    static const char* kinds[] = {"touch", "key", "system", "resize", "screenshot", "dumpTree", "goto"};
+    static const char* kinds[] = {"touch",      "key",      "system", "resize",
+                                  "screenshot", "dumpTree", "goto",   "popup"};
     int found = 0;
     for (const char* k : kinds) found += line.contains(k) ? 1 : 0;
     if (found != 1) {
-        why = "needs exactly one of touch, key, system, resize, screenshot, dumpTree, goto";
+        why = "needs exactly one of touch, key, system, resize, screenshot, dumpTree, goto, popup";
         return false;
     }
     if (line.contains("touch")) {
@@ -89,6 +90,10 @@ bool validAction(const nlohmann::json& line, std::string& why) {
             why = std::string(k) + " needs a file name";
             return false;
         }
+    if (line.contains("popup") && (!line["popup"].is_string() || line["popup"].get<std::string>().empty())) {
+        why = "popup needs a popup's name";
+        return false;
+    }
     return true;
 }
 }  // namespace

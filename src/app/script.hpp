@@ -6,6 +6,7 @@
 //   {"at": 500, "screenshot": "shot.png"}
 //   {"at": 600, "dumpTree": "tree.json"}
 //   {"at": 700, "goto": {"scene": "Classes.Scenes.GameScene", "scratchId": 3}}   (scratchId optional)
+//   {"at": 800, "popup": "AppSettingsPopup"}   (a registered popup, as the game opens it, or "ParentLock")
 // Lines are kept in time order (stable for equal times); a bad line is an error naming its line.
 // "at" is at most a day (kMaxScriptMs): a longer script is a mistake that would run for ever.
 // A resize must fit engine::OutputBounds. The file is a regular file of at most

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "ui/gates/kit_parent_gate.hpp"
 #include "ui/gates/parent_lock.hpp"
 #include "ui/kit/ui_kit.hpp"
 #include "ui/popups/popup_manager.hpp"
@@ -22,6 +23,8 @@ struct UiServices {
     std::unique_ptr<PopupManager> popupManager;
     // The window-style gate; callers set parentLockCallback before each create.
     std::unique_ptr<ParentLock> parentLock;
+    // The kit's own full-screen gate (createParentGate); nothing in the game opens it.
+    std::unique_ptr<KitParentGate> kitGate;
 };
 
 }  // namespace ui

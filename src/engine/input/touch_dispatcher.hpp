@@ -11,7 +11,8 @@
 // One touch at a time where it matters: a touch that begins on an object marked with
 // setExclusiveTouch (or on anything it holds) is delivered only when no other touch is down,
 // and while it is down every touch that begins is ignored, all its phases, until it ends. The
-// first finger holds, so two keys of a gate can never be pressed at once.
+// first finger holds, so two keys of a gate can never be pressed at once. Observers do not hear
+// an ignored touch either: it never began for anyone.
 #pragma once
 
 #include <unordered_map>

@@ -34,9 +34,14 @@ void ParentGatePopup::addText(const std::string& text, const std::string& sample
     const auto* fonts = m_parts.fonts;
     const std::string font = fonts ? fonts->defaultFont() : std::string();
     // The layer's own size, before the popup's scale.
-    const int size = fonts ? fonts->getOptimalSize(font, sample, share * image.width, share * image.height) : 14;
-    auto* label = m_parts.engine.display().newText(
-        &ensureImageGrp(), {.text = text, .x = image.x, .y = image.y, .font = font, .fontSize = static_cast<double>(size > 0 ? size : 1)});
+    const int size =
+        fonts ? fonts->getOptimalSize(font, sample, share * image.width, share * image.height) : 14;
+    auto* label = m_parts.engine.display().newText(&ensureImageGrp(),
+                                                   {.text = text,
+                                                    .x = image.x,
+                                                    .y = image.y,
+                                                    .font = font,
+                                                    .fontSize = static_cast<double>(size > 0 ? size : 1)});
     label->name = text;
 }
 

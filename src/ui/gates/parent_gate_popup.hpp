@@ -45,7 +45,8 @@ class ParentGatePopup final : public Popup {
     void createKeyPad(const std::string& label, engine::ImageObject& image);
     // A text at the layer's centre, in the default font at the size that fits sample in the
     // given share of the layer's own (unscaled) size.
-    void addText(const std::string& text, const std::string& sample, double share, engine::ImageObject& image);
+    void addText(const std::string& text, const std::string& sample, double share,
+                 engine::ImageObject& image);
 
     std::string m_solution;
     std::string m_question;

@@ -33,7 +33,8 @@ void ParentLock::create() {
                                                  .onPress = say("WINDOW PRESSED!"),
                                                  .onDrag = say("WINDOW DRAGGED!"),
                                                  .onRelease = say("WINDOW RELEASED!")});
-    win->addLabel({.text = m_sum.question() + " = ?", .textAlign = "center", .width = engine::GuiWidth::percent(100)});
+    win->addLabel(
+        {.text = m_sum.question() + " = ?", .textAlign = "center", .width = engine::GuiWidth::percent(100)});
     for (int n = 1; n <= 9; ++n)
         win->addButton({.name = "BUT_" + std::to_string(n),
                         .caption = std::to_string(n),

@@ -28,8 +28,8 @@ class ParentLock {
     static constexpr const char* kChannel = "ParentLock";
     static constexpr int kMaxOperand = 4;
 
-    ParentLock(engine::Engine& engine, foundation::Logger& logger, std::function<void(const std::string&)> print,
-               uint64_t seed);
+    ParentLock(engine::Engine& engine, foundation::Logger& logger,
+               std::function<void(const std::string&)> print, uint64_t seed);
 
     // Opens one gate (replacing one still open).
     void create();

@@ -61,7 +61,10 @@ void Popup::show(double width, double height, double x, double y) {
     engine::Group* group = m_parts.sheets.createAllFrames(
         sheet->imageSheet, sheet->layout, {.width = width, .height = height, .centerX = x, .centerY = y}, {},
         [this](SheetImage* layer, const std::string& layerName) {
-            if (layer && layer->image) handleLayer(*layer->image, layerName);
+            if (!layer || !layer->image) return;
+            // Named as its layer, for the tree dump and for whoever looks a layer up.
+            layer->image->name = layerName;
+            handleLayer(*layer->image, layerName);
         });
     if (group) m_popupObject = group->handle();
 }

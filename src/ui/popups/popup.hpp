@@ -70,7 +70,8 @@ class Popup {
     static constexpr const char* kSwish = "lib/popups/audio/swish2.mp3";
 
     // folder is where the popup module was registered ("lib/popups").
-    Popup(PopupManager& manager, PopupParts& parts, std::string folder, std::string name, PopupCallbacks callbacks);
+    Popup(PopupManager& manager, PopupParts& parts, std::string folder, std::string name,
+          PopupCallbacks callbacks);
     virtual ~Popup();
     Popup(const Popup&) = delete;
     Popup& operator=(const Popup&) = delete;

@@ -41,7 +41,8 @@ void PopupWrapper::hide() {
     m_popup->hide();
 }
 
-engine::RectObject* PopupWrapper::showFullScreenOverlay(const std::string& color, double alpha, bool blocking) {
+engine::RectObject* PopupWrapper::showFullScreenOverlay(const std::string& color, double alpha,
+                                                        bool blocking) {
     const double w = m_parts.screen.w, h = m_parts.screen.h;
     auto* rect = m_parts.engine.display().newRect(
         nullptr, {.x = w / 2,

@@ -67,8 +67,8 @@ class PopupManager final : public foundation::PopupService {
   public:
     static constexpr const char* kChannel = "PopupManager";
     // The popup modules the game has, by the names start-up registers.
-    using ModuleFactory = std::function<std::unique_ptr<Popup>(PopupManager&, PopupParts&, const std::string& folder,
-                                                               std::string popupName, PopupCallbacks)>;
+    using ModuleFactory = std::function<std::unique_ptr<Popup>(
+        PopupManager&, PopupParts&, const std::string& folder, std::string popupName, PopupCallbacks)>;
 
     // gateSeed seeds the generator the parental gate's sums come from.
     PopupManager(PopupParts parts, uint64_t gateSeed);
@@ -77,7 +77,8 @@ class PopupManager final : public foundation::PopupService {
     // Loads the module called name from the folder; a second registration of a name replaces
     // the first.
     void registerPopup(const std::string& name, const std::string& folder) override;
-    PopupWrapper* newPopup(const std::string& name, const std::string& popupName, PopupCallbacks callbacks = {});
+    PopupWrapper* newPopup(const std::string& name, const std::string& popupName,
+                           PopupCallbacks callbacks = {});
     PopupWrapper* find(PopupId id) const;
 
     // "folder/name" of every registration, in order.
