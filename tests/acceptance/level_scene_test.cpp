@@ -138,6 +138,15 @@ TEST_F(LevelSceneTest, LaysOutTwentyThumbnailsInTwoRows) {
     EXPECT_NEAR(back->y, 5 + (side + 5) / 2, kEps);
 }
 
+TEST_F(LevelSceneTest, TheMenusPlayButtonOpensTheChooser) {
+    g->engine().scenes().gotoScene(LevelScene::kMenuScene);
+    g->advance(kFrame);
+    ASSERT_EQ(current(), LevelScene::kMenuScene);
+    tap(569.0 / 2, 160);
+    EXPECT_EQ(current(), LevelScene::kName);
+    EXPECT_TRUE(chooser());
+}
+
 TEST_F(LevelSceneTest, TapChoosesThePackAndOpensTheGameWithTheSelectionSoundWhateverTheSwitch) {
     g->ctx().state->set("sound", false, false);
     ASSERT_TRUE(enter());
