@@ -20,8 +20,9 @@ const engine::DisplayObject* findNamed(const engine::DisplayObject& obj, const s
     return nullptr;
 }
 
-struct Run {
-    Run() : g(h.launch()) {}
+struct GameRun {
+    // The audio record is kept only for an audio log.
+    GameRun() : g(h.launch({.audioLog = h.dataDir() / "audio.jsonl"})) {}
     void press(const std::string& layer) {
         const auto* obj = findNamed(g->engine().display().stage(), layer);
         ASSERT_TRUE(obj) << "no layer " << layer;
@@ -38,8 +39,9 @@ struct Run {
         return n;
     }
     bool musicOn() { return audio().isChannelPlaying(foundation::Sound::kMusicChannel); }
-    nlohmann::json savedState() {
-        std::ifstream in(g->storage().pathFor("state.json", engine::BaseDir::ApplicationSupport));
+    // Read after the run has ended.
+    static nlohmann::json readState(const std::filesystem::path& file) {
+        std::ifstream in(file);
         return nlohmann::json::parse(in, nullptr, false);
     }
 
@@ -48,7 +50,7 @@ struct Run {
 };
 
 TEST(PopupsAcceptance, SettingsSwitchesAreSavedAndHeard) {
-    Run r;
+    GameRun r;
     ASSERT_TRUE(r.g);
     r.g->advance(1000);
     r.g->ctx().sound->loadAndPlayMusic();
@@ -68,8 +70,9 @@ TEST(PopupsAcceptance, SettingsSwitchesAreSavedAndHeard) {
     r.press("ParentGateButton");  // off to on needs nobody
     r.press("CloseButton");
     EXPECT_FALSE(findNamed(r.g->engine().display().stage(), "SoundButton"));
+    const auto file = r.g->storage().pathFor("state.json", engine::BaseDir::ApplicationSupport);
     r.h.quit();  // the exit event saves the store
-    auto saved = r.savedState();
+    auto saved = GameRun::readState(file);
     ASSERT_TRUE(saved.is_object());
     EXPECT_EQ(saved["sound"], false);
     EXPECT_EQ(saved["music"], false);
