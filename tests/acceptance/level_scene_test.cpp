@@ -102,6 +102,16 @@ class LevelSceneTest : public ::testing::Test {
             if (auto* found = named(*in.childAt(i), name)) return found;
         return nullptr;
     }
+    // How many analytics calls carry all of these fields.
+    int analyticsCalls(const json& fields) {
+        int n = 0;
+        for (const auto& call : g->services().telemetry.analytics->calls) {
+            bool all = true;
+            for (const auto& [key, value] : fields.items()) all = all && call.value(key, json()) == value;
+            n += all ? 1 : 0;
+        }
+        return n;
+    }
     // A thumbnail's centre in the list's content coordinates.
     engine::Point thumbnail(int pack) {
         auto* image = named(chooser()->list()->content(), "thumbnail" + std::to_string(pack));
@@ -128,8 +138,7 @@ TEST_F(LevelSceneTest, LaysOutTwentyThumbnailsInTwoRows) {
     }
     EXPECT_NEAR(chooser()->list()->contentSize().width, 1600, kEps);
     EXPECT_EQ(chooser()->houseAdTile(), nullptr) << "the stand-in ad layer has no house ads";
-    const auto& calls = g->services().telemetry.analytics->calls;
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), json{{"op", "scene"}, {"name", LevelScene::kName}}), 1);
+    EXPECT_EQ(analyticsCalls({{"name", LevelScene::kName}}), 1) << "one screen view";
     // The back arrow in the top-left corner, 5 from both edges, its shadow counted in its height.
     auto* back = named(*chooser()->view(), "back");
     ASSERT_TRUE(back);
@@ -346,10 +355,11 @@ TEST_F(HouseAdTileTest, TappingTheTileOpensItsLinkUnchangedAndKeepsNoPosition) {
         return r.value("op", "") == "openUrl" && r.value("url", "") == "market://details?id=com.example.more";
     });
     EXPECT_TRUE(opened);
-    const auto& calls = g->services().telemetry.analytics->calls;
-    const json event{
-        {"op", "event"}, {"category", "AdsHouse"}, {"action", "creative7"}, {"label", "com.example.more_b"}};
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), event), 1);
+    EXPECT_EQ(analyticsCalls({{"category", "AdsHouse"},
+                              {"action", "creative7"},
+                              {"label", "com.example.more_b"},
+                              {"tracker", "ga_crosspromo"}}),
+              1);
     EXPECT_EQ(current(), LevelScene::kName);
     EXPECT_EQ(g->ctx().userData->scrollPositionX, 0);
 }

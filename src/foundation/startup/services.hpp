@@ -17,9 +17,9 @@ class AnalyticsService {
     virtual void init(const nlohmann::json& section, const std::string& uuid,
                       const std::string& packageName) = 0;
     virtual void event(const std::string& category, const std::string& action,
-                       const nlohmann::json& label) = 0;
-    // A screen view of the named screen.
-    virtual void scene(const std::string& name) = 0;
+                       const nlohmann::json& label = nullptr, const std::string& tracker = "ga_app",
+                       std::optional<double> value = std::nullopt) = 0;
+    virtual void scene(const std::string& name, const std::string& tracker = "ga_app") = 0;
 };
 
 class StatHatService {

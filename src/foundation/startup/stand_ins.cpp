@@ -10,12 +10,18 @@ void StandInAnalytics::init(const nlohmann::json& section, const std::string& uu
 }
 
 void StandInAnalytics::event(const std::string& category, const std::string& action,
-                             const nlohmann::json& label) {
-    calls.push_back({{"op", "event"}, {"category", category}, {"action", action}, {"label", label}});
+                             const nlohmann::json& label, const std::string& tracker,
+                             std::optional<double> value) {
+    nlohmann::json call = {{"op", "event"}, {"category", category}, {"action", action}, {"label", label}};
+    if (tracker != "ga_app") call["tracker"] = tracker;
+    if (value) call["value"] = *value;
+    calls.push_back(std::move(call));
 }
 
-void StandInAnalytics::scene(const std::string& name) {
-    calls.push_back({{"op", "scene"}, {"name", name}});
+void StandInAnalytics::scene(const std::string& name, const std::string& tracker) {
+    nlohmann::json call = {{"op", "scene"}, {"name", name}};
+    if (tracker != "ga_app") call["tracker"] = tracker;
+    calls.push_back(std::move(call));
 }
 
 bool StandInStatHat::init(const nlohmann::json& options) {

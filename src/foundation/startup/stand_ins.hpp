@@ -17,8 +17,11 @@ class StandInAnalytics final : public AnalyticsService {
     explicit StandInAnalytics(Logger& logger) : m_logger(logger) {}
     void init(const nlohmann::json& section, const std::string& uuid,
               const std::string& packageName) override;
-    void event(const std::string& category, const std::string& action, const nlohmann::json& label) override;
-    void scene(const std::string& name) override;
+    // Each call as {"op", "category", "action", "label"}, with "tracker" and "value" only when
+    // they are not the defaults; screen views as {"op": "scene", "name"}.
+    void event(const std::string& category, const std::string& action, const nlohmann::json& label = nullptr,
+               const std::string& tracker = "ga_app", std::optional<double> value = std::nullopt) override;
+    void scene(const std::string& name, const std::string& tracker = "ga_app") override;
     std::vector<nlohmann::json> calls;
 
   private:

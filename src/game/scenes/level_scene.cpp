@@ -277,7 +277,8 @@ void LevelScene::openHouseAd(const nlohmann::json& record) {
     std::string label = textOf(record, "package");
     if (record.contains("experiment") && record["experiment"].is_string())
         label += "_" + record["experiment"].get<std::string>();
-    if (m_ctx.layers.analytics) m_ctx.layers.analytics->event("AdsHouse", textOf(record, "creative"), label);
+    if (m_ctx.layers.analytics)
+        m_ctx.layers.analytics->event("AdsHouse", textOf(record, "creative"), label, "ga_crosspromo");
 }
 
 bool LevelScene::onKey(const engine::KeyEvent& e) {
