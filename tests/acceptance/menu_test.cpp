@@ -31,10 +31,15 @@ constexpr double kFrame = 1000.0 / 30;
 class RecordingAnalytics final : public foundation::AnalyticsService {
   public:
     void init(const json&, const std::string&, const std::string&) override {}
-    void event(const std::string& category, const std::string& action, const json& label) override {
-        events.push_back({category, action, label});
+    void event(const std::string& category, const std::string& action, const json& label,
+               const std::string& tracker, std::optional<double> value) override {
+        (void)value;
+        events.push_back({category, action, label, tracker});
     }
-    void scene(const std::string& name) override { scenes.push_back(name); }
+    void scene(const std::string& name, const std::string& tracker) override {
+        (void)tracker;
+        scenes.push_back(name);
+    }
     std::vector<json> events;
     std::vector<std::string> scenes;
 };
@@ -158,7 +163,7 @@ TEST(MenuRateFlow, GateOffOpensEachStoresPageAtOnceWithAClick) {
         EXPECT_EQ(r.g->ctx().state->get("hasRatedGame"), true);
         ASSERT_EQ(r.analytics.events.size(), 1u);
         EXPECT_EQ(r.analytics.events[0],
-                  json::array({"MenuScene", "onRateGame", "com.Tarnwhistle.Mottlebay"}));
+                  json::array({"MenuScene", "onRateGame", "com.Tarnwhistle.Mottlebay", "ga_app"}));
         EXPECT_EQ(r.urls(), c.url.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.url});
         EXPECT_EQ(r.ratingPopups(), c.ratingPopup ? 1u : 0u);
         if (c.ratingPopup) {
