@@ -12,7 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/telemetry_wiring.hpp"
 #include "app/tree_dump.hpp"
+#include "engine/native/stand_in_web_view.hpp"
+#include "engine/net/curl_transport.hpp"
 #include "engine/platform/headless/recording_audio.hpp"
 #include "engine/platform/headless/recording_text_to_speech.hpp"
 #include "engine/platform/sdl/desktop_native_services.hpp"
@@ -292,8 +295,14 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
 void GameApp::buildServices() {
     auto& ctx = *m_ctx;
     auto& s = m_services;
-    s.telemetry.analytics = std::make_unique<foundation::StandInAnalytics>(*m_logger);
-    s.telemetry.stathat = std::make_unique<foundation::StandInStatHat>(*m_logger);
+    m_http = std::make_unique<engine::HttpClient>(*m_engine, std::make_unique<engine::CurlTransport>());
+    m_webView = std::make_unique<engine::StandInWebView>(*m_engine, ctx.device.profile.userAgent);
+    buildTelemetry({.ctx = ctx,
+                    .http = *m_http,
+                    .webView = *m_webView,
+                    .print = [this](const std::string& line) { print(line); },
+                    .keepCalls = m_options.analyticsLog.has_value()},
+                   s.telemetry);
     s.ui.translation = std::make_unique<ui::TranslationModule>(ctx);
     ctx.layers = {.analytics = s.telemetry.analytics.get(),
                   .stathat = s.telemetry.stathat.get(),
@@ -349,6 +358,8 @@ GameApp::~GameApp() {
     // Every scene, the current one too, is destroyed while the context it uses is there.
     if (m_engine) m_engine->scenes().removeAll();
     m_services = {};
+    m_webView.reset();
+    m_http.reset();
     m_ctx.reset();
     m_engine.reset();
     m_native.reset();
@@ -388,6 +399,19 @@ void GameApp::sayWhenReady(const std::string& text) {
             m_sayDone = true;  // the speech module has said why
         }
     });
+}
+
+bool GameApp::writeAnalyticsLog(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::string lines;
+    if (m_services.telemetry.analytics)
+        for (const auto& call : m_services.telemetry.analytics->calls()) lines += call.dump() + "\n";
+    if (!m_storage->writeFileAtomic(file, lines)) {
+        m_logger->warning("main", "cannot write the analytics log to ", file.string());
+        return false;
+    }
+    return true;
 }
 
 bool GameApp::writeAudioLog(const std::filesystem::path& file) {
@@ -542,7 +566,8 @@ void GameApp::exit() {
     if (m_exited) return;
     m_exited = true;
     if (!m_engine->exitRequested()) m_engine->dispatchSystem({engine::SystemEventType::ApplicationExit});
-    if (m_options.audioLog) (void)writeAudioLog(*m_options.audioLog);  // a failure is logged
+    if (m_options.audioLog) (void)writeAudioLog(*m_options.audioLog);              // a failure is logged
+    if (m_options.analyticsLog) (void)writeAnalyticsLog(*m_options.analyticsLog);  // so is this one
 }
 
 int GameApp::run() {

@@ -13,6 +13,8 @@
 #include "app/services.hpp"
 #include "engine/engine.hpp"
 #include "engine/native/device_profile.hpp"
+#include "engine/native/web_view.hpp"
+#include "engine/net/http_client.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/recording_native_services.hpp"
 #include "engine/storage/folder_lock.hpp"
@@ -51,8 +53,11 @@ class GameApp {
     [[nodiscard]] bool writeTreeDump(const std::filesystem::path& file);
     // The audio record as JSON lines (the runner's --audio-log).
     [[nodiscard]] bool writeAudioLog(const std::filesystem::path& file);
+    // The analytics calls as JSON lines (the runner's --analytics-log).
+    [[nodiscard]] bool writeAnalyticsLog(const std::filesystem::path& file);
 
     engine::Engine& engine() { return *m_engine; }
+    engine::HttpClient& http() { return *m_http; }
     foundation::AppContext& ctx() { return *m_ctx; }
     // The layers' modules above the foundation.
     Services& services() { return m_services; }
@@ -92,6 +97,9 @@ class GameApp {
     std::unique_ptr<engine::NativeServices> m_native;
     engine::RecordingNativeServices* m_recording = nullptr;
     std::unique_ptr<foundation::AppContext> m_ctx;
+    // Before the modules that send through them, which go first.
+    std::unique_ptr<engine::HttpClient> m_http;
+    std::unique_ptr<engine::WebView> m_webView;
     // After the context: the layers' modules refer to it, so they go first.
     Services m_services;
     std::unique_ptr<foundation::Startup> m_startup;

@@ -31,7 +31,7 @@ std::variant<RunOptions, UsageError> parseOptions(const std::vector<std::string>
             o.headless = true;
         } else if (a == "--device" || a == "--resources" || a == "--data-dir" || a == "--script" ||
                    a == "--screenshot" || a == "--dump-tree" || a == "--run-ms" || a == "--seed" ||
-                   a == "--audio-log" || a == "--say") {
+                   a == "--audio-log" || a == "--analytics-log" || a == "--say") {
             if (!value(v)) return UsageError{a + " needs a value"};
             if (a == "--device") o.device = v;
             if (a == "--resources") o.resources = v;
@@ -40,6 +40,7 @@ std::variant<RunOptions, UsageError> parseOptions(const std::vector<std::string>
             if (a == "--screenshot") o.screenshot = v;
             if (a == "--dump-tree") o.dumpTree = v;
             if (a == "--audio-log") o.audioLog = v;
+            if (a == "--analytics-log") o.analyticsLog = v;
             if (a == "--say") o.say = v;
             if (a == "--run-ms") {
                 double ms = 0;

@@ -1,7 +1,7 @@
 // The runner's command line:
 //   scratch-game [--headless] [--device NAME|FILE] [--resources DIR] [--data-dir DIR] [--run-ms MS]
 //                [--script FILE] [--screenshot FILE] [--dump-tree FILE] [--seed N]
-//                [--audio-log FILE] [--say TEXT]
+//                [--audio-log FILE] [--analytics-log FILE] [--say TEXT]
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,9 @@ struct RunOptions {
     std::optional<uint64_t> seed;
     // Every audio call of the run, one JSON object a line, written when the run ends.
     std::optional<std::filesystem::path> audioLog;
+    // Every analytics call of the run (events, screen views), one JSON object a line, written
+    // when the run ends.
+    std::optional<std::filesystem::path> analyticsLog;
     // Spoken through the speech engine once it is ready.
     std::optional<std::string> say;
 };

@@ -1,6 +1,6 @@
 // The composition root's service structs, one per layer above the foundation. Each owns its
 // layer's modules, typed; the context's hooks point into them for start-up, and screens and
-// tests read them here. The telemetry and ad layers are stand-ins until they are built.
+// tests read them here. The ad layer is a stand-in until it is built.
 #pragma once
 
 #include <memory>
@@ -11,13 +11,15 @@
 #include "game/menu/rate_flow.hpp"
 #include "game/menu/store_rating.hpp"
 #include "game/scenes/level_sounds.hpp"
+#include "telemetry/analytics.hpp"
+#include "telemetry/stathat.hpp"
 #include "ui/ui_services.hpp"
 
 namespace app {
 
 struct TelemetryServices {
-    std::unique_ptr<foundation::StandInAnalytics> analytics;
-    std::unique_ptr<foundation::StandInStatHat> stathat;
+    std::unique_ptr<telemetry::Analytics> analytics;
+    std::unique_ptr<telemetry::StatHat> stathat;
 };
 
 struct AdsServices {

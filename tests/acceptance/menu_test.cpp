@@ -40,6 +40,7 @@ class RecordingAnalytics final : public foundation::AnalyticsService {
         (void)tracker;
         scenes.push_back(name);
     }
+    void setIgnore(bool ignore) override { (void)ignore; }
     std::vector<json> events;
     std::vector<std::string> scenes;
 };

@@ -79,7 +79,8 @@ TEST_F(PlayerData, TwoLaunchesInOneDataFolder) {
     EXPECT_EQ(st["creation_time"], created);
     EXPECT_EQ(st["numLaunch"], 1);
     EXPECT_EQ(st["useParentGate"], false) << "the simulator poses as Amazon";
-    EXPECT_EQ(st["stathat_new_user_reported"], true);
+    EXPECT_FALSE(st.contains("stathat_new_user_reported"))
+        << "no account key: the new user was never counted";
     EXPECT_TRUE(st["uuid"].is_string());
     EXPECT_FALSE(st.contains("packageName")) << "run-only keys are never written";
 

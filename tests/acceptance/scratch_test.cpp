@@ -28,7 +28,9 @@ class ScratchAcceptance : public ::testing::Test {
         std::ofstream(script)
             << R"({"at": 1000, "goto": {"scene": "Classes.Scenes.GameScene", "scratchId": 1}})"
             << "\n";
-        game = harness.launch({.script = script, .seed = 5});
+        // The analytics log keeps the facade's calls, which the tests read.
+        game = harness.launch(
+            {.script = script, .seed = 5, .analyticsLog = m_scripts.path() / "analytics.jsonl"});
         ASSERT_NE(game, nullptr);
         // After start-up's own entry into the splash (on Android builds, half a second in).
         game->advance(1200);
@@ -105,7 +107,7 @@ TEST_F(ScratchAcceptance, PackOneShowsItsPictureACoverOverItAndAHundredCells) {
     EXPECT_EQ(manager().cover()->pixelAt(kW, kH)[3], 255) << "the cover hides the picture";
 
     bool reported = false;
-    for (const auto& call : game->services().telemetry.analytics->calls)
+    for (const auto& call : game->services().telemetry.analytics->calls())
         reported =
             reported || (call.value("category", "") == "Game" && call.value("action", "") == "Level 1");
     EXPECT_TRUE(reported);

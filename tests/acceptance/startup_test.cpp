@@ -129,11 +129,13 @@ TEST(Startup, SimulatorLogsItsStepsInOrderAndPosesAsAmazon) {
     EXPECT_EQ(ctx.locale.localeLanguageAndCountry, "en-US");
     EXPECT_EQ(ctx.pkg, "com.Tarnwhistle.Mottlebay");
     EXPECT_EQ(ctx.state->get("packageName"), "com.Tarnwhistle.Mottlebay");
+    // The shipped settings carry no account key: the counter client refuses it, and both of
+    // the first launch's counts (sessions, new users) are refused in turn.
     auto* stathat = g->services().telemetry.stathat.get();
     ASSERT_TRUE(stathat);
-    ASSERT_EQ(stathat->counts.size(), 2u);
-    EXPECT_EQ(stathat->counts[0].first, "amazon - Sessions");
-    EXPECT_EQ(stathat->counts[1].first, "amazon - New users");
+    EXPECT_FALSE(stathat->initialised());
+    EXPECT_EQ(h.linesWith("STATHAT: Cannot initialize with provided user_key").size(), 1u);
+    EXPECT_EQ(h.linesWith("STATHAT: Plugin has not yet been initialized").size(), 2u);
     auto* popups = g->services().ui.popupManager.get();
     ASSERT_TRUE(popups);
     EXPECT_EQ(popups->registered(),
@@ -231,16 +233,19 @@ TEST(Startup, ResumeSetsImmersiveModeAgainOnAndroidOnly) {
 
 TEST(Startup, AnalyticsGetsTheContentTablesPackageNameAndTheInstallationId) {
     // This store's name from the app settings differs from the content tables' one.
-    ConfigTree tree(R"({"app": {"packageName": "com.example.store"}, "analytics": {"ga_app": {}}})", "");
+    // Port 9 refuses: the tracker's hits simply wait offline.
+    ConfigTree tree(R"({"app": {"packageName": "com.example.store"}, "analytics": {
+        "collectUrl": "http://127.0.0.1:9/collect",
+        "ga_app": {"active": true, "isLive": false, "testID": "UA-T"}}})",
+                    "");
     AppHarness h;
     auto* g = h.launch({.device = "iphone", .resources = tree.path()});
     ASSERT_TRUE(g);
     EXPECT_EQ(g->ctx().pkg, "com.example.store");
-    const auto& calls = g->services().telemetry.analytics->calls;
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0]["op"], "init");
-    EXPECT_EQ(calls[0]["packageName"], "com.Tarnwhistle.Mottlebay");
-    EXPECT_EQ(calls[0]["uuid"], g->ctx().userData->uuid);
+    const auto* ga = g->services().telemetry.analytics->client("ga_app");
+    ASSERT_TRUE(ga);
+    EXPECT_EQ(ga->defaultParams()["aid"], "com.Tarnwhistle.Mottlebay");
+    EXPECT_EQ(ga->defaultParams()["cid"], g->ctx().userData->uuid);
 }
 
 TEST(Startup, FirstLaunchStoresTheStartTimeToTheSecond) {
@@ -319,10 +324,7 @@ TEST(Startup, SecondLaunchCountsNoNewUserAndKeepsStoredValues) {
     auto& ctx = second->ctx();
     EXPECT_EQ(ctx.state->get("creation_time"), created);
     EXPECT_EQ(ctx.state->get("useParentGate"), false);
-    auto* stathat = second->services().telemetry.stathat.get();
-    ASSERT_TRUE(stathat);
-    ASSERT_EQ(stathat->counts.size(), 1u);
-    EXPECT_EQ(stathat->counts[0].first, "apple - Sessions");
+    // The counts of both launches, on the wire, are in the telemetry acceptance tests.
 }
 
 TEST(Startup, ParentalGateDefaultFollowsKidsGameAndStore) {

@@ -3,6 +3,7 @@
 // in the real modules.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,9 @@
 
 namespace foundation {
 
+// The one door through which the app reports what the child does. A label of null takes the
+// app's package name; an event reaches every active tracker when the tracker it names is
+// active, a screen view only the named tracker.
 class AnalyticsService {
   public:
     virtual ~AnalyticsService() = default;
@@ -20,6 +24,8 @@ class AnalyticsService {
                        const nlohmann::json& label = nullptr, const std::string& tracker = "ga_app",
                        std::optional<double> value = std::nullopt) = 0;
     virtual void scene(const std::string& name, const std::string& tracker = "ga_app") = 0;
+    // While set, no period-of-use hit is sent (a full-screen ad is up).
+    virtual void setIgnore(bool ignore) = 0;
 };
 
 class StatHatService {
@@ -27,8 +33,25 @@ class StatHatService {
     virtual ~StatHatService() = default;
     // False when the options are refused.
     virtual bool init(const nlohmann::json& options) = 0;
-    virtual void count(const std::string& stat, double count) = 0;
+    // delivered, when given, hears once whether the count reached the service (a 2xx answer);
+    // it is not called when the count is refused or no connection exists.
+    virtual void count(const std::string& stat, double count,
+                       std::function<void(bool delivered)> delivered = {}) = 0;
 };
+
+// The table with every secret (an API or account key, a token) replaced by "<hidden>", for
+// the lines that show a configuration.
+inline nlohmann::json withoutSecrets(const nlohmann::json& table) {
+    if (!table.is_structured()) return table;
+    nlohmann::json out = table;
+    for (auto& [key, value] : out.items()) {
+        if (key == "apiKey" || key == "accountKey" || key == "user_key" || key == "token")
+            value = "<hidden>";
+        else
+            value = withoutSecrets(value);
+    }
+    return out;
+}
 
 class TranslationService {
   public:

@@ -1,7 +1,7 @@
 // Minimal modules for the services of the layers above the foundation that the app does not
-// have yet (analytics, the counter client, ads): they accept start-up's calls, log
-// them on their channel and remember what they were asked, so runs and tests can see
-// start-up's traffic.
+// have yet (ads), and a recording analytics module for contexts made without the
+// telemetry layer (unit fixtures of the layers that report): they accept the calls and remember
+// what they were asked, so tests can see the traffic.
 #pragma once
 
 #include <string>
@@ -12,29 +12,29 @@
 
 namespace foundation {
 
+// Each call as {"op", "category", "action", "label"}, with "tracker" and "value" only when
+// they are not the defaults; screen views as {"op": "scene", "name"}.
 class StandInAnalytics final : public AnalyticsService {
   public:
     explicit StandInAnalytics(Logger& logger) : m_logger(logger) {}
-    void init(const nlohmann::json& section, const std::string& uuid,
-              const std::string& packageName) override;
-    // Each call as {"op", "category", "action", "label"}, with "tracker" and "value" only when
-    // they are not the defaults; screen views as {"op": "scene", "name"}.
+    void init(const nlohmann::json&, const std::string& uuid, const std::string& packageName) override {
+        calls.push_back({{"op", "init"}, {"uuid", uuid}, {"packageName", packageName}});
+        m_logger.debug("analytics", "init for ", packageName);
+    }
     void event(const std::string& category, const std::string& action, const nlohmann::json& label = nullptr,
-               const std::string& tracker = "ga_app", std::optional<double> value = std::nullopt) override;
-    void scene(const std::string& name, const std::string& tracker = "ga_app") override;
+               const std::string& tracker = "ga_app", std::optional<double> value = std::nullopt) override {
+        nlohmann::json call = {{"op", "event"}, {"category", category}, {"action", action}, {"label", label}};
+        if (tracker != "ga_app") call["tracker"] = tracker;
+        if (value) call["value"] = *value;
+        calls.push_back(std::move(call));
+    }
+    void scene(const std::string& name, const std::string& tracker = "ga_app") override {
+        nlohmann::json call = {{"op", "scene"}, {"name", name}};
+        if (tracker != "ga_app") call["tracker"] = tracker;
+        calls.push_back(std::move(call));
+    }
+    void setIgnore(bool ignore) override { calls.push_back({{"op", "setIgnore"}, {"ignore", ignore}}); }
     std::vector<nlohmann::json> calls;
-
-  private:
-    Logger& m_logger;
-};
-
-class StandInStatHat final : public StatHatService {
-  public:
-    explicit StandInStatHat(Logger& logger) : m_logger(logger) {}
-    bool init(const nlohmann::json& options) override;
-    void count(const std::string& stat, double count) override;
-    std::vector<std::pair<std::string, double>> counts;
-    bool initialised = false;
 
   private:
     Logger& m_logger;

@@ -156,7 +156,7 @@ void Startup::stampCreationTime() {
 void Startup::startAnalytics() {
     const auto& section = m_ctx.settings->get("analytics");
     m_ctx.state->set("packageName", m_ctx.pkg, false);
-    m_ctx.logger.log("main", "Initializing analytics", section);
+    m_ctx.logger.log("main", "Initializing analytics", withoutSecrets(section));
     if (m_ctx.layers.analytics)
         m_ctx.layers.analytics->init(section, m_ctx.userData->uuid, m_ctx.packageName);
 }
@@ -208,6 +208,8 @@ void Startup::countLaunch() {
     m_ctx.logger.debug("main", "numLaunch: ", m_ctx.userData->numLaunch);
 }
 
+// The new-user mark is stored only once that count has arrived: a count lost on the way is
+// tried again at the next launch.
 void Startup::countStarts() {
     StatHatService* stathat = m_ctx.layers.stathat;
     if (!stathat) return;
@@ -218,8 +220,9 @@ void Startup::countStarts() {
     stathat->init({{"api", "ez"}, {"user_key", key}});
     stathat->count(platform + " - Sessions", 1);
     if (!m_ctx.state->has("stathat_new_user_reported")) {
-        stathat->count(platform + " - New users", 1);
-        m_ctx.state->set("stathat_new_user_reported", true);
+        stathat->count(platform + " - New users", 1, m_scope.guard([this](bool delivered) {
+            if (delivered && m_ctx.state) m_ctx.state->set("stathat_new_user_reported", true);
+        }));
     }
 }
 
