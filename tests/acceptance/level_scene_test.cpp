@@ -105,7 +105,7 @@ class LevelSceneTest : public ::testing::Test {
     // How many analytics calls carry all of these fields.
     int analyticsCalls(const json& fields) {
         int n = 0;
-        for (const auto& call : g->services().telemetry.analytics->calls) {
+        for (const auto& call : g->services().telemetry.analytics->calls()) {
             bool all = true;
             for (const auto& [key, value] : fields.items()) all = all && call.value(key, json()) == value;
             n += all ? 1 : 0;
