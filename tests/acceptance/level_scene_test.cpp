@@ -49,6 +49,8 @@ json houseRecord(const std::string& image) {
 class LevelSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The analytics facade keeps its calls only for the analytics log.
+        if (!options.analyticsLog) options.analyticsLog = h.dataDir() / "analytics.jsonl";
         g = h.launch(options);
         ASSERT_TRUE(g);
         g->ctx().audio->keepRecord(true);
