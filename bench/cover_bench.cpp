@@ -6,8 +6,15 @@
 // - BM_EffectBuild: each cover effect applied to the pack's 570 by 360 picture at scale 2
 //   (1140 by 720 pixels), and the tint multiplied in, against BM_PictureCopy, one copy of those
 //   pixels. Goals: under 30 ms each, under 5 ms for grayscale, invert and the tint.
-// - BM_CoverBuild: the whole layer as the game makes it, the file decoded, the effect applied
-//   and stamped into a new cover.
+// - BM_CoverBuild: the whole layer of a build, an image of the picture with the effect stamped
+//   into a new cover.
+// - BM_GameLayerBuild: the layer exactly as the game's build makes it on every start and
+//   restart, for each of the seven effects of the list at content scale 1 and 2: a new cover
+//   canvas in the cover holder, the effect's layer from FilterEffects (the pack's picture, or a
+//   tinted pattern for "solidColor"), stamped into the cover and removed, and the last build's
+//   cover removed and freed first, as a restart does. Against BM_CoverBytesCopy, one memcpy of
+//   the cover's pixels at that scale. Goals at scale 2: under 30 ms each, under 5 ms for
+//   blackAndWhite, invert and solidColor.
 // - BM_CoverFrame: a frame of a fast scratch, one stamp then the cover uploaded and drawn at
 //   the simulator's output (the cover alone: no picture below, no sparks), against
 //   BM_ReferenceOutputCopy.
@@ -22,6 +29,9 @@
 #include "engine/display/canvas_object.hpp"
 #include "engine/display/fill_effect.hpp"
 #include "engine/engine.hpp"
+#include "foundation/log/logger.hpp"
+#include "foundation/persistence/user_data.hpp"
+#include "game/effects/filter_effects.hpp"
 #include "headless_stage.hpp"
 
 namespace {
@@ -152,7 +162,7 @@ void BM_PictureCopy(benchmark::State& state) {
 BENCHMARK(BM_PictureCopy)->Unit(benchmark::kMillisecond);
 
 // The whole layer of a build: an image of the picture with the effect, stamped into a fresh
-// cover (the file decoded each time, as each build does).
+// cover (the picture decoded once and kept by the tree, as the game's builds find it).
 void BM_CoverBuild(benchmark::State& state) {
     const NamedEffect& e = kEffects[state.range(0)];
     state.SetLabel(e.name);
@@ -173,6 +183,70 @@ void BM_CoverBuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CoverBuild)->DenseRange(0, std::size(kEffects) - 1)->Unit(benchmark::kMillisecond);
+
+// The seven covers of the list, in the list's order.
+const char* const kGameEffects[] = {"solidColor", "blackAndWhite", "swirl", "opTile",
+                                    "bulge",      "crystallize",   "invert"};
+
+// Arguments: the effect (its place in kGameEffects) and the content scale.
+void BM_GameLayerBuild(benchmark::State& state) {
+    const char* name = kGameEffects[state.range(0)];
+    const int scale = static_cast<int>(state.range(1));
+    state.SetLabel(std::string(name) + " x" + std::to_string(scale));
+    Cover cover(scale);
+    if (!cover.ok()) return state.SkipWithError("no renderer, or the picture is missing");
+    auto& engine = cover.stage().engine();
+    auto& tree = engine.display();
+    // The module's own parts; nothing here is saved.
+    engine::Log log;
+    log.setHook([](engine::LogLevel, std::string_view, std::string_view) {});
+    engine::Storage storage(engine::StorageDirs::forDataDir(SCRATCH_RESOURCE_DIR, "/nonexistent"), log);
+    foundation::Logger logger([](const std::string&) {});
+    engine::Rng rng(7);
+    foundation::UserData userData(storage, logger, rng);
+    game::FilterEffects effects(true, "google", userData, tree, rng);
+    const game::ContentImage desc{"color.jpg", 570, 360};
+    const std::string path = kPicture;
+    auto* holder = tree.newGroup(nullptr);
+    engine::CanvasObject* last = nullptr;
+    auto build = [&] {
+        if (last) last->removeSelf();
+        tree.collectGarbage();
+        last = tree.newCanvas(holder, kCoverWidth, kCoverHeight);
+        last->x = kCoverWidth / 2;
+        last->y = kCoverHeight / 2;
+        game::FilterEffects::Layer layer = effects.build(name, holder, desc, path);
+        if (!layer.layer) return false;
+        (void)last->stamp(*layer.layer, BlendMode::Normal);
+        layer.layer->removeSelf();
+        return true;
+    };
+    if (!build()) return state.SkipWithError("the layer did not build");
+    const size_t objects = tree.liveCount();
+    for (auto _ : state) build();
+    last->removeSelf();
+    tree.collectGarbage();
+    state.counters["objects_growth"] =
+        static_cast<double>(tree.liveCount()) - static_cast<double>(objects - 1);
+    state.counters["textures"] = static_cast<double>(cover.stage().platform().renderer().liveTextureCount());
+}
+BENCHMARK(BM_GameLayerBuild)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kGameEffects) - 1, 1), {1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+// The cover's pixels at the argument's scale, copied once with memcpy.
+void BM_CoverBytesCopy(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    const size_t bytes =
+        static_cast<size_t>(kCoverWidth) * scale * static_cast<size_t>(kCoverHeight) * scale * 4;
+    std::vector<uint8_t> from(bytes, 0x80), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CoverBytesCopy)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A frame of a fast scratch at the simulator's output: one stamp, then the frame drawn with
 // the changed part of the cover uploaded. Argument 0 draws the cover untouched (no stamps, so

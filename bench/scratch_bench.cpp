@@ -18,7 +18,7 @@
 #include <string>
 
 #include "app/game_app.hpp"
-#include "game/scenes/scratch_host_scene.hpp"
+#include "game/scenes/game_scene.hpp"
 #include "headless_stage.hpp"
 
 namespace {
@@ -38,7 +38,7 @@ class ScratchApp {
         if (!m_game) return;
         // Past start-up's own entry into the splash.
         m_game->advance(1000);
-        m_game->engine().scenes().gotoScene(game::ScratchHostScene::kName);
+        m_game->engine().scenes().gotoScene(game::GameScene::kName);
         m_game->advance(100);
     }
     ~ScratchApp() {
@@ -159,7 +159,8 @@ void BM_SoakRestarts(benchmark::State& state) {
     auto& e = s.engine();
     auto cycle = [&] {
         for (int i = 0; i < 75; ++i) {
-            const double x = (i % 10 + 0.5) * 56.9, y = (i / 10 + 0.5) * 32;
+            // The top row above the game screen's buttons, which cover its cells down to y 44.
+            const double x = (i % 10 + 0.5) * 56.9, y = i < 10 ? 2 : (i / 10 + 0.5) * 32;
             e.inject(engine::TouchInput{engine::TouchPhase::Began, x, y, 1, true});
             e.inject(engine::TouchInput{engine::TouchPhase::Ended, x, y, 1, true});
         }

@@ -28,9 +28,9 @@
 #include "foundation/startup/content_area.hpp"
 #include "foundation/startup/stand_ins.hpp"
 #include "game/content/scratch_config.hpp"
+#include "game/scenes/game_scene.hpp"
 #include "game/scenes/level_scene.hpp"
 #include "game/scenes/menu_scene.hpp"
-#include "game/scenes/scratch_host_scene.hpp"
 #include "game/scenes/splash_scene.hpp"
 #include "ui/translation/translation_module.hpp"
 
@@ -445,9 +445,8 @@ void GameApp::registerScenes() {
                                                                       .hosts = *s.storeHosts,
                                                                       .translation = s.ui.translation.get()});
     });
-    scenes.registerScene(game::ScratchHostScene::kName, [this, &ctx] {
-        return std::make_unique<game::ScratchHostScene>(ctx, m_services.game);
-    });
+    scenes.registerScene(game::GameScene::kName,
+                         [this, &ctx] { return std::make_unique<game::GameScene>(ctx, m_services.game); });
     // The ad layer is built during start-up: the chooser takes whatever is there at each entry.
     scenes.registerScene(game::LevelScene::kName, [this, &ctx]() -> std::unique_ptr<engine::Scene> {
         auto& s = m_services;

@@ -20,6 +20,9 @@ struct GameServices {
     std::function<void()> particlesStartCallback;
     // The scratch engine, made when the game screen first opens (loadScratchEngine) and kept.
     std::unique_ptr<ScratchEngine> scratchEngine;
+    // The game screen's navigation sound, loaded when the screen is first made and kept for the
+    // run: a screen that went must not cut the press that left it.
+    engine::SoundHandle navigationSound;
 };
 
 }  // namespace game

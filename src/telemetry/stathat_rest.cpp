@@ -40,7 +40,7 @@ std::string StatHatRest::forLog(std::string text) const {
 std::optional<uint64_t> StatHatRest::request(const char* method, const std::string& url,
                                              StatHatCallback callback, const std::string& type) {
     const uint64_t id = ++m_lastRequest;
-    if (!m_http.hasNetwork()) {
+    if (!m_http.canReach(url)) {
         m_log.log("Could not perform request. No network connection");
         return std::nullopt;
     }

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/script.hpp"
-#include "game/scenes/scratch_host_scene.hpp"
+#include "game/scenes/game_scene.hpp"
 #include "support/app_harness.hpp"
 
 namespace {
@@ -53,7 +53,7 @@ TEST(ScratchScript, GotoOpensTheGameScreenOnThePack) {
     auto* game = harness.launch({.script = file});
     ASSERT_NE(game, nullptr);
     game->advance(1100);
-    ASSERT_EQ(game->engine().scenes().getSceneName("current"), game::ScratchHostScene::kName);
+    ASSERT_EQ(game->engine().scenes().getSceneName("current"), game::GameScene::kName);
     EXPECT_EQ(game->services().game.scratchId, 3);
     auto& manager = game->services().game.scratchEngine->manager();
     ASSERT_TRUE(manager.picture());

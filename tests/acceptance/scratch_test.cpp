@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/tree_dump.hpp"
-#include "game/scenes/scratch_host_scene.hpp"
+#include "game/scenes/game_scene.hpp"
 #include "support/app_harness.hpp"
 
 namespace {
@@ -34,7 +34,7 @@ class ScratchAcceptance : public ::testing::Test {
         ASSERT_NE(game, nullptr);
         // After start-up's own entry into the splash (on Android builds, half a second in).
         game->advance(1200);
-        ASSERT_EQ(game->engine().scenes().getSceneName("current"), game::ScratchHostScene::kName);
+        ASSERT_EQ(game->engine().scenes().getSceneName("current"), game::GameScene::kName);
         ASSERT_TRUE(game->services().game.scratchEngine);
     }
 
@@ -47,9 +47,10 @@ class ScratchAcceptance : public ::testing::Test {
         touch(TouchPhase::Began, x, y);
         touch(TouchPhase::Ended, x, y);
     }
-    // The centre of cell i, counted along the rows from the top left.
+    // A point of cell i, counted along the rows from the top left: its centre, or in the top row
+    // (whose cells the game screen's buttons cover down to y 44) the strip above the buttons.
     static std::pair<double, double> cellCentre(int i) {
-        return {(i % 10 + 0.5) * kW / 10, (i / 10 + 0.5) * kH / 10};
+        return {(i % 10 + 0.5) * kW / 10, i < 10 ? 2 : (i / 10 + 0.5) * kH / 10};
     }
     // The n-th cell of a walk down the rows, left to right and back again, so that each step of
     // a drag enters the next cell.

@@ -13,6 +13,22 @@ Bitmap::Bitmap(int width, int height, PixelLayout layout) : m_layout(layout) {
     m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
 }
 
+Bitmap::Bitmap(int width, int height, PixelLayout layout, std::vector<uint8_t>&& storage)
+    : m_layout(layout), m_pixels(std::move(storage)) {
+    if (width <= 0 || height <= 0) {
+        m_pixels.clear();
+        return;
+    }
+    m_width = width;
+    m_height = height;
+    m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+}
+
+std::vector<uint8_t> Bitmap::takeStorage() {
+    m_width = m_height = 0;
+    return std::move(m_pixels);
+}
+
 Bitmap Bitmap::copy() const {
     Bitmap out;
     out.m_width = m_width;
@@ -23,9 +39,23 @@ Bitmap Bitmap::copy() const {
 }
 
 bool Bitmap::hasAlpha() const {
-    // Alpha is the fourth byte in both layouts.
-    for (size_t i = 3; i < m_pixels.size(); i += 4)
-        if (m_pixels[i] != 255) return true;
+    // Alpha is the fourth byte in both layouts: the pixels ANDed together in blocks (a loop the
+    // compiler widens) keep 255 in that byte only when every pixel has it.
+    const size_t n = m_pixels.size() / 4;
+    const uint8_t* p = m_pixels.data();
+    constexpr size_t kBlock = 1024;
+    for (size_t at = 0; at < n; at += kBlock) {
+        const size_t end = std::min(n, at + kBlock);
+        uint32_t all = ~0u;
+        for (size_t i = at; i < end; ++i) {
+            uint32_t v;
+            std::memcpy(&v, p + i * 4, 4);
+            all &= v;
+        }
+        uint8_t bytes[4];
+        std::memcpy(bytes, &all, 4);
+        if (bytes[3] != 255) return true;
+    }
     return false;
 }
 

@@ -2,7 +2,8 @@
 // canvases and filter results live here before any texture is made of them. The bytes of a
 // pixel are in `layout` order (RGBA for decoded files; a canvas may keep the output's own
 // order so its uploads need no conversion). A bitmap owns its pixels; it moves cheaply and
-// copies only when asked to (copy()).
+// copies only when asked to (copy()). Its storage can be handed on (takeStorage) and adopted
+// again, so a buffer pool recycles the memory of big bitmaps instead of asking the system anew.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,9 @@ class Bitmap {
     Bitmap() = default;
     // Transparent black; an empty bitmap when either side is not positive.
     Bitmap(int width, int height, PixelLayout layout = PixelLayout::Rgba);
+    // The same, made in `storage` (its old bytes overwritten): no allocation when its capacity
+    // is enough.
+    Bitmap(int width, int height, PixelLayout layout, std::vector<uint8_t>&& storage);
     Bitmap(Bitmap&&) noexcept = default;
     Bitmap& operator=(Bitmap&&) noexcept = default;
     Bitmap(const Bitmap&) = delete;
@@ -41,6 +45,9 @@ class Bitmap {
 
     // False when every pixel is fully opaque, so a texture of it may be drawn unblended.
     bool hasAlpha() const;
+
+    // Leaves the bitmap empty and gives its memory away, capacity and all.
+    std::vector<uint8_t> takeStorage();
 
   private:
     int m_width = 0, m_height = 0;

@@ -87,7 +87,13 @@ CanvasObject::CanvasObject(DisplayTree& tree, double w, double h) : DisplayObjec
     height = std::isfinite(h) ? std::max(h, 0.0) : 0;
     m_pixelsPerUnit = tree.contentScale() > 0 ? tree.contentScale() : 1;
     PixelLayout layout = tree.renderer() ? tree.renderer()->outputLayout() : PixelLayout::Rgba;
-    m_pixels = Bitmap(pixelSide(width, m_pixelsPerUnit), pixelSide(height, m_pixelsPerUnit), layout);
+    // A cover is made anew on every restart: the last one's buffer serves, already touched.
+    m_pixels =
+        tree.bitmapPool().take(pixelSide(width, m_pixelsPerUnit), pixelSide(height, m_pixelsPerUnit), layout);
+}
+
+CanvasObject::~CanvasObject() {
+    tree().bitmapPool().give(std::move(m_pixels));
 }
 
 Affine CanvasObject::canvasSpaceToPixels() const {
@@ -197,7 +203,11 @@ void CanvasObject::blitNormal(const Bitmap& src, int left, int top, double stren
             over(d, px, (s[3] * a256 + 128) >> 8);
         }
     }
-    if (!m_opaque) m_opaque = !m_pixels.hasAlpha();
+    // An opaque layer over the whole canvas leaves nothing to look at.
+    if (covers && x0 == 0 && y0 == 0 && x1 == m_pixels.width() && y1 == m_pixels.height())
+        m_opaque = true;
+    else if (!m_opaque)
+        m_opaque = !m_pixels.hasAlpha();
     markDirty(x0, y0, x1, y1);
 }
 

@@ -33,6 +33,8 @@ class CanvasObject : public DisplayObject {
     // width x height content units; pixels are the content size times the tree's content scale
     // (rounded up).
     CanvasObject(DisplayTree& tree, double width, double height);
+    // Gives the pixels' buffer to the tree's pool, for the next canvas.
+    ~CanvasObject() override;
 
     // Renders `object` once into the pixels with `blend` (Normal or Erase; an image whose own
     // blend is Erase erases either way) and forgets it: its x, y, scale, rotation, anchor, alpha

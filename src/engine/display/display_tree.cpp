@@ -5,7 +5,7 @@
 namespace engine {
 
 DisplayTree::DisplayTree(const Log& log, const Storage* storage, RenderBackend* renderer)
-    : m_log(log), m_storage(storage), m_renderer(renderer), m_images(renderer) {
+    : m_log(log), m_storage(storage), m_renderer(renderer), m_images(renderer), m_decoded(renderer) {
     m_stage = std::make_unique<Group>(*this);
     m_stage->name = "stage";
     auto layer = std::make_unique<Group>(*this);
@@ -89,6 +89,7 @@ void DisplayTree::releaseImageCache() {
         for (size_t i = 0, n = o->childCount(); i < n; ++i) todo.push_back(o->childAt(i));
     }
     m_images.release();
+    m_decoded.clear();
 }
 
 template <class T>

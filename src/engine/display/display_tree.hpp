@@ -18,6 +18,7 @@
 #include "engine/display/image_cache.hpp"
 #include "engine/display/image_object.hpp"
 #include "engine/display/image_sheet.hpp"
+#include "engine/display/picture_cache.hpp"
 #include "engine/display/rect_object.hpp"
 #include "engine/display/stamp_cache.hpp"
 #include "engine/display/text_object.hpp"
@@ -65,9 +66,15 @@ class DisplayTree {
     ImageCache& images() { return m_images; }
     // Image files decoded for canvas stamps, kept for the tree's life.
     StampCache& stamps() { return m_stamps; }
+    // Picture files decoded for fill effects and stamps of images, bounded; let go with the
+    // image cache.
+    DecodedImages& decodedImages() { return m_decoded; }
+    // Buffers of big bitmaps that went away, for the next ones (canvases, filtered pixels).
+    BitmapPool& bitmapPool() { return m_pool; }
     const Storage* storage() const { return m_storage; }
     const Log& log() const { return m_log; }
-    // Releases the textures of image files that no object on the stage shows.
+    // Releases the textures of image files that no object on the stage shows, and the decoded
+    // pictures.
     void releaseImageCache();
 
     Group* newGroup(Group* parent = nullptr);
@@ -116,6 +123,8 @@ class DisplayTree {
     RenderBackend* m_renderer;
     ImageCache m_images;
     StampCache m_stamps{*this};
+    DecodedImages m_decoded;
+    BitmapPool m_pool;
     bool m_sceneViewLeft = false;
     double m_contentScale = 1;
 

@@ -19,19 +19,21 @@ uint8_t clampByte(int v) {
     return static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
 
-void grayscale(Bitmap& out) {
+void grayscale(const Bitmap& src, Bitmap& out) {
     // Luma weights 0.299, 0.587 and 0.114 in sixteenths of a sixteenth of a bit: they add up to
     // exactly 65536, so white stays white.
-    const int ri = redIndex(out.layout()), bi = 2 - ri;
+    const int ri = redIndex(src.layout()), bi = 2 - ri;
+    const uint8_t* s = src.pixels();
     uint8_t* p = out.pixels();
-    size_t n = static_cast<size_t>(out.width()) * static_cast<size_t>(out.height());
-    for (size_t i = 0; i < n; ++i, p += 4) {
-        auto y = static_cast<uint8_t>((19595u * p[ri] + 38470u * p[1] + 7471u * p[bi] + 32768u) >> 16);
+    size_t n = static_cast<size_t>(src.width()) * static_cast<size_t>(src.height());
+    for (size_t i = 0; i < n; ++i, p += 4, s += 4) {
+        auto y = static_cast<uint8_t>((19595u * s[ri] + 38470u * s[1] + 7471u * s[bi] + 32768u) >> 16);
         p[0] = p[1] = p[2] = y;
+        p[3] = s[3];
     }
 }
 
-void sepia(Bitmap& out, double intensity) {
+void sepia(const Bitmap& src, Bitmap& out, double intensity) {
     // The usual sepia matrix, blended with the identity by the intensity, in 1024ths.
     static const double kSepia[3][3] = {{0.393, 0.769, 0.189}, {0.349, 0.686, 0.168}, {0.272, 0.534, 0.131}};
     double t = std::clamp(intensity, 0.0, 1.0);
@@ -39,24 +41,33 @@ void sepia(Bitmap& out, double intensity) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             m[r][c] = static_cast<int>(std::lround(1024 * ((1 - t) * (r == c ? 1 : 0) + t * kSepia[r][c])));
-    const int ri = redIndex(out.layout()), bi = 2 - ri;
+    const int ri = redIndex(src.layout()), bi = 2 - ri;
+    const uint8_t* s = src.pixels();
     uint8_t* p = out.pixels();
-    size_t n = static_cast<size_t>(out.width()) * static_cast<size_t>(out.height());
-    for (size_t i = 0; i < n; ++i, p += 4) {
-        int r = p[ri], g = p[1], b = p[bi];
+    size_t n = static_cast<size_t>(src.width()) * static_cast<size_t>(src.height());
+    for (size_t i = 0; i < n; ++i, p += 4, s += 4) {
+        int r = s[ri], g = s[1], b = s[bi];
         p[ri] = clampByte((m[0][0] * r + m[0][1] * g + m[0][2] * b + 512) >> 10);
         p[1] = clampByte((m[1][0] * r + m[1][1] * g + m[1][2] * b + 512) >> 10);
         p[bi] = clampByte((m[2][0] * r + m[2][1] * g + m[2][2] * b + 512) >> 10);
+        p[3] = s[3];
     }
 }
 
-void invert(Bitmap& out) {
+void invert(const Bitmap& src, Bitmap& out) {
+    // 255 - v is v XOR 255 for a byte: one XOR of the colour bytes of each word, a loop the
+    // compiler widens.
+    const uint8_t* s = src.pixels();
     uint8_t* p = out.pixels();
-    size_t n = static_cast<size_t>(out.width()) * static_cast<size_t>(out.height());
-    for (size_t i = 0; i < n; ++i, p += 4) {
-        p[0] = static_cast<uint8_t>(255 - p[0]);
-        p[1] = static_cast<uint8_t>(255 - p[1]);
-        p[2] = static_cast<uint8_t>(255 - p[2]);
+    size_t n = static_cast<size_t>(src.width()) * static_cast<size_t>(src.height());
+    uint32_t colour;
+    const uint8_t mask[4] = {255, 255, 255, 0};
+    std::memcpy(&colour, mask, 4);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, s + i * 4, 4);
+        v ^= colour;
+        std::memcpy(p + i * 4, &v, 4);
     }
 }
 
@@ -118,39 +129,36 @@ std::string_view fillEffectName(FillEffect::Kind kind) {
 
 Bitmap applyFillEffect(const Bitmap& src, const FillEffect& effect, double pixelsPerUnit) {
     if (src.empty()) return {};
+    Bitmap out(src.width(), src.height(), src.layout());
+    applyFillEffect(src, effect, pixelsPerUnit, out);
+    return out;
+}
+
+void applyFillEffect(const Bitmap& src, const FillEffect& effect, double pixelsPerUnit, Bitmap& out) {
+    if (src.empty()) return;
     switch (effect.kind) {
         case FillEffect::Kind::Swirl:
-            return warps::swirl(src, effect.intensity);
+            return warps::swirl(src, effect.intensity, out);
         case FillEffect::Kind::Bulge:
-            return warps::bulge(src, effect.intensity);
+            return warps::bulge(src, effect.intensity, out);
         case FillEffect::Kind::Crystallize:
-            return warps::crystallize(src, effect.numTiles, effect.seed);
+            return warps::crystallize(src, effect.numTiles, effect.seed, out);
         case FillEffect::Kind::OpTile:
             return warps::opTile(src, effect.numPixels * (pixelsPerUnit > 0 ? pixelsPerUnit : 1),
-                                 effect.angle, effect.scale);
+                                 effect.angle, effect.scale, out);
         case FillEffect::Kind::FrostedGlass:
-            return warps::frostedGlass(src, effect.seed);
-        default:
-            break;
-    }
-    Bitmap out = src.copy();
-    switch (effect.kind) {
+            return warps::frostedGlass(src, effect.seed, out);
         case FillEffect::Kind::Grayscale:
-            grayscale(out);
-            break;
+            return grayscale(src, out);
         case FillEffect::Kind::Sepia:
-            sepia(out, effect.intensity);
-            break;
+            return sepia(src, out, effect.intensity);
         case FillEffect::Kind::Invert:
-            invert(out);
-            break;
+            return invert(src, out);
         case FillEffect::Kind::LinearWipe:
-            linearWipe(out, effect);
-            break;
-        default:
-            break;
+            std::memcpy(out.pixels(), src.pixels(),
+                        static_cast<size_t>(src.pitch()) * static_cast<size_t>(src.height()));
+            return linearWipe(out, effect);
     }
-    return out;
 }
 
 void multiplyTint(Bitmap& bitmap, Color tint) {

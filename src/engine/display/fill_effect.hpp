@@ -39,6 +39,9 @@ std::string_view fillEffectName(FillEffect::Kind kind);
 // A new bitmap of the same size and layout: the effect applied to src. Pure and deterministic.
 // pixelsPerUnit turns content units (op-art tile size) into the bitmap's pixels.
 Bitmap applyFillEffect(const Bitmap& src, const FillEffect& effect, double pixelsPerUnit = 1);
+// The same into out, which has src's size and layout and is not src: every pixel of it is
+// written, so a buffer used before serves (no allocation of its own beyond small tables).
+void applyFillEffect(const Bitmap& src, const FillEffect& effect, double pixelsPerUnit, Bitmap& out);
 
 // Multiplies every pixel's colour channels by the tint (alpha too), in place.
 void multiplyTint(Bitmap& bitmap, Color tint);

@@ -104,8 +104,7 @@ class RadialTable {
 // Calls warp(dx, dy, sample) for every pixel inside the centred circle of half the width, with
 // the pixel's centre relative to the circle's; outside it the source is copied.
 template <class Warp>
-Bitmap radialWarp(const Bitmap& src, Warp warp) {
-    Bitmap out(src.width(), src.height(), src.layout());
+void radialWarp(const Bitmap& src, Bitmap& out, Warp warp) {
     Sampler sampler(src);
     const float cx = static_cast<float>(src.width()) / 2, cy = static_cast<float>(src.height()) / 2;
     const float radius = cx, r2max = radius * radius;
@@ -125,12 +124,11 @@ Bitmap radialWarp(const Bitmap& src, Warp warp) {
             std::memcpy(to + x * 4, &v, 4);
         }
     }
-    return out;
 }
 
 }  // namespace
 
-Bitmap swirl(const Bitmap& src, double intensity) {
+void swirl(const Bitmap& src, double intensity, Bitmap& out) {
     const double k = finiteOr(intensity, 0);
     const float radius = static_cast<float>(src.width()) / 2;
     auto angle = [&](double r) {
@@ -139,19 +137,19 @@ Bitmap swirl(const Bitmap& src, double intensity) {
     };
     RadialTable cosines(radius, [&](double r) { return static_cast<float>(std::cos(angle(r))); });
     RadialTable sines(radius, [&](double r) { return static_cast<float>(std::sin(angle(r))); });
-    return radialWarp(src, [&](float dx, float dy, float r) {
+    radialWarp(src, out, [&](float dx, float dy, float r) {
         float c = cosines.at(r), s = sines.at(r);
         return std::pair{dx * c - dy * s, dx * s + dy * c};
     });
 }
 
-Bitmap bulge(const Bitmap& src, double intensity) {
+void bulge(const Bitmap& src, double intensity, Bitmap& out) {
     const double k = std::clamp(finiteOr(intensity, 1), 0.0, 16.0);
     const float radius = static_cast<float>(src.width()) / 2;
     // At the very centre a power below 0 has no value; the nearest quarter pixel's stands in.
     RadialTable factor(
         radius, [&](double r) { return static_cast<float>(std::pow(std::max(r, 0.125) / radius, k - 1)); });
-    return radialWarp(src, [&](float dx, float dy, float r) {
+    radialWarp(src, out, [&](float dx, float dy, float r) {
         float f = factor.at(r);
         return std::pair{dx * f, dy * f};
     });
@@ -171,7 +169,7 @@ CrystalSeeds crystalSeeds(int width, int height, int numTiles, uint64_t seed) {
     return out;
 }
 
-Bitmap crystallize(const Bitmap& src, int numTiles, uint64_t seed) {
+void crystallize(const Bitmap& src, int numTiles, uint64_t seed, Bitmap& out) {
     const int w = src.width(), h = src.height();
     const CrystalSeeds grid = crystalSeeds(w, h, numTiles, seed);
     const int cols = grid.cols, rows = grid.rows;
@@ -201,7 +199,6 @@ Bitmap crystallize(const Bitmap& src, int numTiles, uint64_t seed) {
         for (int di = -2; di <= 2; ++di)
             if (std::abs(di) + std::abs(dj) < 4) offsets[n++] = dj * stride + di;
 
-    Bitmap out(w, h, src.layout());
     for (int y = 0; y < h; ++y) {
         auto* to = reinterpret_cast<uint32_t*>(out.row(y));
         float py = static_cast<float>(y) + 0.5f;
@@ -242,16 +239,14 @@ Bitmap crystallize(const Bitmap& src, int numTiles, uint64_t seed) {
             }
         }
     }
-    return out;
 }
 
-Bitmap opTile(const Bitmap& src, double tilePixels, double angleDegrees, double scale) {
+void opTile(const Bitmap& src, double tilePixels, double angleDegrees, double scale, Bitmap& out) {
     const float tile = static_cast<float>(std::max(1.0, finiteOr(tilePixels, 20)));
     const float shrink = static_cast<float>(std::clamp(finiteOr(scale, 1), 1e-3, 1e3));
     const double a = finiteOr(angleDegrees, 0) * M_PI / 180.0;
     const auto ca = static_cast<float>(std::cos(a)), sa = static_cast<float>(std::sin(a));
     const float cx = static_cast<float>(src.width()) / 2, cy = static_cast<float>(src.height()) / 2;
-    Bitmap out(src.width(), src.height(), src.layout());
     Sampler sampler(src);
     if (sa == 0) {
         // Upright tiles (the covers' own): where a pixel reads from depends on its column and
@@ -271,7 +266,7 @@ Bitmap opTile(const Bitmap& src, double tilePixels, double angleDegrees, double 
             const float sy = fromY[static_cast<size_t>(y)];
             for (int x = 0; x < src.width(); ++x) to[x] = sampler.bilinear(fromX[static_cast<size_t>(x)], sy);
         }
-        return out;
+        return;
     }
     for (int y = 0; y < src.height(); ++y) {
         uint8_t* to = out.row(y);
@@ -286,12 +281,10 @@ Bitmap opTile(const Bitmap& src, double tilePixels, double angleDegrees, double 
             std::memcpy(to + x * 4, &v, 4);
         }
     }
-    return out;
 }
 
-Bitmap frostedGlass(const Bitmap& src, uint64_t seed) {
+void frostedGlass(const Bitmap& src, uint64_t seed, Bitmap& out) {
     const float reach = 0.015f * static_cast<float>(src.width());
-    Bitmap out(src.width(), src.height(), src.layout());
     Sampler sampler(src);
     const uint64_t base = mix(seed);
     for (int y = 0; y < src.height(); ++y) {
@@ -303,7 +296,6 @@ Bitmap frostedGlass(const Bitmap& src, uint64_t seed) {
             to[x] = sampler.nearest(static_cast<float>(x) + 0.5f + ox, static_cast<float>(y) + 0.5f + oy);
         }
     }
-    return out;
 }
 
 }  // namespace engine::warps

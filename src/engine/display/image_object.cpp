@@ -1,6 +1,7 @@
 #include "engine/display/image_object.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -42,8 +43,13 @@ ImageObject::Baked ImageObject::wanted(double pixelsPerUnit) const {
     return {fillEffect, fill, source, pixels(width), pixels(height), resolvedFile};
 }
 
+ImageObject::~ImageObject() {
+    if (!m_bakedPixels.empty()) tree().bitmapPool().give(std::move(m_bakedPixels));
+}
+
 void ImageObject::invalidateEffect() {
     m_baked.reset();
+    if (!m_bakedPixels.empty()) tree().bitmapPool().give(std::move(m_bakedPixels));
     m_bakedPixels = {};
     m_bakedTexture.reset();
     m_bakedTextureTried = false;
@@ -56,20 +62,35 @@ const Bitmap* ImageObject::rasterise(double pixelsPerUnit) {
     m_baked = want;
     RenderBackend* renderer = tree().renderer();
     if (!renderer || resolvedFile.empty() || want.pixelWidth <= 0 || want.pixelHeight <= 0) return nullptr;
-    std::optional<Bitmap> decoded = renderer->decodeImage(resolvedFile);
-    if (!decoded || decoded->empty()) return nullptr;  // the backend said why
+    // Kept decoded by the tree: a restart filters the same picture again without decoding it.
+    const Bitmap* decoded = tree().decodedImages().get(resolvedFile);
+    if (!decoded) return nullptr;  // the backend said why
     Rect part{0, 0, static_cast<double>(decoded->width()), static_cast<double>(decoded->height())};
     if (source && naturalWidth > 0 && naturalHeight > 0) {
         double sx = decoded->width() / naturalWidth, sy = decoded->height() / naturalHeight;
         part = {source->x * sx, source->y * sy, source->width * sx, source->height * sy};
     }
-    // A file at the size it is shown (a "@2x" picture at scale 2) is used as it was decoded.
+    // A file at the size it is shown (a "@2x" picture at scale 2) is filtered as it was decoded.
     bool asDecoded = part.x == 0 && part.y == 0 && part.width == decoded->width() &&
                      part.height == decoded->height() && want.pixelWidth == decoded->width() &&
                      want.pixelHeight == decoded->height();
-    Bitmap pixels =
-        asDecoded ? std::move(*decoded) : scaledBitmap(*decoded, part, want.pixelWidth, want.pixelHeight);
-    if (fillEffect) pixels = applyFillEffect(pixels, *fillEffect, pixelsPerUnit);
+    Bitmap scaled;
+    if (!asDecoded) scaled = scaledBitmap(*decoded, part, want.pixelWidth, want.pixelHeight);
+    const Bitmap& from = asDecoded ? *decoded : scaled;
+    if (from.empty()) return nullptr;
+    Bitmap pixels;
+    if (fillEffect) {
+        // Filtered straight into a recycled buffer: the decoded picture stays as it is.
+        pixels = tree().bitmapPool().take(from.width(), from.height(), from.layout());
+        applyFillEffect(from, *fillEffect, pixelsPerUnit, pixels);
+        if (!scaled.empty()) tree().bitmapPool().give(std::move(scaled));
+    } else if (asDecoded) {
+        pixels = tree().bitmapPool().take(from.width(), from.height(), from.layout());
+        std::memcpy(pixels.pixels(), from.pixels(),
+                    static_cast<size_t>(from.pitch()) * static_cast<size_t>(from.height()));
+    } else {
+        pixels = std::move(scaled);
+    }
     multiplyTint(pixels, fill);
     m_bakedPixels = std::move(pixels);
     return m_bakedPixels.empty() ? nullptr : &m_bakedPixels;

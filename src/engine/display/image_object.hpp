@@ -5,7 +5,9 @@
 // An image with a fill effect is rasterised on the CPU instead, once: the file at the object's
 // pixel size, the effect applied, the fill colour multiplied in. The object owns that bitmap and
 // the texture made of it, and makes them again only when the effect, the fill, the size or the
-// source part changes (or invalidateEffect() is called). A canvas stamps the same pixels.
+// source part changes (or invalidateEffect() is called). A canvas stamps the same pixels. The
+// file comes decoded from the tree's bounded cache, and the buffer of those pixels from the
+// tree's pool and back to it when they go, so rebuilding a cover decodes and faults in nothing.
 #pragma once
 
 #include <filesystem>
@@ -22,6 +24,8 @@ namespace engine {
 class ImageObject : public DisplayObject {
   public:
     explicit ImageObject(DisplayTree& tree) : DisplayObject(tree) {}
+    // Gives the rasterised pixels' buffer to the tree's pool.
+    ~ImageObject() override;
     std::string imagePath;                       // as asked for (relative to its base directory)
     std::filesystem::path resolvedFile;          // the file actually loaded ("@2x" when chosen)
     double naturalWidth = 0, naturalHeight = 0;  // content units

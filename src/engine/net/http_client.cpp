@@ -106,6 +106,10 @@ bool HttpClient::hasNetwork() const {
     return m_transport->hasNetwork();
 }
 
+bool HttpClient::canReach(std::string_view url) const {
+    return isLoopbackUrl(url) || hasNetwork();
+}
+
 size_t HttpClient::pendingCount() const {
     return m_pending.size();
 }

@@ -106,6 +106,9 @@ class HttpClient {
                        HttpProgress progress = {});
     void cancel(RequestId id);  // no completion afterwards; an unknown or finished id is ignored
     bool hasNetwork() const;
+    // Whether a request to url can go out: a loopback host (127.x, ::1, localhost) needs no
+    // network interface, anything else needs hasNetwork().
+    bool canReach(std::string_view url) const;
     // Requests started and neither completed, cancelled nor dropped with their owner.
     size_t pendingCount() const;
 

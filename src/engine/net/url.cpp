@@ -60,4 +60,21 @@ std::string urlForLog(std::string_view url) {
     return std::string(url.substr(0, url.find_first_of("?#")));
 }
 
+bool isLoopbackUrl(std::string_view url) {
+    size_t start = url.find("://");
+    if (start == std::string_view::npos) return false;
+    start += 3;
+    std::string_view rest = url.substr(start);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (size_t at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+    std::string_view host;
+    if (!rest.empty() && rest.front() == '[') {
+        host = rest.substr(0, rest.find(']') + 1);
+    } else {
+        host = rest.substr(0, rest.find(':'));
+    }
+    const bool dotted = !host.empty() && host.find_first_not_of("0123456789.") == std::string_view::npos;
+    return host == "localhost" || host == "[::1]" || (dotted && host.substr(0, 4) == "127.");
+}
+
 }  // namespace engine

@@ -23,4 +23,7 @@ std::string stripFragment(std::string_view url);
 // can carry keys.
 std::string urlForLog(std::string_view url);
 
+// Whether the URL's host is a loopback address: "localhost", 127.x.x.x or [::1].
+bool isLoopbackUrl(std::string_view url);
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "foundation/audio/sound.hpp"
 #include "game/content/rewards_config.hpp"
 #include "game/game_services.hpp"
+#include "game/scratch/scratch_completion.hpp"
 #include "game/scratch/scratch_particle_effect.hpp"
 
 namespace game {
@@ -30,7 +31,8 @@ Manager::Manager(ScratchParts parts)
     : m_ctx(parts),
       m_kit(std::make_unique<engine::ParticleKit>(parts.engine, parts.rng)),
       m_scope(parts.engine),
-      m_particleSettings(ScratchParticleEffect::particleSettings()) {
+      m_particleSettings(ScratchParticleEffect::particleSettings()),
+      m_completion(std::make_unique<ScratchCompletion>(*this)) {
     m_touchObserver =
         m_ctx.engine.touch().observers().add([this](const engine::TouchEvent& e) { observeTouch(e); });
 }
@@ -222,8 +224,7 @@ bool Manager::onScratchBoxTouch(size_t index, const engine::TouchEvent& event) {
 }
 
 void Manager::onScratchCompleted() {
-    stopScratchLoop();
-    if (m_cover) m_coverFade = m_scope.transitionTo(*m_cover, {.time = kCoverFadeMs, .alpha = 0});
+    m_completion->onScratchCompleted();
 }
 
 void Manager::removeCover() {
@@ -235,6 +236,9 @@ void Manager::removeCover() {
 }
 
 void Manager::clearScratch() {
+    // First, so no voice, zoom or reward of the last completion reaches the fresh picture; this
+    // also removes the title.
+    m_completion->cancel();
     removeCover();
     for (auto it = m_cells.rbegin(); it != m_cells.rend(); ++it) {
         it->listener.reset();

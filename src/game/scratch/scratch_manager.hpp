@@ -46,6 +46,7 @@ class Sound;
 namespace game {
 
 struct GameServices;
+class ScratchCompletion;
 
 // The parts of the app the engine uses; all outlive it. audio, sound and analytics may be null:
 // then it plays, stops and reports nothing.
@@ -142,8 +143,13 @@ class Manager {
     engine::SoundHandle spraySound() const { return m_spraySound; }
     engine::SoundHandle scratchCompletedSoundId() const { return m_completedSound; }
     size_t loadedSoundCount() const { return m_sounds.size(); }
+    // The completion and reward sequence; its pending steps end with every clearing.
+    ScratchCompletion& completion() { return *m_completion; }
 
   private:
+    // The second half of the engine: it reads and drives the picture, cover, kit and sounds.
+    friend class ScratchCompletion;
+
     struct Cell {
         engine::RectObject* rect = nullptr;
         engine::Subscription listener;
@@ -188,6 +194,7 @@ class Manager {
     int64_t m_loopTouch = 0;
     // Each loop's number: a late completion of a stopped loop leaves a newer one alone.
     uint64_t m_loopSerial = 0;
+    std::unique_ptr<ScratchCompletion> m_completion;
 };
 
 }  // namespace game

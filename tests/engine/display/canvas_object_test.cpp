@@ -2,11 +2,17 @@
 // effects and tints, groups, refusals, and what drawing uploads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "canvas_rig.hpp"
 #include "engine/display/canvas_object.hpp"
 #include "engine/display/draw_context.hpp"
+#include "engine/display/picture_cache.hpp"
 
 namespace {
 
@@ -277,3 +283,110 @@ TEST(CanvasObjectTest, AnImageWithAnEffectDrawsItsFilteredPixelsMadeOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture big enough that its buffers are recycled (above BitmapPool::kMinBytes).
+constexpr int kBigWidth = 320, kBigHeight = 240;
+
+Rgba speckled(int x, int y) {
+    return {static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 5 + (x >> 2)),
+            static_cast<uint8_t>((x ^ y) * 3), 255};
+}
+
+}  // namespace
+
+// A restart builds the same cover again: a new canvas, the picture filtered and stamped, both
+// gone at the next fixed point. The picture is decoded once, the buffers come round, nothing
+// grows, and every build gives the bytes the filter gives the decoded file.
+TEST(CanvasObjectTest, RebuildingACoverDecodesOnceKeepsMemoryFlatAndGivesTheSameBytes) {
+    using Kind = engine::FillEffect::Kind;
+    CanvasRig rig(1, 200, 120);
+    rig.writePicture("big.png", kBigWidth, kBigHeight, speckled);
+    auto& tree = rig.tree();
+    const std::optional<engine::FillEffect> kEffects[] = {
+        engine::FillEffect{.kind = Kind::Grayscale}, engine::FillEffect{.kind = Kind::Invert},
+        engine::FillEffect{.kind = Kind::Swirl, .intensity = 0.4}, std::nullopt};
+    auto file = tree.resolveImage(rig.tree().storage()->pathFor("big.png", BaseDir::Temporary));
+    std::optional<engine::Bitmap> decoded = rig.backend().decodeImage(file);
+    ASSERT_TRUE(decoded);
+    const engine::Color kTint{0.3f, 0.6f, 0.9f, 1};
+    struct Counts {
+        size_t objects, decodes, pictures, buffers, bufferBytes, textures;
+        bool operator==(const Counts&) const = default;
+    };
+    auto counts = [&] {
+        return Counts{
+            tree.liveCount(),         tree.decodedImages().decodeCount(), tree.decodedImages().size(),
+            tree.bitmapPool().size(), tree.bitmapPool().bytes(),          rig.backend().liveTextureCount()};
+    };
+    std::optional<Counts> settled;
+    for (int round = 0; round < 6; ++round)
+        for (const auto& effect : kEffects) {
+            SCOPED_TRACE(std::to_string(round) + " " +
+                         std::string(effect ? engine::fillEffectName(effect->kind) : "tint"));
+            auto* canvas = tree.newCanvas(nullptr, kBigWidth, kBigHeight);
+            auto* layer = rig.image("big.png");
+            ASSERT_TRUE(layer);
+            layer->fillEffect = effect;
+            if (!effect) layer->fill = kTint;
+            ASSERT_TRUE(canvas->stamp(*layer));
+            engine::Bitmap want = effect ? engine::applyFillEffect(*decoded, *effect) : decoded->copy();
+            if (!effect) engine::multiplyTint(want, kTint);
+            int differ = 0;
+            for (int y = 0; y < kBigHeight; ++y)
+                for (int x = 0; x < kBigWidth; ++x) {
+                    const uint8_t* p = want.row(y) + x * 4;
+                    if (canvas->pixelAt(x, y) != Rgba{p[0], p[1], p[2], p[3]}) ++differ;
+                }
+            EXPECT_EQ(differ, 0);
+            layer->removeSelf();
+            canvas->removeSelf();
+            tree.collectGarbage();
+            // After the first round every buffer a build needs is in the pool.
+            if (round == 1 && !settled) settled = counts();
+            if (round > 1) {
+                EXPECT_EQ(counts(), *settled);
+            }
+        }
+    EXPECT_EQ(tree.decodedImages().decodeCount(), 1u);
+    EXPECT_GE(tree.bitmapPool().size(), 2u);  // a canvas's and the filtered pixels'
+    EXPECT_LE(tree.bitmapPool().size(), engine::BitmapPool::kMaxBuffers);
+}
+
+TEST(CanvasObjectTest, DecodedPicturesAndFreedBuffersStayWithinTheirBounds) {
+    CanvasRig rig(1);
+    const size_t picture = size_t{kBigWidth} * kBigHeight * 4;
+    engine::DecodedImages cache(&rig.backend(), picture * 2);
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < 3; ++i) {
+        std::string name = "p" + std::to_string(i) + ".png";
+        rig.writePicture(name, kBigWidth, kBigHeight, speckled);
+        files.push_back(rig.tree().storage()->pathFor(name, BaseDir::Temporary));
+    }
+    for (const auto& f : files) ASSERT_TRUE(cache.get(f));
+    EXPECT_EQ(cache.size(), 2u);  // the first went for the third
+    EXPECT_LE(cache.bytes(), picture * 2);
+    ASSERT_TRUE(cache.get(files[2]));
+    EXPECT_EQ(cache.decodeCount(), 3u);
+    ASSERT_TRUE(cache.get(files[0]));
+    EXPECT_EQ(cache.decodeCount(), 4u);
+    EXPECT_EQ(cache.size(), 2u);
+    // A picture alone over the budget is still kept, by itself.
+    engine::DecodedImages small(&rig.backend(), 16);
+    ASSERT_TRUE(small.get(files[0]));
+    ASSERT_TRUE(small.get(files[0]));
+    EXPECT_EQ(small.decodeCount(), 1u);
+    EXPECT_FALSE(small.get(rig.tree().storage()->pathFor("missing.png", BaseDir::Temporary)));
+
+    engine::BitmapPool pool;
+    for (int i = 0; i < 10; ++i) pool.give(engine::Bitmap(kBigWidth, kBigHeight + i));
+    pool.give(engine::Bitmap(4, 4));  // too small to keep
+    EXPECT_EQ(pool.size(), engine::BitmapPool::kMaxBuffers);
+    // The smallest that fits, cleared.
+    engine::Bitmap b = pool.take(kBigWidth, kBigHeight + 6, engine::PixelLayout::Rgba);
+    EXPECT_EQ(b.height(), kBigHeight + 6);
+    EXPECT_EQ(pool.size(), engine::BitmapPool::kMaxBuffers - 1);
+    EXPECT_TRUE(
+        std::all_of(b.pixels(), b.pixels() + b.pitch() * b.height(), [](uint8_t v) { return v == 0; }));
+}

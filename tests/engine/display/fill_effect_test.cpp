@@ -3,7 +3,9 @@
 // bytes for the same input and seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,3 +289,69 @@ TEST(FillEffectTest, LinearWipeRampsAlphaAlongItsDirection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every byte from a fixed hash of its place: colours and alphas of all kinds, no pattern a
+// shortcut could lean on.
+Bitmap noise(engine::PixelLayout layout) {
+    Bitmap b(97, 61, layout);
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < static_cast<size_t>(b.pitch()) * static_cast<size_t>(b.height()); ++i) {
+        h = (h ^ static_cast<uint32_t>(i)) * 16777619u;
+        b.pixels()[i] = static_cast<uint8_t>(h >> 13);
+    }
+    return b;
+}
+
+uint64_t fingerprint(const Bitmap& b) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < static_cast<size_t>(b.pitch()) * static_cast<size_t>(b.height()); ++i)
+        h = (h ^ b.pixels()[i]) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+// The bytes each filter gave when it still made a new bitmap of a copy of its source (fingerprints
+// of the results then): filtering into a buffer that held something else must give them too.
+TEST(FillEffectTest, FiltersIntoAUsedBufferGiveTheBytesTheyAlwaysGave) {
+    const FillEffect kEffects[] = {
+        {.kind = Kind::Grayscale},
+        {.kind = Kind::Sepia, .intensity = 0.7},
+        {.kind = Kind::Invert},
+        {.kind = Kind::Swirl, .intensity = 0.4},
+        {.kind = Kind::Bulge, .intensity = 1.7},
+        {.kind = Kind::Crystallize, .numTiles = 9, .seed = 5},
+        {.kind = Kind::OpTile, .numPixels = 7, .angle = 0, .scale = 5},
+        {.kind = Kind::OpTile, .numPixels = 7, .angle = 30, .scale = 3},
+        {.kind = Kind::FrostedGlass, .seed = 3},
+        {.kind = Kind::LinearWipe, .direction = {1, 1}, .smoothness = 0.2, .progress = 0.5},
+    };
+    // Per layout: the effects in order, then the tint {0.3, 0.6, 0.9, 0.5}.
+    const uint64_t kRgba[] = {0x7859f6d34a68fc3full, 0xb16c42903181c036ull, 0x94c4547a50753dedull,
+                              0xe767e8ece91f2196ull, 0x1be0fa314c9310f5ull, 0xdc6320d61385ff30ull,
+                              0x84104560ad4d7516ull, 0x2169b3aaaf545f0eull, 0x120c380bd34c2ad8ull,
+                              0xce265c0147b3ed0bull, 0x31ccf3abdf1561a5ull};
+    const uint64_t kBgra[] = {0x020d9b93e908e38full, 0x55194a2bc3e14068ull, 0x94c4547a50753dedull,
+                              0xe767e8ece91f2196ull, 0x1be0fa314c9310f5ull, 0xdc6320d61385ff30ull,
+                              0x84104560ad4d7516ull, 0x2169b3aaaf545f0eull, 0x120c380bd34c2ad8ull,
+                              0xce265c0147b3ed0bull, 0x0ad272a3ca2c5540ull};
+    for (engine::PixelLayout layout : {engine::PixelLayout::Rgba, engine::PixelLayout::Bgra}) {
+        const uint64_t* want = layout == engine::PixelLayout::Rgba ? kRgba : kBgra;
+        const Bitmap src = noise(layout);
+        for (size_t i = 0; i < std::size(kEffects); ++i) {
+            SCOPED_TRACE(std::string(engine::fillEffectName(kEffects[i].kind)) + " #" + std::to_string(i));
+            EXPECT_EQ(fingerprint(engine::applyFillEffect(src, kEffects[i], 2)), want[i]);
+            Bitmap used = noise(layout == engine::PixelLayout::Rgba ? engine::PixelLayout::Bgra
+                                                                    : engine::PixelLayout::Rgba);
+            used = Bitmap(src.width(), src.height(), layout, used.takeStorage());
+            std::fill(used.pixels(), used.pixels() + used.pitch() * used.height(), uint8_t{0xa5});
+            engine::applyFillEffect(src, kEffects[i], 2, used);
+            EXPECT_EQ(fingerprint(used), want[i]);
+        }
+        Bitmap tinted = src.copy();
+        engine::multiplyTint(tinted, {0.3f, 0.6f, 0.9f, 0.5f});
+        EXPECT_EQ(fingerprint(tinted), want[std::size(kEffects)]);
+    }
+}

@@ -53,3 +53,23 @@ TEST(UrlFragment, StrippedAtTheFirstHashAndQueryLeftOutOfLogs) {
 }
 
 }  // namespace
+
+TEST(UrlLoopback, OnlyLoopbackHostsNeedNoNetwork) {
+    struct Case {
+        const char* url;
+        bool loopback;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/ez?x=1", true},
+        {"http://localhost/", true},
+        {"http://[::1]:99/p", true},
+        {"http://user@127.0.0.5/", true},
+        {"https://api.example.com/ez", false},
+        {"http://127.example.com/", false},
+        {"http://10.0.0.1/", false},
+        {"not a url", false},
+        {"http://evil.com/?h=127.0.0.1", false},
+        {"http://localhost.evil.com/", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::isLoopbackUrl(c.url), c.loopback) << c.url;
+}

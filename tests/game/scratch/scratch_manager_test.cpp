@@ -186,9 +186,11 @@ TEST_F(ManagerTest, TheLoopStopsWhenItsOwnTouchEndsAnywhere) {
 TEST_F(ManagerTest, ALongScratchLeavesNoObjectsTexturesOrSoundsBehind) {
     Manager& m = start();
     auto& renderer = engine().platform().renderer();
+    // Over the left half only: fewer than 85 cells, so the picture does not complete and its
+    // reward (a title, rising particles) does not count as growth.
     auto scratch = [&](int moves) {
         touch(TouchPhase::Began, 20, 20);
-        for (int i = 0; i < moves; ++i) touch(TouchPhase::Moved, 20 + (i * 13) % 530, 20 + (i * 7) % 280);
+        for (int i = 0; i < moves; ++i) touch(TouchPhase::Moved, 20 + (i * 13) % 300, 20 + (i * 7) % 280);
         touch(TouchPhase::Ended, 300, 300);
         // The sparks live 400 ms at most.
         fixture.advance(1000);
@@ -200,6 +202,7 @@ TEST_F(ManagerTest, ALongScratchLeavesNoObjectsTexturesOrSoundsBehind) {
     const int stampsBefore = m.stampCount();
     scratch(2000);
     EXPECT_GT(m.stampCount(), stampsBefore + 1000);
+    EXPECT_FALSE(m.completed());
     EXPECT_EQ(tree().liveCount(), objects);
     EXPECT_EQ(renderer.liveTextureCount(), textures);
     EXPECT_EQ(m.loadedSoundCount(), sounds);

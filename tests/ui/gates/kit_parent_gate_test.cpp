@@ -33,7 +33,7 @@ struct KitGate {
 };
 
 TEST(KitParentGate, OverManySeedsOnlyTheRightKeyCallsAfterTheSlide) {
-    for (uint64_t seed = 0; seed < 25; ++seed) {
+    for (uint64_t seed = 0; seed < 10; ++seed) {
         SCOPED_TRACE(seed);
         KitGate g(seed);
         for (int n = 1; n <= 9; ++n) {

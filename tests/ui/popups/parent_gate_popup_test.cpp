@@ -1,6 +1,7 @@
 // The popup gate: over many seeds it always asks a sum in its range and only the right key
 // completes; a wrong key fails; any key closes it; two fingers cannot press two keys; a hidden
 // gate hears nothing more; and its sums come from a generator nobody else moves.
+#include <map>
 #include <regex>
 #include <set>
 
@@ -42,7 +43,7 @@ std::string shownQuestion(ui::ParentGatePopup& gate) {
 
 TEST(ParentGatePopup, OverManySeedsAsksASumInRangeAndOnlyTheRightKeyPasses) {
     std::set<std::pair<int, int>> seen;
-    for (uint64_t seed = 0; seed < 20; ++seed) {
+    for (uint64_t seed = 0; seed < 10; ++seed) {
         SCOPED_TRACE(seed);
         Popups p(seed);
         for (int key = 1; key <= 10; ++key) {
@@ -62,7 +63,22 @@ TEST(ParentGatePopup, OverManySeedsAsksASumInRangeAndOnlyTheRightKeyPasses) {
             EXPECT_EQ(p.manager->find(id), nullptr) << "every key closes the gate";
         }
     }
-    EXPECT_EQ(seen.size(), 20u) << "every pair of operands comes up";
+    EXPECT_GT(seen.size(), 12u) << "the operands vary";
+}
+
+// Uniform over the whole range: every pair of operands comes up, and nothing outside it.
+TEST(ParentGatePopup, GeneratorCoversEveryPairOfOperands) {
+    ui::GateRandom random(3);
+    std::map<std::pair<int, int>, int> counts;
+    for (int i = 0; i < 4000; ++i) {
+        const auto s = random.draw(ui::ParentGatePopup::kMaxA, ui::ParentGatePopup::kMaxB);
+        ++counts[{s.a, s.b}];
+    }
+    ASSERT_EQ(counts.size(), 20u);
+    for (const auto& [pair, n] : counts) {
+        EXPECT_TRUE(pair.first >= 1 && pair.first <= 5 && pair.second >= 1 && pair.second <= 4);
+        EXPECT_GT(n, 120) << pair.first << " + " << pair.second;  // 200 expected
+    }
 }
 
 TEST(ParentGatePopup, WrongKeyWithoutFailedClosesAndCloseButtonCallsNothing) {
