@@ -49,8 +49,8 @@ json houseRecord(const std::string& image) {
 class LevelSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // The analytics facade keeps its calls only for the analytics log.
-        if (!options.analyticsLog) options.analyticsLog = h.dataDir() / "analytics.jsonl";
+        // The facade keeps the screen views and events it is asked for only with its log on.
+        options.analyticsLog = h.dataDir() / "analytics.jsonl";
         g = h.launch(options);
         ASSERT_TRUE(g);
         g->ctx().audio->keepRecord(true);
