@@ -107,11 +107,15 @@ TEST_F(ScratchAcceptance, PackOneShowsItsPictureACoverOverItAndAHundredCells) {
     ASSERT_TRUE(manager().cover());
     EXPECT_EQ(manager().cover()->pixelAt(kW, kH)[3], 255) << "the cover hides the picture";
 
-    bool reported = false;
-    for (const auto& call : game->services().telemetry.analytics->calls())
+    bool reported = false, screenView = false;
+    for (const auto& call : game->services().telemetry.analytics->calls()) {
         reported =
             reported || (call.value("category", "") == "Game" && call.value("action", "") == "Level 1");
+        screenView = screenView || (call.value("call", "") == "scene" &&
+                                    call.value("name", "") == "Classes.Scenes.GameScene");
+    }
     EXPECT_TRUE(reported);
+    EXPECT_TRUE(screenView);
 }
 
 TEST_F(ScratchAcceptance, SeventyFourTapsOnDistinctCellsDoNotCompleteTheSeventyFifthDoes) {

@@ -24,7 +24,7 @@ Manager& GameScene::manager() {
 
 void GameScene::create(const nlohmann::json& params) {
     (void)params;
-    // The screen view is reported once the analytics facade takes screen views.
+    if (m_ctx.layers.analytics) m_ctx.layers.analytics->scene(std::string(kName));
     if (m_ctx.state) m_ctx.state->set("has_started_game", true, false);
 
     auto& tree = m_ctx.engine.display();

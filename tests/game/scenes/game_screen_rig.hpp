@@ -39,6 +39,7 @@ class GameScreenRig {
 
     explicit GameScreenRig(app::RunOptions options = {}) {
         options.audioLog = h.dataDir() / "audio.jsonl";
+        options.analyticsLog = h.dataDir() / "analytics.jsonl";
         if (!options.seed) options.seed = 7;
         g = h.launch(options);
         if (!g) return;
@@ -122,8 +123,8 @@ class GameScreenRig {
     // The analytics events of a category, as their actions, in order.
     std::vector<std::string> events(const std::string& category) {
         std::vector<std::string> out;
-        for (const auto& c : g->services().telemetry.analytics->calls)
-            if (c.value("op", "") == "event" && c.value("category", "") == category)
+        for (const auto& c : g->services().telemetry.analytics->calls())
+            if (c.value("call", "") == "event" && c.value("category", "") == category)
                 out.push_back(c.value("action", ""));
         return out;
     }
