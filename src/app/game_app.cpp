@@ -433,8 +433,17 @@ void GameApp::registerScenes() {
         return std::make_unique<game::SplashScene>(ctx, m_services.ui.kit.get());
     });
     scenes.registerScene(game::MenuScene::kName, [this, &ctx]() -> std::unique_ptr<engine::Scene> {
-        if (!m_services.ui.kit) return nullptr;
-        return std::make_unique<game::MenuScene>(ctx, *m_services.ui.kit);
+        auto& s = m_services;
+        if (!s.ui.kit) return nullptr;
+        if (!s.storeRating) s.storeRating = std::make_unique<game::menu::StandInStoreRating>(*m_logger);
+        if (!s.storeHosts) s.storeHosts = game::menu::readStoreHosts(ctx.settings->table(), *m_logger);
+        return std::make_unique<game::MenuScene>(ctx, game::MenuParts{.game = s.game,
+                                                                      .kit = *s.ui.kit,
+                                                                      .popups = s.ui.popupManager.get(),
+                                                                      .ads = s.ads.adsManager.get(),
+                                                                      .storeRating = *s.storeRating,
+                                                                      .hosts = *s.storeHosts,
+                                                                      .translation = s.ui.translation.get()});
     });
     scenes.registerScene(game::GameScene::kName,
                          [this, &ctx] { return std::make_unique<game::GameScene>(ctx, m_services.game); });

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "foundation/startup/stand_ins.hpp"
 #include "game/game_services.hpp"
+#include "game/menu/rate_flow.hpp"
+#include "game/menu/store_rating.hpp"
 #include "game/scenes/level_sounds.hpp"
 #include "telemetry/analytics.hpp"
 #include "telemetry/stathat.hpp"
@@ -28,6 +31,11 @@ struct Services {
     game::GameServices game;
     // The sounds the chooser plays past the sound module, loaded once for the run.
     game::LevelSounds levelSounds;
+    // The store's rating popup the menu's rate flow asks for on Apple; the desktop has no store.
+    std::unique_ptr<game::menu::StoreRating> storeRating;
+    // The store hosts of settings.json, read when the menu is first built (a missing one is
+    // said once, not at every visit).
+    std::optional<game::menu::StoreHosts> storeHosts;
     ui::UiServices ui;
     TelemetryServices telemetry;
     AdsServices ads;

@@ -151,7 +151,8 @@ TEST_F(LevelSceneTest, LaysOutTwentyThumbnailsInTwoRows) {
 
 TEST_F(LevelSceneTest, TheMenusPlayButtonOpensTheChooser) {
     g->engine().scenes().gotoScene(LevelScene::kMenuScene);
-    g->advance(kFrame);
+    // The menu's buttons take touches once they have faded in, 750 ms after it appears.
+    g->advance(800);
     ASSERT_EQ(current(), LevelScene::kMenuScene);
     tap(569.0 / 2, 160);
     EXPECT_EQ(current(), LevelScene::kName);

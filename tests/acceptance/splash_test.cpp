@@ -146,7 +146,8 @@ TEST(Splash, BackIsSwallowedUntilTheMenuHasAppearedThenAPhoneLeavesTheApp) {
 TEST(Menu, ThePlayButtonOpensTheChooserOnceWithAClick) {
     SplashRun r("iphone");
     ASSERT_TRUE(r.splash());
-    r.at(4800);
+    // The menu comes at 4700 and its buttons have faded in 750 ms later.
+    r.at(5500);
     ASSERT_EQ(r.current(), kMenu);
     auto& engine = r.game->engine();
     // The chooser is not this test's: a plain scene stands in for it.
@@ -166,9 +167,12 @@ TEST(Menu, ThePlayButtonOpensTheChooserOnceWithAClick) {
     // Touches arrive in screen coordinates; the stage sits at the screen's origin.
     const double x = screen.centerX + engine.display().stage().x,
                  y = screen.centerY + engine.display().stage().y;
+    const engine::ObjectId playId = play->handle();
     tap(x, y);
     EXPECT_EQ(r.current(), kChooser);
-    EXPECT_TRUE(play->pressed);
+    // The menu takes its buttons away as it hides: the same spot presses nothing more.
+    EXPECT_FALSE(engine.display().find(playId));
+    tap(x, y);
     int clicks = 0;
     for (const auto& e : static_cast<engine::RecordingAudio&>(*r.game->ctx().audio).eventsOf("play"))
         clicks += e.path == "Resource/Sounds/Clicks/click.mp3";

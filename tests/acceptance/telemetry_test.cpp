@@ -203,14 +203,18 @@ TEST_F(TelemetryTest, SessionHitsMarkEachPeriodOfUse) {
                                                     "UA-TEST-APP " + start, "UA-TEST-PROMO " + session,
                                                     "UA-TEST-PROMO " + start}));
     g->advance(5500);
+    // The menu has appeared by now and sent its screen view; the period's hits come after it.
+    ASSERT_TRUE(settle());
+    const size_t atSuspend = hits().size();
     g->engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationSuspend});
     ASSERT_TRUE(settle());
-    EXPECT_EQ(sorted(summary(5)),
+    EXPECT_EQ(sorted(summary(atSuspend)),
               (std::vector<std::string>{"UA-TEST-APP event Sessions/Session%20control/end/5",
                                         "UA-TEST-PROMO event Sessions/Session%20control/end/5"}));
+    const size_t atResume = hits().size();
     g->engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationResume});
     ASSERT_TRUE(settle());
-    EXPECT_EQ(sorted(summary(7)),
+    EXPECT_EQ(sorted(summary(atResume)),
               (std::vector<std::string>{"UA-TEST-APP " + start, "UA-TEST-PROMO " + start}));
     for (const auto& h : hits()) {
         if (field(h.body, "ec") == "Sessions") {

@@ -225,17 +225,27 @@ bool sameColour(uint32_t a, uint32_t b) {
     return true;
 }
 
+// A pixel of a differs when no pixel of b at its place or one pixel beside it has its colour:
+// the two renderers may put a turned picture's edge a pixel apart, and a layout fault moves
+// whole pictures much further than that.
 double differentShare(const Picture& a, const Picture& b) {
     if (a.width != b.width || a.height != b.height) return 1;
     size_t bad = 0;
-    for (size_t i = 0; i < a.rgb.size(); ++i)
-        for (int shift : {16, 8, 0}) {
-            int d =
-                static_cast<int>((a.rgb[i] >> shift) & 0xff) - static_cast<int>((b.rgb[i] >> shift) & 0xff);
-            if (std::abs(d) > kChannelTolerance) {
-                ++bad;
-                break;
-            }
+    const auto at = [&b](int x, int y) {
+        return b.rgb[static_cast<size_t>(y) * static_cast<size_t>(b.width) + static_cast<size_t>(x)];
+    };
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const uint32_t colour =
+                a.rgb[static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)];
+            bool matched = false;
+            for (int dy = -1; dy <= 1 && !matched; ++dy)
+                for (int dx = -1; dx <= 1 && !matched; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    matched =
+                        nx >= 0 && ny >= 0 && nx < b.width && ny < b.height && sameColour(colour, at(nx, ny));
+                }
+            bad += !matched;
         }
     return static_cast<double>(bad) / static_cast<double>(a.rgb.size());
 }
@@ -265,9 +275,10 @@ struct Stop {
 };
 constexpr Stop kStops[] = {{1200, 500}, {800, 900}};
 // The headless run resizes at the same point of the run as the window: once the menu is up (the
-// splash leads to it 4700 ms after it is entered, 500 ms after start), so both show a screen
-// that stands still, moved to the new screen origin.
-constexpr int kHeadlessResizeAt = 5400;
+// splash leads to it 4700 ms after it is entered, 500 ms after start) and its buttons have
+// faded in (750 ms after it appears), so both show a screen that stands still, moved to the new
+// screen origin.
+constexpr int kHeadlessResizeAt = 6100;
 
 class X11Session {
   public:
