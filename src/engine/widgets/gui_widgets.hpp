@@ -39,7 +39,7 @@ class GuiWidget : public Group {
     virtual void place(double cx, double cy, double w, double h) = 0;
 
   protected:
-    // The width the spec asks for, or nullopt for automatic.
+    // The width asked for, or nullopt for automatic.
     std::optional<double> specifiedWidth(double contentWidth) const;
 
   private:
