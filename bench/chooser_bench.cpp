@@ -11,8 +11,6 @@
 // benchmark. One output's worth of memcpy is the yardstick the figures are read against.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,6 +20,7 @@
 #include <string>
 
 #include "app/game_app.hpp"
+#include "bench_app.hpp"
 #include "game/scenes/level_scene.hpp"
 #include "headless_stage.hpp"
 
@@ -36,25 +35,11 @@ class EmptyScene final : public engine::Scene {};
 // The app on the chooser, on a data folder of its own.
 class ChooserApp {
   public:
-    ChooserApp()
-        : m_dir(std::filesystem::temp_directory_path() /
-                ("chooser-bench-" + std::to_string(::getpid()) + "-" + std::to_string(s_count++))) {
-        app::RunOptions options{
-            .headless = true, .resources = SCRATCH_RESOURCE_DIR, .dataDir = m_dir, .seed = 7};
-        std::string error;
-        m_game = app::GameApp::create(options, &error, [](const std::string&) {});
+    ChooserApp() : m_app("chooser-bench"), m_game(m_app.game()) {
         if (!m_game) return;
-        // Past start-up's own entry into the splash.
-        m_game->advance(1000);
         engine().scenes().registerScene(kEmptyScene, [] { return std::make_unique<EmptyScene>(); });
         engine().scenes().gotoScene(game::LevelScene::kName);
         m_game->advance(100);
-    }
-    ~ChooserApp() {
-        if (m_game) m_game->exit();
-        m_game.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
     ChooserApp(const ChooserApp&) = delete;
     ChooserApp& operator=(const ChooserApp&) = delete;
@@ -67,9 +52,8 @@ class ChooserApp {
     void frame() { m_game->advance(engine().frameMs()); }
 
   private:
-    static inline int s_count = 0;
-    std::filesystem::path m_dir;
-    std::unique_ptr<app::GameApp> m_game;
+    BenchApp m_app;
+    app::GameApp* m_game;
 };
 
 struct Counts {

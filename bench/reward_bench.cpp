@@ -12,14 +12,13 @@
 // One output's worth of memcpy at each scale is the yardstick the frames are read against.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/game_app.hpp"
+#include "bench_app.hpp"
 #include "foundation/persistence/state.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "game/scratch/scratch_completion.hpp"
@@ -33,15 +32,8 @@ constexpr int kFramesPerLoad = 20;
 // The app on the game screen with a pack, at a content scale, on a data folder of its own.
 class GameScreenApp {
   public:
-    GameScreenApp(int scale, int scratchId)
-        : m_dir(std::filesystem::temp_directory_path() /
-                ("reward-bench-" + std::to_string(::getpid()) + "-" + std::to_string(s_count++))) {
-        app::RunOptions options{
-            .headless = true, .resources = SCRATCH_RESOURCE_DIR, .dataDir = m_dir, .seed = 7};
-        std::string error;
-        m_game = app::GameApp::create(options, &error, [](const std::string&) {});
+    GameScreenApp(int scale, int scratchId) : m_app("reward-bench"), m_game(m_app.game()) {
         if (!m_game) return;
-        m_game->advance(1000);
         auto& e = m_game->engine();
         if (scale == 1) e.inject(engine::ResizeEvent{static_cast<int>(kW), static_cast<int>(kH)});
         m_game->advance(100);
@@ -50,12 +42,6 @@ class GameScreenApp {
         m_game->services().game.scratchId = scratchId;
         e.scenes().gotoScene(game::GameScene::kName);
         m_game->advance(100);
-    }
-    ~GameScreenApp() {
-        if (m_game) m_game->exit();
-        m_game.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     bool ok() const { return m_game && m_game->services().game.scratchEngine && scene(); }
@@ -77,9 +63,8 @@ class GameScreenApp {
     }
 
   private:
-    static inline int s_count = 0;
-    std::filesystem::path m_dir;
-    std::unique_ptr<app::GameApp> m_game;
+    BenchApp m_app;
+    app::GameApp* m_game;
 };
 
 // Two emitters of the bench's own throw the full load into the view at once: 15 of the rising

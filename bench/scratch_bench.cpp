@@ -10,14 +10,13 @@
 // One output's worth of memcpy is the yardstick a frame is read against.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/game_app.hpp"
+#include "bench_app.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "headless_stage.hpp"
 
@@ -28,24 +27,10 @@ constexpr int kOutputWidth = 1138, kOutputHeight = 640;
 // The app at the game screen with pack 1, on a data folder of its own.
 class ScratchApp {
   public:
-    ScratchApp()
-        : m_dir(std::filesystem::temp_directory_path() /
-                ("scratch-bench-" + std::to_string(::getpid()) + "-" + std::to_string(s_count++))) {
-        app::RunOptions options{
-            .headless = true, .resources = SCRATCH_RESOURCE_DIR, .dataDir = m_dir, .seed = 7};
-        std::string error;
-        m_game = app::GameApp::create(options, &error, [](const std::string&) {});
+    ScratchApp() : m_app("scratch-bench"), m_game(m_app.game()) {
         if (!m_game) return;
-        // Past start-up's own entry into the splash.
-        m_game->advance(1000);
         m_game->engine().scenes().gotoScene(game::GameScene::kName);
         m_game->advance(100);
-    }
-    ~ScratchApp() {
-        if (m_game) m_game->exit();
-        m_game.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     bool ok() const { return m_game && m_game->services().game.scratchEngine; }
@@ -55,9 +40,8 @@ class ScratchApp {
     void frame() { m_game->advance(engine().frameMs()); }
 
   private:
-    static inline int s_count = 0;
-    std::filesystem::path m_dir;
-    std::unique_ptr<app::GameApp> m_game;
+    BenchApp m_app;
+    app::GameApp* m_game;
 };
 
 // A stroke inside one cell: two points 12 units apart, so every move stamps.
