@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -71,6 +72,12 @@ class AdsService {
     virtual std::optional<nlohmann::json> showNativeAd(const std::string& provider) {
         (void)provider;
         return std::nullopt;
+    }
+    // Appends a record for every advertised app of the provider, in the provider's order, for
+    // a list of tiles; nothing when the ad layer has none.
+    virtual void showAllNativeAds(std::vector<nlohmann::json>& list, const std::string& provider) {
+        (void)list;
+        (void)provider;
     }
 };
 
