@@ -60,7 +60,9 @@ DailyFreeLevel::DailyFreeLevel(Env env, DailyFreeLevelDef def)
     });
 }
 
-DailyFreeLevel::~DailyFreeLevel() = default;
+DailyFreeLevel::~DailyFreeLevel() {
+    for (engine::RequestId id : m_requests) m_env.http.cancel(id);
+}
 
 std::optional<std::string> DailyFreeLevel::baseUrl() const {
     if (m_packageName.empty()) return std::nullopt;
@@ -182,13 +184,13 @@ void DailyFreeLevel::downloadImage(const std::string& fileName, const std::strin
         return;
     }
     const std::string relative = m_imagePath + fileName;
-    if (m_env.files.fileExist(std::nullopt, relative, engine::BaseDir::ApplicationSupport)) {
+    if (m_env.files.fileExist(m_imagePath, fileName, engine::BaseDir::ApplicationSupport)) {
         m_env.logger.debug(kChannel, "Not downloading", fileName);
         handleImageDownloaded(kind);
         return;
     }
     const std::string url = lowerCased(*baseUrl()) + fileName;
-    m_env.http.download(
+    m_requests.push_back(m_env.http.download(
         {.url = url}, m_env.storage.pathFor(relative, engine::BaseDir::ApplicationSupport),
         m_lifetime.token(), [this, fileName, url, kind](const engine::HttpResponse& response) {
             if (!succeeded(response)) {
@@ -196,7 +198,7 @@ void DailyFreeLevel::downloadImage(const std::string& fileName, const std::strin
                 return;
             }
             handleImageDownloaded(kind);
-        });
+        }));
 }
 
 void DailyFreeLevel::handleImageDownloaded(const std::string& kind) {

@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -112,6 +113,8 @@ class DailyFreeLevel {
     std::optional<nlohmann::json> m_pendingImage;
     bool m_downloadedImage = false, m_downloadedThumbnail = false;
     std::optional<nlohmann::json> m_imageData;
+    std::vector<engine::RequestId>
+        m_requests;  // cancelled when the instance goes (finished ones are ignored)
     engine::Subscription m_systemListener;
     engine::Lifetime m_lifetime;  // last: the downloads' owner goes first
 };

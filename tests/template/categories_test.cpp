@@ -15,8 +15,10 @@ using nlohmann::json;
 const json kConfig = {
     {"categories_base_dir", "images/levels/"},
     {"categories", {{"animals", {{"color", "#ff0000"}, {"count", 12}}}, {"cars", 3}}},
-    {"boards", {{{"items", 8}, {"3stars", 20}, {"2stars", 40}}, {{"items", 12}, {"3stars", 30}, {"2stars", 60}},
-                {{"items", 12}, {"3stars", 1}, {"2stars", 2}}}},
+    {"boards",
+     {{{"items", 8}, {"3stars", 20}, {"2stars", 40}},
+      {{"items", 12}, {"3stars", 30}, {"2stars", 60}},
+      {{"items", 12}, {"3stars", 1}, {"2stars", 2}}}},
     {"theme", {{"font", "Lilita"}}},
     {"speed", 2},
 };
@@ -57,7 +59,8 @@ TEST_F(CategoriesTest, AnswersFromTheConfiguration) {
     EXPECT_EQ(lines("[getCategoryValue: Returning 12]"), 1);
     EXPECT_EQ(lines("[WARNING: Category boats doesn't exist]"), 1);
 
-    EXPECT_EQ(categories.getBoardStarLevels(12), std::make_pair(json(30), json(60))) << "the first board of 12";
+    EXPECT_EQ(categories.getBoardStarLevels(12), std::make_pair(json(30), json(60)))
+        << "the first board of 12";
     EXPECT_EQ(categories.getBoardStarLevels(8), std::make_pair(json(20), json(40)));
     EXPECT_FALSE(categories.getBoardStarLevels(5));
 

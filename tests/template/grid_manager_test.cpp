@@ -83,8 +83,10 @@ TEST_F(GridManagerTest, RatioReducesOnlyOneSide) {
                           .widthToHeightRatio = c.ratio,
                           .cellSizeWidth = c.fixedWidth,
                           .cellSizeHeight = c.fixedHeight});
-        EXPECT_DOUBLE_EQ(grid.maxCellWidth(), c.wantWidth) << c.width << "x" << c.height << " ratio " << c.ratio;
-        EXPECT_DOUBLE_EQ(grid.maxCellHeight(), c.wantHeight) << c.width << "x" << c.height << " ratio " << c.ratio;
+        EXPECT_DOUBLE_EQ(grid.maxCellWidth(), c.wantWidth)
+            << c.width << "x" << c.height << " ratio " << c.ratio;
+        EXPECT_DOUBLE_EQ(grid.maxCellHeight(), c.wantHeight)
+            << c.width << "x" << c.height << " ratio " << c.ratio;
         EXPECT_DOUBLE_EQ(grid.widthBasedOnMaxWidth(), c.wantWidth);
         EXPECT_DOUBLE_EQ(grid.heightBasedOnMaxHeight(), c.wantHeight);
     }
@@ -97,9 +99,9 @@ TEST_F(GridManagerTest, AddedObjectsGoToTheirCellsAndFitItUntilTheGridIsFull) {
         double wantWidth, wantHeight;
     };
     const Case cases[] = {
-        {200, 100, 1, 87.5, 43.75},  // wider than a cell: as wide as the cell
-        {50, 100, 1, 43.75, 87.5},   // otherwise as high
-        {10, 10, 1, 87.5, 87.5},     // small objects grow
+        {200, 100, 1, 87.5, 43.75},    // wider than a cell: as wide as the cell
+        {50, 100, 1, 43.75, 87.5},     // otherwise as high
+        {10, 10, 1, 87.5, 87.5},       // small objects grow
         {200, 100, 2, 43.75, 21.875},  // the scale stays; the shown width is the cell's
     };
     std::vector<engine::RectObject*> placed;

@@ -22,13 +22,15 @@ class LevelsForPackagesTest : public ::testing::Test {
     LevelsForPackagesTest() { logger.setGlobalLogLevel(foundation::Logger::DUMP); }
 
     LevelsForPackages loader() {
-        return LevelsForPackages(fx.storage(), logger, [this](const std::string& id) -> std::optional<FileLocation> {
-            ++asked[id];
-            if (id == "cars" || id == "empty") return FileLocation{"assets/packages/" + id, engine::BaseDir::Resource};
-            if (id == "late") return FileLocation{"late", engine::BaseDir::Documents};
-            if (id == "climber") return FileLocation{"../outside", engine::BaseDir::Documents};
-            return std::nullopt;
-        });
+        return LevelsForPackages(
+            fx.storage(), logger, [this](const std::string& id) -> std::optional<FileLocation> {
+                ++asked[id];
+                if (id == "cars" || id == "empty")
+                    return FileLocation{"assets/packages/" + id, engine::BaseDir::Resource};
+                if (id == "late") return FileLocation{"late", engine::BaseDir::Documents};
+                if (id == "climber") return FileLocation{"../outside", engine::BaseDir::Documents};
+                return std::nullopt;
+            });
     }
     int lines(const std::string& text) const {
         int n = 0;

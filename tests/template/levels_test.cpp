@@ -27,8 +27,10 @@ json fiveLevels() {
                           {"reward", std::string("reward-") + c},
                           {"rewardType", "sticker"}});
     return {{"levels", levels},
-            {"difficulty", {{{"name", "easy"}, {"pieces", 16}}, {{"name", "mid"}, {"pieces", 36}},
-                            {{"name", "hard"}, {"pieces", 64}}}}};
+            {"difficulty",
+             {{{"name", "easy"}, {"pieces", 16}},
+              {{"name", "mid"}, {"pieces", 36}},
+              {{"name", "hard"}, {"pieces", 64}}}}};
 }
 
 const json kBundled = {{"id", "cars"}, {"bundled", true}};
@@ -46,7 +48,9 @@ class LevelsTest : public ::testing::Test {
         restart().init(fiveLevels(), package);
         return *levels;
     }
-    std::filesystem::path stateFile() const { return fx.dataDir() / "application-support" / Levels::kStateFile; }
+    std::filesystem::path stateFile() const {
+        return fx.dataDir() / "application-support" / Levels::kStateFile;
+    }
     json saved() const { return json::parse(std::ifstream(stateFile())); }
     void save(const json& state) const { std::ofstream(stateFile()) << state.dump(); }
     int lines(const std::string& text) const {
@@ -75,10 +79,16 @@ TEST_F(LevelsTest, InitGivesEveryRecordItsIdPathsAndScoresByTheKindOfPackage) {
     const Case cases[] = {
         {kBundled, "assets/packages/cars/levels/b.png", "resource", engine::BaseDir::Resource,
          FileLocation{"assets/packages/cars/background.jpg", engine::BaseDir::Resource}},
-        {{{"id", "cars"}, {"downloaded", true}}, "cars/levels/b.png", "documents", engine::BaseDir::Documents,
+        {{{"id", "cars"}, {"downloaded", true}},
+         "cars/levels/b.png",
+         "documents",
+         engine::BaseDir::Documents,
          FileLocation{"cars/background.jpg", engine::BaseDir::Documents}},
-        {{{"id", "cars"}, {"bundled", false}, {"downloaded", false}}, "assets/packages/cars/levels/b.png", nullptr,
-         std::nullopt, std::nullopt},
+        {{{"id", "cars"}, {"bundled", false}, {"downloaded", false}},
+         "assets/packages/cars/levels/b.png",
+         nullptr,
+         std::nullopt,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         auto& l = withFive(c.package);
@@ -156,8 +166,8 @@ TEST_F(LevelsTest, JigsawGamesTakeThePuzzleEnginesDifficultiesWithIds) {
     appSettings.init(json{{"app", {{"type", "jigsaw"}}}});
     puzzle = {{{"name", "small"}, {"pieces", 9}}, {{"name", "big"}, {"pieces", 25}}};
     auto& l = withFive();
-    EXPECT_EQ(l.getDifficulties("cars"),
-              (json{{{"name", "small"}, {"pieces", 9}, {"id", 1}}, {{"name", "big"}, {"pieces", 25}, {"id", 2}}}));
+    EXPECT_EQ(l.getDifficulties("cars"), (json{{{"name", "small"}, {"pieces", 9}, {"id", 1}},
+                                               {{"name", "big"}, {"pieces", 25}, {"id", 2}}}));
     EXPECT_EQ((*l.getLevels("cars"))[0]["score"], (json{{"9", 0}, {"25", 0}}));
     l.setCurrentDifficulty(25, "cars");
     EXPECT_EQ(l.getCurrentDifficultyValue("cars"), json(25));
@@ -230,9 +240,12 @@ TEST_F(LevelsTest, SavedValuesOfTheWrongKindLeaveTheStartValues) {
     const Case cases[] = {
         {"not JSON", "{\"cars\": ", 1, 5, ""},
         {"entry no object", R"({"cars": 3})", 1, 5, "is no object"},
-        {"level id a text", R"({"cars": {"currentLevel": "3"}})", 1, 5, "currentLevel of cars is no whole number"},
-        {"levels no list", R"({"cars": {"currentLevel": 2, "levels": {"a": 1}}})", 2, 5, "no list of records"},
-        {"levels with a number", R"({"cars": {"levels": [{"image": "x.png"}, 4]}})", 1, 5, "no list of records"},
+        {"level id a text", R"({"cars": {"currentLevel": "3"}})", 1, 5,
+         "currentLevel of cars is no whole number"},
+        {"levels no list", R"({"cars": {"currentLevel": 2, "levels": {"a": 1}}})", 2, 5,
+         "no list of records"},
+        {"levels with a number", R"({"cars": {"levels": [{"image": "x.png"}, 4]}})", 1, 5,
+         "no list of records"},
         {"records without ids", R"({"cars": {"levels": [{"image": "x.png"}, {"id": "z"}]}})", 1, 2, ""},
     };
     for (const Case& c : cases) {
