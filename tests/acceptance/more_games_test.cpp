@@ -6,6 +6,10 @@
 // the back button and key, and what entering reports.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,7 +65,7 @@ class HouseApps final : public foundation::AdsService {
 json app(int k, const std::string& title) {
     static const char* kPictures[] = {"sun.png", "wave.png", "leaf.png"};
     const std::string id = "com.example.app" + std::to_string(k);
-    return {{"image", std::string("more_games/") + kPictures[k % 3]},
+    return {{"image", std::string("more_games/") + kPictures[(k - 1) % 3]},
             {"button", "more_games/sun.png"},
             {"title", title},
             {"link", "market://details?id=" + id},
@@ -232,6 +236,43 @@ TEST(MoreGames, NoHouseAppsNoTiles) {
     EXPECT_TRUE(s->tiles().empty());
     EXPECT_FALSE(s->titleFit());
     EXPECT_EQ(s->list()->content().numChildren(), 0u);
+}
+
+// Drawn headless: the blue band above the list, a tile's picture from the documents folder. With
+// MORE_GAMES_SCREENSHOT set, the picture is also kept there.
+TEST(MoreGames, TheScreenDrawsItsHeaderAboveItsTiles) {
+    MoreGamesRun r("google-phone");
+    auto records = apps(6);
+    records[0]["title"] = "Sunny Day";
+    records[1]["title"] = "Ocean Waves";
+    records[2]["title"] = "Green Leaf";
+    ASSERT_TRUE(r.start(records));
+    const fs::path shot = r.h.dataDir() / "more_games.png";
+    ASSERT_TRUE(r.g->takeScreenshot(shot));
+    if (const char* keep = std::getenv("MORE_GAMES_SCREENSHOT"))
+        fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_TRUE(loaded);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_TRUE(rgba);
+    auto& engine = r.g->engine();
+    const auto pixel = [&](double x, double y) {
+        const int px = static_cast<int>((x - engine.screenOriginX()) * engine.pixelScale());
+        const int py = static_cast<int>((y - engine.screenOriginY()) * engine.pixelScale());
+        const auto* p = static_cast<const Uint8*>(rgba->pixels) + py * rgba->pitch + px * 4;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const double w = r.g->ctx().screen.w;
+    const auto near = [](std::vector<int> got, std::vector<int> want) {
+        for (size_t k = 0; k < 3; ++k)
+            if (std::abs(got[k] - want[k]) > 6) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(pixel(w - 10, 10), {0x03, 0xA9, 0xF4})) << "the header's blue";
+    // The first tile's picture: the sun's middle, under the list's top at 50.
+    EXPECT_TRUE(near(pixel(20 + 10 + 97.25 / 2, 50 + 10 + 10 + 97.25 / 2), {255, 200, 40}));
+    SDL_FreeSurface(rgba);
 }
 
 // The gate on Apple devices only, whatever the switch says; elsewhere the web store page at
