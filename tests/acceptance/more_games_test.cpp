@@ -238,6 +238,25 @@ TEST(MoreGames, NoHouseAppsNoTiles) {
     EXPECT_EQ(s->list()->content().numChildren(), 0u);
 }
 
+// A picture that does not load leaves its tile a card and a title; an entry that is not a
+// record is left out with one line.
+TEST(MoreGames, BrokenRecordsListWhatTheyCan) {
+    MoreGamesRun r("google-phone");
+    auto records = apps(3);
+    records[0]["image"] = "more_games/missing.png";
+    records[1] = "not a record";
+    MoreGamesScene* s = r.start(records);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->tiles().size(), 2u);
+    EXPECT_EQ(s->tiles()[0]->numChildren(), 2u);
+    EXPECT_EQ(s->tiles()[0]->child(1)->kindName(), "embossedText");
+    EXPECT_DOUBLE_EQ(s->tiles()[1]->x, 157.25);
+    EXPECT_EQ(r.h.linesWith("a house app that is not a record is left out").size(), 1u);
+    r.tap(r.tileCentre(0));
+    EXPECT_EQ(r.urls(),
+              std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.example.app1"});
+}
+
 // Drawn headless: the blue band above the list, a tile's picture from the documents folder. With
 // MORE_GAMES_SCREENSHOT set, the picture is also kept there.
 TEST(MoreGames, TheScreenDrawsItsHeaderAboveItsTiles) {
