@@ -1,5 +1,6 @@
 #include "template/levels.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace tmpl {
@@ -191,8 +192,8 @@ void Levels::restoreSaved(Package& package, json saved, const std::string& id) {
         return;
     }
     if (auto levels = saved.find("levels"); levels != saved.end()) {
-        bool records = levels->is_array();
-        for (const json& record : records ? *levels : json::array()) records = records && record.is_object();
+        const bool records = levels->is_array() && std::all_of(levels->begin(), levels->end(),
+                                                               [](const json& r) { return r.is_object(); });
         if (!records) {
             m_ctx.logger.warning(kChannel,
                                  "The saved levels of " + id + " are no list of records and are not used");

@@ -79,8 +79,9 @@ class DailyFreeLevelTest : public ::testing::Test {
     testing_support::EngineFixture fx;
     std::vector<std::string> logged;
     foundation::Logger logger{[this](const std::string& text) { logged.push_back(text); }};
-    engine::FakeTransport* fake = new engine::FakeTransport;
-    engine::HttpClient http{fx.engine(), std::unique_ptr<engine::HttpTransport>(fake)};
+    std::unique_ptr<engine::FakeTransport> owned = std::make_unique<engine::FakeTransport>();
+    engine::FakeTransport* fake = owned.get();  // the client owns it from here on
+    engine::HttpClient http{fx.engine(), std::move(owned)};
     foundation::FileHelper files{fx.storage(), logger};
     std::unique_ptr<DailyFreeLevel> daily;
 };
