@@ -94,6 +94,7 @@ TEST_F(HouseCatalogueTest, NoReadableCatalogueMeansNeverReady) {
     const Case cases[] = {
         {"no cache, download not json", "{\"general\":", "", "does not decode"},
         {"no cache, array", "[]", "", "is not a JSON object"},
+        {"nested too deep", std::string(100000, '['), "", "does not decode"},
         {"no general", noGeneral.dump(), "", "no general object"},
         {"hostile install button", badButton.dump(), "", "install_market is not a plain file name"},
         {"no links", noLinks.dump(), "", "no links object"},
