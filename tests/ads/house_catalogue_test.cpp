@@ -34,6 +34,37 @@ TEST_F(HouseCatalogueTest, DownloadsReadsAndCachesTheCatalogue) {
     EXPECT_EQ(tile(), "com.a");
 }
 
+TEST_F(HouseCatalogueTest, QueryAndStoreLinkFollowTheDevice) {
+    json c = catalogue({{"com.a", 5, true}});
+    c["links"]["suffix"] = "&r=";
+    c["apps"]["com.a"]["creatives"]["1x1"]["Experiment"] = "E";
+    struct Case {
+        const char* profile;
+        const char* language;
+        const char* query;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"google-phone", "DE", "m=google&p=1&pn=com.test.app&l=de&c=0",
+         "market://details?id=com.a&r=1x1_E_FOCUSED"},
+        {"iphone", "", "m=apple&p=1&pn=com.test.app&l=nil&c=0", "market://details?id=100&r="},
+        {"amazon-tablet", "en", "m=amazon&p=1&pn=com.test.app&l=en&c=0", "market://details?id=com.a"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.profile);
+        auto profile = *engine::DeviceProfile::builtIn(k.profile);
+        profile.locale.language = k.language;
+        newRun(profile);
+        const size_t before = server.requests().size();
+        buildAndSettle(c);
+        ASSERT_GT(server.requests().size(), before);
+        EXPECT_EQ(server.requests()[before].target, std::string("/house.php?") + k.query);
+        json record = json::object();
+        ASSERT_TRUE(house->showNativeAd(record)) << allLines();
+        EXPECT_EQ(record["link"], k.link);
+    }
+}
+
 TEST_F(HouseCatalogueTest, TheCacheServesWhenTheDownloadFailsAndSurvivesIt) {
     const json good = catalogue({{"com.cached", 1}});
     struct Case {

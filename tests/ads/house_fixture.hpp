@@ -101,12 +101,14 @@ class HouseFixture : public ::testing::Test {
     // Ends the provider and the state store (saved, as the app's exit does) and starts over on
     // the same data folder, posing as the device profile.
     void newRun(const std::string& profile = "simulator") {
+        newRun(*engine::DeviceProfile::builtIn(profile));
+    }
+    void newRun(const engine::DeviceProfile& profile) {
         house.reset();
         if (ctx && ctx->state) (void)ctx->state->save();
         env.reset();
         ctx.reset();
-        ctx = std::make_unique<foundation::AppContext>(fx.engine(), fx.storage(), native,
-                                                       *engine::DeviceProfile::builtIn(profile), logger);
+        ctx = std::make_unique<foundation::AppContext>(fx.engine(), fx.storage(), native, profile, logger);
         ctx->print = [](const std::string&) {};
         ctx->settings = std::make_unique<foundation::Settings>(fx.storage(), logger);
         ctx->state = std::make_unique<foundation::StateStore>(fx.engine(), fx.storage(), logger, ctx->rng);
