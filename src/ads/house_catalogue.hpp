@@ -3,7 +3,7 @@
 // values. Reading never throws and never half-succeeds.
 //
 // How it fails: text that is not JSON, too big, nested too deep, or that lacks (or mistypes) a
-// part the whole catalogue needs (general, graphics with a plain install_market, links with a
+// piece the whole catalogue needs (general, graphics with a plain install_market, links with a
 // text base) gives no catalogue and one reason. An app that is broken on its own (not an
 // object, Package not its key, Ranking not a number, no usable "1x1" creative) is passed over
 // with one note; so is a further creative or a shared graphic whose name is not a plain file

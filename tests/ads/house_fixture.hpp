@@ -47,7 +47,7 @@ inline std::vector<std::string> filesIn(const fs::path& dir) {
     return out;
 }
 
-struct AppSpec {
+struct AppEntry {
     std::string package;
     double ranking;
     bool focused = false;
@@ -66,7 +66,7 @@ class HouseFixture : public ::testing::Test {
     ~HouseFixture() override { house.reset(); }
 
     // A catalogue of the apps, each with a "1x1" creative named after it.
-    json catalogue(const std::vector<AppSpec>& apps, double changed = 1) const {
+    json catalogue(const std::vector<AppEntry>& apps, double changed = 1) const {
         json out = {
             {"general",
              {{"Changed", changed},
