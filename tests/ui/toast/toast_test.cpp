@@ -71,6 +71,19 @@ TEST(Toast, LooksLikeADarkBandWithTheTextCentredInWhite) {
     EXPECT_DOUBLE_EQ(bandMiddle.y, -kBand / 2);  // hanging just above the screen
 }
 
+// The smaller band of the reduced layout: a tenth of the height, hanging just as high.
+TEST(Toast, TheReducedBandIsATenthOfTheHeight) {
+    Toasts t;
+    ui::ToastMessage m({.engine = t.engine(), .screen = t.screen, .font = "DejaVuSans", .reduceSize = true},
+                       "small");
+    ASSERT_TRUE(m.bg());
+    EXPECT_DOUBLE_EQ(m.bg()->height, 32);
+    EXPECT_DOUBLE_EQ(middleOf(*m.bg()).y, -16);
+    m.showDialogue();
+    t.fx.advance(600);
+    EXPECT_DOUBLE_EQ(middleOf(*m.bg()).y, 16);
+}
+
 // Sampled at frame times: hidden above the screen at first, wholly in from 500 ms to 2000 ms,
 // sliding out after that and gone by 2500 ms (a slide starts at the frame after its call).
 TEST(Toast, SlidesInStaysTwoSecondsSlidesOutAndIsRemoved) {
