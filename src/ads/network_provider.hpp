@@ -14,9 +14,6 @@
 namespace ads {
 
 class NetworkProvider : public AdsBase {
-  public:
-    AdNetworkSdk& sdk() { return *m_sdk; }
-
   protected:
     NetworkProvider(std::string type, const ProviderCallbacks& callbacks, ProviderEnv& env,
                     std::unique_ptr<AdNetworkSdk> sdk)
