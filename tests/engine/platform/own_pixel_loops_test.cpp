@@ -244,8 +244,9 @@ TEST_F(OwnPixelLoopsTest, TurnedDrawsPutEveryPixelWithinAPixelOfSdls) {
 }
 
 // The loops and SDL take turns within a frame (SDL fills and triangles between textures), on
-// the surface and on a target of another size, frame after frame: what each draws lands in
-// the order drawn, and what the loops drew survives into the frame read back.
+// the surface and on a target of another size, frame after frame, the clearing left out or not:
+// what each draws lands in the order drawn, and what the loops drew survives into the frame
+// read back.
 TEST_F(OwnPixelLoopsTest, FramesMixingTheLoopsAndSdlKeepTheirOrder) {
     engine::Texture bands = backend->createTexture(regions(60, 40));
     engine::Texture opaque = backend->createTexture(picture(64, 48));
@@ -253,6 +254,8 @@ TEST_F(OwnPixelLoopsTest, FramesMixingTheLoopsAndSdlKeepTheirOrder) {
     auto mixed = [&](bool ownLoops, int step) {
         backend->setOwnPixelLoops(ownLoops);
         backend->beginFrame({0.1f, 0.1f, 0.1f, 1});
+        // A picture over the whole output stands in for the clearing; one over a part does not.
+        drawOne(*backend, {&opaque, 80, 80, step ? 240.0 : 150.0, 200});
         drawOne(*backend, {&opaque, 40.0 + step, 40, 64, 48});
         drawOne(*backend, {nullptr, 50, 50, 30, 30, 0, {0.1f, 0.9f, 0.2f, 0.5f}});
         drawOne(*backend, {&bands, 60, 60.0 - step, 60, 40, 0, {1, 1, 1, 0.7f}});

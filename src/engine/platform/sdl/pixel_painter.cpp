@@ -62,6 +62,16 @@ inline uint32_t apply(uint32_t d, uint32_t s, const Tint& t) {
     return add(d, colour, a);
 }
 
+// A source pixel with its colour tinted and its own alpha, for blendSpan.
+template <bool kTinted>
+inline uint32_t tintedPixel(uint32_t s, const Tint& t) {
+    if constexpr (!kTinted) return s;
+    return (s & 0xff000000u) | tinted(s, t);
+}
+
+// Pixels sampled into a buffer this long before they are blended together.
+constexpr int kGather = 64;
+
 // The part of r inside clip.
 IntRect intersect(IntRect r, IntRect clip) {
     const long long x0 = std::max(r.x, clip.x), y0 = std::max(r.y, clip.y);
@@ -86,6 +96,7 @@ void blendSpan(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128), full = _mm_set1_epi16(255);
+    const __m128i opaque = _mm_set1_epi32(255);
     const __m128i opacity = _mm_set1_epi16(static_cast<short>(a));
     const __m128i colourWords = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
     const __m128i alphaWords = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
@@ -105,6 +116,10 @@ void blendSpan(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(sv, 24), zero);
         if (_mm_movemask_epi8(clear) == 0xffff) continue;  // nothing of these four shows
+        if (a == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(sv, 24), opaque)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);  // these four cover the output
+            continue;
+        }
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         const __m128i lo = two(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
         const __m128i hi = two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
@@ -128,30 +143,68 @@ void uprightRows(const Target& target, const Source& source, IntRect dst, IntRec
         }
         const uint32_t* s = rowOf(source, from);
         const int* c = cols + (area.x - dst.x);
+        if constexpr (op == Op::Blend) {
+            // Gathered (and tinted) a few at a time, then blended four at a time.
+            uint32_t gathered[kGather];
+            for (int i = 0; i < area.width; i += kGather) {
+                const int n = std::min(kGather, area.width - i);
+                for (int j = 0; j < n; ++j) gathered[j] = tintedPixel<kTinted>(s[c[i + j]], tint);
+                blendSpan(d + i, gathered, n, tint.a);
+            }
+            continue;
+        }
         for (int i = 0; i < area.width; ++i) d[i] = apply<op, kTinted>(d[i], s[c[i]], tint);
     }
+}
+
+// An opaque image copied nearly at its size (a background a hair larger than the screen):
+// runs of neighbouring source pixels copied whole, row by row. False when the runs are too
+// short to gain.
+bool copyRuns(const Target& target, const Source& source, IntRect dst, IntRect area, const int* cols,
+              const int* rows) {
+    struct Run {
+        int at, from, length;
+    };
+    thread_local std::vector<Run> runs;
+    runs.clear();
+    const int* c = cols + (area.x - dst.x);
+    for (int i = 0; i < area.width; ++i) {
+        if (!runs.empty() && c[i] == runs.back().from + runs.back().length)
+            ++runs.back().length;
+        else
+            runs.push_back({i, c[i], 1});
+        if (runs.size() * 8 > static_cast<size_t>(area.width)) return false;
+    }
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        uint32_t* d = rowOf(target, y) + area.x;
+        const uint32_t* s = rowOf(source, rows[y - dst.y]);
+        for (const Run& r : runs) std::memcpy(d + r.at, s + r.from, static_cast<size_t>(r.length) * 4);
+    }
+    return true;
 }
 
 template <Op op>
 void upright(const Target& target, const Source& source, IntRect dst, IntRect area, const int* cols,
              const int* rows, const Tint& tint) {
     const bool colourTinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    if (op == Op::Copy && !colourTinted && copyRuns(target, source, dst, area, cols, rows)) return;
     if (colourTinted)
         uprightRows<op, true>(target, source, dst, area, cols, rows, tint);
     else
         uprightRows<op, false>(target, source, dst, area, cols, rows, tint);
 }
 
-// Narrows [lo, hi) to the steps k at which 0 <= p0 + dp x k < limit.
-void within(int& lo, int& hi, double p0, double dp, double limit) {
-    if (std::abs(dp) < 1e-12) {
+// Narrows [lo, hi) to the steps k at which 0 <= p0 + dp x k < limit, and a step or two more
+// at each end, which the caller trims exactly; inv is 1 / dp, or 0 when dp is nothing.
+inline void within(int& lo, int& hi, double p0, double inv, double limit) {
+    if (inv == 0) {
         if (!(p0 >= 0 && p0 < limit)) hi = lo;
         return;
     }
-    double first = dp > 0 ? std::ceil(-p0 / dp) : std::floor((limit - p0) / dp) + 1;
-    double last = dp > 0 ? std::ceil((limit - p0) / dp) - 1 : std::floor(-p0 / dp);
-    lo = std::max(lo, static_cast<int>(std::clamp(first, -1.0, 1e9)));
-    hi = std::min(hi, static_cast<int>(std::clamp(last + 1, -1.0, 1e9)));
+    double a = -p0 * inv, b = (limit - p0) * inv;
+    if (a > b) std::swap(a, b);
+    lo = std::max(lo, static_cast<int>(std::clamp(a, -4.0, 1e9)) - 1);
+    hi = std::min(hi, static_cast<int>(std::clamp(b, -4.0, 1e9)) + 2);
 }
 
 template <Op op, bool kTinted>
@@ -164,13 +217,14 @@ void turnedRows(const Target& target, IntRect dst, IntRect area, double c, doubl
                stepY = static_cast<int64_t>(std::llround(-s * kOne));
     const int64_t endX = static_cast<int64_t>(w) << 16, endY = static_cast<int64_t>(h) << 16;
     auto inside = [&](int64_t fx, int64_t fy) { return fx >= 0 && fx < endX && fy >= 0 && fy < endY; };
+    const double invX = std::abs(c) < 1e-12 ? 0 : 1 / c, invY = std::abs(s) < 1e-12 ? 0 : -1 / s;
     for (int y = area.y; y < area.y + area.height; ++y) {
         // Each output pixel takes the stretched image's pixel under its centre, turned back.
         const double dy = y - dst.y + 0.5 - halfH, dx = area.x - dst.x + 0.5 - halfW;
         const double sx0 = c * dx + s * dy + halfW, sy0 = -s * dx + c * dy + halfH;
         int lo = 0, hi = area.width;
-        within(lo, hi, sx0, c, w);
-        within(lo, hi, sy0, -s, h);
+        within(lo, hi, sx0, invX, w);
+        within(lo, hi, sy0, invY, h);
         if (hi <= lo) continue;
         const auto fx0 = static_cast<int64_t>(std::floor(sx0 * kOne)),
                    fy0 = static_cast<int64_t>(std::floor(sy0 * kOne));
@@ -180,6 +234,16 @@ void turnedRows(const Target& target, IntRect dst, IntRect area, double c, doubl
         while (hi > lo && !inside(fx0 + stepX * (hi - 1), fy0 + stepY * (hi - 1))) --hi;
         int64_t fx = fx0 + stepX * lo, fy = fy0 + stepY * lo;
         uint32_t* d = rowOf(target, y) + area.x;
+        if constexpr (op == Op::Blend) {
+            uint32_t gathered[kGather];
+            for (int k = lo; k < hi; k += kGather) {
+                const int n = std::min(kGather, hi - k);
+                for (int j = 0; j < n; ++j, fx += stepX, fy += stepY)
+                    gathered[j] = tintedPixel<kTinted>(rows[fy >> 16][cols[fx >> 16]], tint);
+                blendSpan(d + k, gathered, n, tint.a);
+            }
+            continue;
+        }
         for (int k = lo; k < hi; ++k, fx += stepX, fy += stepY)
             d[k] = apply<op, kTinted>(d[k], rows[fy >> 16][cols[fx >> 16]], tint);
     }

@@ -57,7 +57,7 @@ void SdlSoftwareOutput::drop(TextureId id) {
     m_textures.erase(id);
 }
 
-paint::Target SdlSoftwareOutput::output(bool overwrite) {
+paint::Target SdlSoftwareOutput::output(bool covered) {
     // SDL's queued draws land first, in order.
     SDL_RenderFlush(m_renderer);
     paint::Target t;
@@ -72,23 +72,38 @@ paint::Target SdlSoftwareOutput::output(bool overwrite) {
     if (!m_target) {
         t.pixels = static_cast<uint32_t*>(m_surface->pixels);
         t.pitch = m_surface->pitch / 4;
-        return t;
+    } else {
+        targetCopy(t);
     }
+    if (m_pendingClear) {
+        if (!covered) {
+            for (int y = 0; y < m_height; ++y) {
+                uint32_t* row = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch;
+                std::fill(row, row + m_width, *m_pendingClear);
+            }
+        }
+        m_pendingClear.reset();
+    }
+    return t;
+}
+
+void SdlSoftwareOutput::targetCopy(paint::Target& t) {
     const size_t count = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
     if (m_copy.size() != count) {
         m_copy.assign(count, 0);
         m_copyCurrent = false;
     }
-    if (!m_copyCurrent && !overwrite &&
+    // A frame about to be cleared needs nothing of the last.
+    if (!m_copyCurrent && !m_pendingClear &&
         SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_copy.data(), m_width * 4) != 0)
         std::fill(m_copy.begin(), m_copy.end(), 0u);  // nothing better to draw over
     m_copyCurrent = m_copyAhead = true;
     t.pixels = m_copy.data();
     t.pitch = m_width;
-    return t;
 }
 
 void SdlSoftwareOutput::beforeSdl() {
+    if (m_pendingClear) (void)output();
     if (!m_target) return;
     if (m_copyAhead) SDL_UpdateTexture(m_target, nullptr, m_copy.data(), m_width * 4);
     m_copyAhead = false;
@@ -96,14 +111,8 @@ void SdlSoftwareOutput::beforeSdl() {
 }
 
 void SdlSoftwareOutput::clear(uint32_t argb) {
-    const std::optional<IntRect> clip = m_clip;
-    m_clip.reset();
-    paint::Target t = output(true);
-    m_clip = clip;
-    for (int y = 0; y < m_height; ++y) {
-        uint32_t* row = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch;
-        std::fill(row, row + m_width, argb);
-    }
+    // Left to the first draw: a picture that covers the whole output replaces the clearing.
+    m_pendingClear = argb;
 }
 
 bool SdlSoftwareOutput::drawTexture(TextureId id, IntRect part, IntRect dst, double degrees, paint::Tint tint,
@@ -119,7 +128,12 @@ bool SdlSoftwareOutput::drawTexture(TextureId id, IntRect part, IntRect dst, dou
     if (op == paint::Op::Blend && opaque && tint.a == 255) op = paint::Op::Copy;
     const paint::Source source{p.argb.data(), p.width, part};
     if (dst.width <= 0 || dst.height <= 0) return true;  // nothing shows
-    const paint::Target target = output();
+    const bool covers =
+        op == paint::Op::Copy && degrees == 0 && dst.x <= 0 && dst.y <= 0 && dst.x + dst.width >= m_width &&
+        dst.y + dst.height >= m_height &&
+        (!m_clip || (m_clip->x <= 0 && m_clip->y <= 0 && m_clip->x + m_clip->width >= m_width &&
+                     m_clip->y + m_clip->height >= m_height));
+    const paint::Target target = output(covers);
     if (degrees == 0)
         paint::drawUpright(target, source, dst, tint, op);
     else

@@ -59,15 +59,18 @@ class SdlSoftwareOutput {
         bool rgbaOrder = false;
         std::vector<uint32_t> argb;
     };
-    // The output for the loops, SDL's queue drawn into it first; `overwrite` spares reading
-    // back a target whose every pixel is about to be replaced.
-    paint::Target output(bool overwrite = false);
+    // The output for the loops, SDL's queue and any clearing drawn into it first; `covered`
+    // (the draw replaces every pixel) spares the clearing.
+    paint::Target output(bool covered = false);
+    // A target's pixels into m_copy, read back when SDL has drawn since.
+    void targetCopy(paint::Target& t);
 
     SDL_Renderer* m_renderer;
     SDL_Surface* m_surface;
     SDL_Texture* m_target = nullptr;
     int m_width = 0, m_height = 0;
     std::optional<IntRect> m_clip;
+    std::optional<uint32_t> m_pendingClear;
     std::unordered_map<TextureId, Pixels> m_textures;
     // A target's pixels while the loops draw: read back when SDL has drawn since, sent back
     // when the loops have.
