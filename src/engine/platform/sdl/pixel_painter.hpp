@@ -1,13 +1,14 @@
-// The software renderer's own pixel loops: a texture's pixels copied, blended or added into an
-// output of 32-bit ARGB pixels (0xAARRGGBB in a uint32_t), upright and stretched or turned. They draw what
-// SDL's software renderer draws for the same call, with its nearest sampling and its placement, within a unit
-// of rounding per channel, a few times faster: SDL blends a texture at an opacity pixel by pixel through a
-// general blitter and turns a texture by stretching it into one new surface and turning that into another at
-// every draw; these loops sample the source once per output pixel, skip clear source pixels four at a time,
-// and touch only the pixels inside the clip.
+// The headless renderer's own pixel loops: a texture's pixels copied, blended or added into an
+// output of 32-bit ARGB pixels (0xAARRGGBB in a uint32_t), upright and stretched, or turned.
+// They draw what SDL's software renderer draws for the same call, with its nearest sampling
+// and its placement, within a few units of rounding per channel (SDL rounds down at each of its
+// steps; these round once), and several times faster: SDL blends a texture at an opacity
+// through a general blitter, and turns one by stretching it into a new surface and turning
+// that into another at every draw. These sample the source once per output pixel, blend four
+// pixels at a time, pass over clear source pixels and touch nothing outside the clip.
 //
-// Plain functions over memory the caller owns; nothing is kept between calls. A call whose
-// rectangles are empty or miss the clip draws nothing.
+// Plain functions over memory the caller owns. A call whose rectangles are empty or miss the
+// clip draws nothing.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,9 @@ struct Source {
     IntRect part;
 };
 
-// How a source pixel meets the output: replaced (a picture without alpha), blended by its alpha
-// (source over) or added (its colour times its alpha, added and held at white).
+// How a source pixel meets the output: replaced (only for a source without alpha, drawn at full
+// opacity), blended by its alpha (source over) or added (its colour times its alpha, added and
+// held at white).
 enum class Op { Copy, Blend, Add };
 
 // The colour and opacity a texture is drawn with, 0..255: each source channel is multiplied by

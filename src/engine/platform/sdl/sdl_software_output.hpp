@@ -1,13 +1,14 @@
 // The headless software renderer's output drawn by our own loops (pixel_painter.hpp) where they
-// can: textures upright or turned, normal or added. SDL keeps what they
-// cannot (one-colour shapes, triangles, sheared or mirrored quads, multiply). SDL queues its draws, so before
-// the loops touch the output SDL's queue is run; the loops draw straight into the surface, or, when frames
-// are drawn into a target texture of another size, into a copy of it that goes back before SDL draws again
-// and before the frame is read.
+// can: textures upright or turned, normal or added. SDL keeps what they cannot: one-colour
+// shapes, triangles, sheared or mirrored quads, multiply. SDL queues its draws, so its queue is
+// run before the loops touch the output; the loops draw straight into the surface or, when
+// frames go to a target texture of another size, into a copy of it, which goes back before
+// SDL draws again and before the frame is shown or read. A frame's clearing waits for its first
+// draw, and is left out when that draw covers the whole output with an opaque picture.
 //
-// Owned by the render backend, which tells it about every texture's pixels (it keeps a copy of
-// each, in the output's format) and every draw SDL is about to make. A texture it holds no
-// pixels of, or a draw it does not do, is refused (false) and the caller has SDL draw it.
+// Owned by the render backend, which hands it a copy of every texture's pixels (kept here in
+// the output's format) and tells it before every draw of SDL's. A texture it holds no pixels
+// of, or a draw it does not do, is refused (false), and the caller has SDL draw it.
 #pragma once
 
 #include <cstdint>
