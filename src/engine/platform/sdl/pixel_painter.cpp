@@ -130,6 +130,45 @@ void blendSpan(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint
     for (; i < n; ++i) d[i] = apply<Op::Blend, false>(d[i], s[i], t);
 }
 
+// n source pixels added to n output pixels at opacity a, as apply<Add, false> does.
+void addSpan(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint32_t a) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i opacity = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i colourWords = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    auto div255x8 = [&](__m128i x) {
+        x = _mm_add_epi16(x, half);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    // Two pixels of 16-bit words: the colour times each pixel's own alpha times a; no alpha.
+    auto two = [&](__m128i sw) {
+        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, 0xff), 0xff);
+        alpha = div255x8(_mm_mullo_epi16(alpha, opacity));
+        return _mm_and_si128(div255x8(_mm_mullo_epi16(sw, alpha)), colourWords);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(sv, 24), zero);
+        if (_mm_movemask_epi8(clear) == 0xffff) continue;
+        const __m128i added =
+            _mm_packus_epi16(two(_mm_unpacklo_epi8(sv, zero)), two(_mm_unpackhi_epi8(sv, zero)));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(dv, added));
+    }
+#endif
+    const Tint t{255, 255, 255, a};
+    for (; i < n; ++i) d[i] = apply<Op::Add, false>(d[i], s[i], t);
+}
+
+template <Op op>
+inline void span(uint32_t* d, const uint32_t* s, int n, uint32_t a) {
+    if constexpr (op == Op::Add)
+        addSpan(d, s, n, a);
+    else
+        blendSpan(d, s, n, a);
+}
+
 template <Op op, bool kTinted>
 void uprightRows(const Target& target, const Source& source, IntRect dst, IntRect area, const int* cols,
                  const int* rows, const Tint& tint) {
@@ -143,13 +182,13 @@ void uprightRows(const Target& target, const Source& source, IntRect dst, IntRec
         }
         const uint32_t* s = rowOf(source, from);
         const int* c = cols + (area.x - dst.x);
-        if constexpr (op == Op::Blend) {
-            // Gathered (and tinted) a few at a time, then blended four at a time.
+        if constexpr (op != Op::Copy) {
+            // Gathered (and tinted) a few at a time, then blended or added four at a time.
             uint32_t gathered[kGather];
             for (int i = 0; i < area.width; i += kGather) {
                 const int n = std::min(kGather, area.width - i);
                 for (int j = 0; j < n; ++j) gathered[j] = tintedPixel<kTinted>(s[c[i + j]], tint);
-                blendSpan(d + i, gathered, n, tint.a);
+                span<op>(d + i, gathered, n, tint.a);
             }
             continue;
         }
@@ -234,13 +273,13 @@ void turnedRows(const Target& target, IntRect dst, IntRect area, double c, doubl
         while (hi > lo && !inside(fx0 + stepX * (hi - 1), fy0 + stepY * (hi - 1))) --hi;
         int64_t fx = fx0 + stepX * lo, fy = fy0 + stepY * lo;
         uint32_t* d = rowOf(target, y) + area.x;
-        if constexpr (op == Op::Blend) {
+        if constexpr (op != Op::Copy) {
             uint32_t gathered[kGather];
             for (int k = lo; k < hi; k += kGather) {
                 const int n = std::min(kGather, hi - k);
                 for (int j = 0; j < n; ++j, fx += stepX, fy += stepY)
                     gathered[j] = tintedPixel<kTinted>(rows[fy >> 16][cols[fx >> 16]], tint);
-                blendSpan(d + k, gathered, n, tint.a);
+                span<op>(d + k, gathered, n, tint.a);
             }
             continue;
         }
