@@ -32,7 +32,8 @@ void AdPopup::onChoice(int index) {
         if (m_def.dataPolicyUrl.empty())
             m_logger.warning(kChannel, "no data-policy page is set; there is nothing to open");
         else if (!m_native.openUrl(m_def.dataPolicyUrl))
-            m_logger.warning(kChannel, "the data-policy page " + m_def.dataPolicyUrl + " could not be opened");
+            m_logger.warning(kChannel,
+                             "the data-policy page " + m_def.dataPolicyUrl + " could not be opened");
     }
 }
 

@@ -17,19 +17,17 @@ using nlohmann::json;
 
 // The date of a consent is written in Swedish, whatever the player's language, so that every
 // record reads alike to the people who answer for it. The stream is given the locale rather
-// than the process: nothing else in the app changes how it writes dates.
-const std::locale& dateLocale() {
-    static const std::locale locale = [] {
-        for (const char* name : {"sv_SE.UTF-8", "sv_SE.utf8", "sv_SE"}) {
-            try {
-                return std::locale(name);
-            } catch (const std::runtime_error&) {
-                // not installed here; try the next spelling, then the C library's own form
-            }
+// than the process: nothing else in the app changes how it writes dates. Asked anew each time,
+// as answers are rare.
+std::locale dateLocale() {
+    for (const char* name : {"sv_SE.UTF-8", "sv_SE.utf8", "sv_SE"}) {
+        try {
+            return std::locale(name);
+        } catch (const std::runtime_error&) {
+            // not installed here; try the next spelling, then the C library's own form
         }
-        return std::locale::classic();
-    }();
-    return locale;
+    }
+    return std::locale::classic();
 }
 
 std::optional<ConsentLevel> levelOf(const json& value) {
@@ -121,8 +119,8 @@ json GDPRManager::toJson(const ConsentRecord& record) {
 ConsentRecord GDPRManager::fromJson(const json& file) const {
     ConsentRecord record;
     auto badField = [&](const char* key, const char* readAs) {
-        m_logger.warning(kChannel, std::string(kFile) + ": " + key + " holds " + file[key].dump() +
-                                       "; read as " + readAs);
+        m_logger.warning(
+            kChannel, std::string(kFile) + ": " + key + " holds " + file[key].dump() + "; read as " + readAs);
     };
     if (file.contains("consentLevel")) {
         if (auto level = levelOf(file["consentLevel"]))

@@ -21,10 +21,14 @@ TEST(GDPRManager, AreaTestReadsTheCountryAfterTheFirstThreeCharacters) {
         bool inArea;
         const char* line;
     } cases[] = {
-        {"sv_SE", true, "is_eu: SE true"},   {"en_GB", true, "is_eu: GB true"},
-        {"el_GR", true, "is_eu: GR true"},   {"de-at", true, "is_eu: AT true"},
-        {"nb_NO", true, "is_eu: NO true"},   {"en_US", false, "is_eu: US false"},
-        {"sv", false, "is_eu:  false"},      {"", false, "is_eu:  false"},
+        {"sv_SE", true, "is_eu: SE true"},
+        {"en_GB", true, "is_eu: GB true"},
+        {"el_GR", true, "is_eu: GR true"},
+        {"de-at", true, "is_eu: AT true"},
+        {"nb_NO", true, "is_eu: NO true"},
+        {"en_US", false, "is_eu: US false"},
+        {"sv", false, "is_eu:  false"},
+        {"", false, "is_eu:  false"},
         {"sr_Latn_RS", false, "is_eu: LATN_RS false"},
     };
     for (const auto& c : cases) {
@@ -45,7 +49,8 @@ TEST(GDPRManager, BeforeInitNothingIsSetOrWritten) {
 // Each row: the locale, gdpr.json before init ("" for none), the level init leaves, and the
 // file afterwards (null: left as it was), with the warnings of the store and of the storage.
 TEST(GDPRManager, InitTakesTheStartLevelThenTheFile) {
-    const json outsideWritten = {{"consentLevel", 3}, {"consentText", ""}, {"consentBtn0", ""}, {"consentBtn1", ""}};
+    const json outsideWritten = {
+        {"consentLevel", 3}, {"consentText", ""}, {"consentBtn0", ""}, {"consentBtn1", ""}};
     json insideWritten = outsideWritten;
     insideWritten["consentLevel"] = -1;
     struct Case {
@@ -79,10 +84,11 @@ TEST(GDPRManager, InitTakesTheStartLevelThenTheFile) {
         EXPECT_EQ(t.gdpr.getConsent(), c.level) << label;
         EXPECT_EQ(t.f.consent.level(), c.level) << label;  // the providers' view of it
         EXPECT_EQ(t.gdpr.haveConsent(), c.level >= ConsentLevel::Cookie) << label;
-        if (c.after.is_null())
+        if (c.after.is_null()) {
             EXPECT_EQ(t.text(), c.before) << label;
-        else
+        } else {
             EXPECT_EQ(t.json(), c.after) << label;
+        }
         EXPECT_EQ(t.f.linesWith("GDPR") - t.f.linesWith("is_eu:"), c.gdprWarnings) << label;
         EXPECT_EQ(t.storageLines(), c.storageLines) << label;
     }
@@ -112,7 +118,7 @@ TEST(GDPRManager, SetConsentRecordsDateAndTextsAndSavesThem) {
     EXPECT_TRUE(t.gdpr.setConsent(ConsentLevel::Cookie));
     EXPECT_TRUE(t.gdpr.haveConsent());
 
-    const json file = t.json();
+    json file = t.json();
     EXPECT_EQ(file["consentLevel"], 2);
     ASSERT_TRUE(file["consentDate"].is_string());
     const std::string date = file["consentDate"];
