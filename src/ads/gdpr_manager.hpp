@@ -54,7 +54,7 @@ class GDPRManager {
     // The device's country (the locale identifier after its first three characters, upper
     // case) is in the area; a debug line says which country and the answer.
     bool isEu() const;
-    // The country part of an identifier as the area test reads it: "" when there is none.
+    // The country of an identifier as the area test reads it: "" when there is none.
     static std::string countryOf(std::string_view localeIdentifier);
 
     // Unset before init.
