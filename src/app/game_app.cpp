@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ads_wiring.hpp"
 #include "app/telemetry_wiring.hpp"
 #include "app/tree_dump.hpp"
 #include "engine/native/stand_in_web_view.hpp"
@@ -26,11 +27,11 @@
 #include "foundation/audio/speech.hpp"
 #include "foundation/config/settings.hpp"
 #include "foundation/startup/content_area.hpp"
-#include "foundation/startup/stand_ins.hpp"
 #include "game/content/scratch_config.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "game/scenes/level_scene.hpp"
 #include "game/scenes/menu_scene.hpp"
+#include "game/scenes/more_games_scene.hpp"
 #include "game/scenes/splash_scene.hpp"
 #include "ui/translation/translation_module.hpp"
 
@@ -308,8 +309,9 @@ void GameApp::buildServices() {
                   .stathat = s.telemetry.stathat.get(),
                   .translation = s.ui.translation.get(),
                   .buildAdsManager =
-                      [this](const nlohmann::json&) {
-                          m_services.ads.adsManager = std::make_unique<foundation::StandInAds>();
+                      [this](const nlohmann::json& adConfiguration) {
+                          m_services.ads.adsManager =
+                              buildAdsManager({.ctx = *m_ctx, .http = *m_http}, adConfiguration);
                       },
                   .loadContentTables =
                       [this] {
@@ -453,6 +455,16 @@ void GameApp::registerScenes() {
         if (!s.ui.kit) return nullptr;
         return std::make_unique<game::LevelScene>(ctx, s.game, *s.ui.kit, s.levelSounds,
                                                   s.ads.adsManager.get());
+    });
+    // The house apps and the window gate as they stand at each entry.
+    scenes.registerScene(game::MoreGamesScene::kName, [this, &ctx]() -> std::unique_ptr<engine::Scene> {
+        auto& s = m_services;
+        if (!s.storeHosts) s.storeHosts = game::menu::readStoreHosts(ctx.settings->table(), *m_logger);
+        return std::make_unique<game::MoreGamesScene>(
+            ctx, game::MoreGamesParts{.game = s.game,
+                                      .ads = s.ads.adsManager.get(),
+                                      .parentLock = s.ui.parentLock.get(),
+                                      .hosts = *s.storeHosts});
     });
 }
 
