@@ -77,9 +77,6 @@ class PackageHandler {
     // Writes the working list to packages.json; false, with one error line, when it cannot.
     bool save();
 
-    // The merged configuration entries, before decoration.
-    const nlohmann::json& mergedList() const { return m_merged; }
-
   private:
     void build();
     // The entries of a list file that can be placed: objects with a text id.
