@@ -194,11 +194,11 @@ std::optional<json> PackageHandler::getCurrentPackage() {
     return std::nullopt;
 }
 
-std::optional<PackageLocation> PackageHandler::getPathToPackage(const std::string& id) {
+std::optional<FileLocation> PackageHandler::getPathToPackage(const std::string& id) {
     json* entry = find(id);
     if (!entry) return std::nullopt;
-    if (isSet(*entry, "bundled")) return PackageLocation{assetsFolder(id), engine::BaseDir::Resource};
-    return PackageLocation{id, engine::BaseDir::Documents};
+    if (isSet(*entry, "bundled")) return FileLocation{assetsFolder(id), engine::BaseDir::Resource};
+    return FileLocation{id, engine::BaseDir::Documents};
 }
 
 std::optional<json> PackageHandler::getCurrentRewardConfig() {

@@ -27,15 +27,9 @@
 #include "engine/storage/storage.hpp"
 #include "foundation/log/logger.hpp"
 #include "template/downloader.hpp"
+#include "template/levels.hpp"
 
 namespace tmpl {
-
-// A package's folder and the base directory it lies in.
-struct PackageLocation {
-    std::string path;
-    engine::BaseDir base = engine::BaseDir::Resource;
-    bool operator==(const PackageLocation&) const = default;
-};
 
 class PackageHandler {
   public:
@@ -69,8 +63,9 @@ class PackageHandler {
     // With exactly one package, that one whatever was set; otherwise the one set, if listed.
     std::optional<nlohmann::json> getCurrentPackage();
     // "assets/packages/" + id in the resource tree for a bundled package, id in the documents
-    // directory for any other; nothing for an id not in the list.
-    std::optional<PackageLocation> getPathToPackage(const std::string& id);
+    // directory for any other; nothing for an id not in the list. LevelsForPackages takes it
+    // as its locator.
+    std::optional<FileLocation> getPathToPackage(const std::string& id);
     // The current package's particlesConfig.json, or nothing (no current package, no file, not
     // JSON).
     std::optional<nlohmann::json> getCurrentRewardConfig();

@@ -7,6 +7,7 @@
 
 #include "engine/storage/zip_fixture.hpp"
 #include "template/download_fixture.hpp"
+#include "template/levels_for_packages.hpp"
 
 namespace tmpl {
 namespace {
@@ -70,8 +71,8 @@ TEST_F(PackageHandlerTest, FirstStartShipsThenOverlaysAndAppendsTheStoresOffer) 
     EXPECT_EQ(entry("C")["thumbnailDirectory"], "resource");
     EXPECT_EQ(entry("C")["assetsPath"], "C/");
 
-    EXPECT_EQ(handler->getPathToPackage("A"), (PackageLocation{"assets/packages/A", BaseDir::Resource}));
-    EXPECT_EQ(handler->getPathToPackage("C"), (PackageLocation{"C", BaseDir::Documents}));
+    EXPECT_EQ(handler->getPathToPackage("A"), (FileLocation{"assets/packages/A", BaseDir::Resource}));
+    EXPECT_EQ(handler->getPathToPackage("C"), (FileLocation{"C", BaseDir::Documents}));
     EXPECT_EQ(handler->getPathToPackage("D"), std::nullopt) << "offered to another store";
     EXPECT_EQ(lines("/DEBUG:", "[PACKAGE MANAGER] FIND PACKAGE D"), 1);
     EXPECT_EQ(load("apple").getPackages().size(), 3u) << "A, B and the apple store's D";
@@ -224,7 +225,7 @@ TEST_F(PackageHandlerTest, ADownloadMarksTheEntryAndTheMarkIsSavedOnSuspend) {
     offer("{}");
     load();
     EXPECT_EQ(ids(), (std::vector<std::string>{"A", "C"}));
-    EXPECT_EQ(handler->getPathToPackage("C"), (PackageLocation{"C", BaseDir::Documents}));
+    EXPECT_EQ(handler->getPathToPackage("C"), (FileLocation{"C", BaseDir::Documents}));
 }
 
 TEST_F(PackageHandlerTest, AFailedDownloadStillAnswersWithTheEntryUnmarked) {
@@ -250,6 +251,19 @@ TEST_F(PackageHandlerTest, AFailedDownloadStillAnswersWithTheEntryUnmarked) {
     handler.reset();
     fx.frame();
     EXPECT_EQ(done.size(), 1u);
+}
+
+TEST_F(PackageHandlerTest, TheLevelLoaderFindsPackagesThroughIt) {
+    ship(R"([{"id": "A", "bundled": true}])");
+    saved(R"([{"id": "C", "downloaded": true}])");
+    putFile(packagesDir() / "A/levels.json", R"({"levels": ["a1"]})");
+    putFile(docs() / "C/levels.json", R"({"levels": ["c1", "c2"]})");
+    load();
+    LevelsForPackages levels(fx.storage(), logger,
+                             [this](const std::string& id) { return handler->getPathToPackage(id); });
+    EXPECT_EQ(levels.getLevels("A"), json({"a1"}));
+    EXPECT_EQ(levels.getLevels("C"), json({"c1", "c2"}));
+    EXPECT_EQ(levels.getLevels("Z"), std::nullopt);
 }
 
 TEST_F(PackageHandlerTest, TheLastEntryOfAnIdIsTheOneUsed) {
