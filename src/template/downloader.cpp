@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/storage/storage.hpp"
 #include "foundation/persistence/file_helper.hpp"
 
 namespace tmpl {
@@ -29,19 +30,6 @@ bool is2xx(const engine::HttpResponse& r) {
 void removeQuietly(const fs::path& path) {
     std::error_code ec;
     fs::remove(path, ec);
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -80,7 +68,7 @@ bool copyFile(const fs::path& from, const fs::path& to, foundation::Logger& logg
             break;
         }
         if (n == 0) break;
-        if (!writeAll(out, buffer.data(), static_cast<std::size_t>(n))) {
+        if (!engine::writeAll(out, {buffer.data(), static_cast<std::size_t>(n)})) {
             failure = "Write error!";
             break;
         }

@@ -89,6 +89,8 @@ const char* baseName(BaseDir base) {
     return "documents";
 }
 
+}  // namespace
+
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -100,8 +102,6 @@ bool writeAll(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-}  // namespace
 
 StorageDirs StorageDirs::forDataDir(fs::path resource, const fs::path& dataDir) {
     return StorageDirs{

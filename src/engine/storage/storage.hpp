@@ -25,6 +25,9 @@
 
 namespace engine {
 
+// Writes every byte to fd, going on after a short or interrupted write; false on an error.
+bool writeAll(int fd, std::string_view bytes);
+
 enum class BaseDir { Resource, Documents, ApplicationSupport, Temporary };
 
 struct StorageDirs {

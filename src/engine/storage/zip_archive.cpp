@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/storage/storage.hpp"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -144,19 +146,6 @@ std::string archiveError(zip_t* za) {
     return zip_error_strerror(zip_get_error(za));
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 struct Unpacker {
     zip_t* za;
     fs::path staged;
@@ -239,7 +228,7 @@ struct Unpacker {
             const auto count = static_cast<std::uint64_t>(n);
             if (count > limits.maxTotalBytes - written) return tooLarge();
             written += count;
-            if (!writeAll(fd, buffer.data(), static_cast<std::size_t>(n)))
+            if (!engine::writeAll(fd, {buffer.data(), static_cast<std::size_t>(n)}))
                 return fail("cannot write " + target.string() + ": " + errnoText(errno));
         }
     }
