@@ -27,8 +27,8 @@ void Explosion::burstOne(engine::ObjectId parent, double x, double y, double sca
         m_logger.log("explosion error");
         return;
     }
-    engine::ImageObject* image =
-        m_engine.display().newImage(group, {.file = m_images.getObject("glitter"), .width = 40, .height = 40});
+    engine::ImageObject* image = m_engine.display().newImage(
+        group, {.file = m_images.getObject("glitter"), .width = 40, .height = 40});
     if (!image) return;  // the display said why
     image->xScale = image->yScale = 1 / scale;
     image->fill = engine::Color{1, 1, 1, 1};

@@ -21,7 +21,8 @@ class Explosion {
   public:
     static constexpr int kImages = 50;
 
-    Explosion(engine::Engine& engine, const ImageResources& images, foundation::Logger& logger, engine::Rng& rng);
+    Explosion(engine::Engine& engine, const ImageResources& images, foundation::Logger& logger,
+              engine::Rng& rng);
 
     // Around (x, y) in parent's space; scale shrinks the images by 1 / scale (1 when absent; a
     // scale that is not a number above 0 counts as 1, with a warning).

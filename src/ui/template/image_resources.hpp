@@ -67,7 +67,8 @@ class ImageResources {
     std::optional<std::string> baseDir() const;
     // The path from the section, or a stop with the message (and with the message as its
     // channel when messageIsChannel, as getIconBg has always logged it).
-    std::string stoppingLookup(const char* section, const std::string& name, bool messageIsChannel = false) const;
+    std::string stoppingLookup(const char* section, const std::string& name,
+                               bool messageIsChannel = false) const;
 
     engine::Engine& m_engine;
     foundation::Logger& m_logger;

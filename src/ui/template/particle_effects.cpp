@@ -7,19 +7,19 @@ namespace {
 using nlohmann::json;
 
 json slide(double h, double rotationStart) {
-    return {{"imageWidth", 96},       {"imageHeight", 96},      {"velocityStart", 100},
-            {"velocityChange", 0.1},  {"alphaStart", 0.5},      {"fadeInSpeed", 2},
-            {"fadeOutSpeed", 0.01},   {"fadeOutDelay", 500},    {"weight", -0.01},
-            {"killOutsideScreen", true}, {"emissionShape", 1},  {"emissionRadius", 0.5 * h},
-            {"lifeTime", 10000},      {"directionVariation", 15}, {"rotationStart", rotationStart}};
+    return {{"imageWidth", 96},          {"imageHeight", 96},        {"velocityStart", 100},
+            {"velocityChange", 0.1},     {"alphaStart", 0.5},        {"fadeInSpeed", 2},
+            {"fadeOutSpeed", 0.01},      {"fadeOutDelay", 500},      {"weight", -0.01},
+            {"killOutsideScreen", true}, {"emissionShape", 1},       {"emissionRadius", 0.5 * h},
+            {"lifeTime", 10000},         {"directionVariation", 15}, {"rotationStart", rotationStart}};
 }
 
 // balloon and bubble rise and wander.
 json floating(double w) {
-    return {{"velocityChange", -1.7}, {"alphaStart", 0},       {"fadeInSpeed", 2},
-            {"fadeOutSpeed", 0.01},   {"fadeOutDelay", 500},   {"weight", -0.1},
-            {"killOutsideScreen", false}, {"emissionShape", 1}, {"emissionRadius", 0.5 * w},
-            {"lifeTime", 10000},      {"directionVariation", 0.5}, {"randomMotionMode", 2},
+    return {{"velocityChange", -1.7},      {"alphaStart", 0},           {"fadeInSpeed", 2},
+            {"fadeOutSpeed", 0.01},        {"fadeOutDelay", 500},       {"weight", -0.1},
+            {"killOutsideScreen", false},  {"emissionShape", 1},        {"emissionRadius", 0.5 * w},
+            {"lifeTime", 10000},           {"directionVariation", 0.5}, {"randomMotionMode", 2},
             {"randomMotionInterval", 300}, {"randomMotionAmount", 30}};
 }
 

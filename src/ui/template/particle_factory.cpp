@@ -16,15 +16,15 @@ struct Placement {
 
 // Rotation is the direction of emission, clockwise from straight up.
 constexpr Placement kPlacements[] = {
-    {"bottom", 0, 0.5, 1, 0},       {"top", 0, 0.5, 0, 180},       {"left", 0, 0, 0.5, 90},
-    {"bottomleft", 1, 0, 0.9, 40}, {"right", 0, 1, 0.5, 270},     {"bottomright", -1, 1, 0.9, 320},
+    {"bottom", 0, 0.5, 1, 0},      {"top", 0, 0.5, 0, 180},   {"left", 0, 0, 0.5, 90},
+    {"bottomleft", 1, 0, 0.9, 40}, {"right", 0, 1, 0.5, 270}, {"bottomright", -1, 1, 0.9, 320},
 };
 
 }  // namespace
 
-ParticleFactory::ParticleFactory(engine::ParticleKit& kit, foundation::Logger& logger,
-                                 engine::Rng& rng, const foundation::ScreenMetrics& screen,
-                                 const ImageResources& images, LegacySheetHandler& sheets, Print print)
+ParticleFactory::ParticleFactory(engine::ParticleKit& kit, foundation::Logger& logger, engine::Rng& rng,
+                                 const foundation::ScreenMetrics& screen, const ImageResources& images,
+                                 LegacySheetHandler& sheets, Print print)
     : m_kit(kit),
       m_logger(logger),
       m_rng(rng),
@@ -45,7 +45,8 @@ void ParticleFactory::placeByPosition(const std::string& name, const std::option
 void ParticleFactory::attachOnce(const std::string& emitter, const std::string& type, double rate,
                                  double durationMs, double delayMs) {
     if (!m_attached.emplace(emitter, type).second) return;
-    if (!m_kit.attachParticleType(emitter, type, rate, durationMs, delayMs)) m_attached.erase({emitter, type});
+    if (!m_kit.attachParticleType(emitter, type, rate, durationMs, delayMs))
+        m_attached.erase({emitter, type});
 }
 
 void ParticleFactory::forgetAttachments(const std::string& emitter) {
@@ -158,6 +159,8 @@ void ParticleFactory::startEmitter(const std::string& name, const SubParticleSta
         const foundation::ColorList c = foundation::hexcolor(*params.color, m_logger);
         m_kit.setParticleTypeProperty(params.subparticleName, "colorStart", {c[0], c[1], c[2], c[3]});
     }
+    // A burst may come before any reward has started the kit's updating.
+    m_kit.startAutoUpdate();
     m_kit.startEmitter(name);
 }
 

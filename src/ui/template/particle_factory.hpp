@@ -53,8 +53,8 @@ class ParticleFactory {
     static constexpr const char* kRewardFolder = "assets/game/rewards/";
 
     using Print = std::function<void(const std::string&)>;
-    ParticleFactory(engine::ParticleKit& kit, foundation::Logger& logger,
-                    engine::Rng& rng, const foundation::ScreenMetrics& screen, const ImageResources& images,
+    ParticleFactory(engine::ParticleKit& kit, foundation::Logger& logger, engine::Rng& rng,
+                    const foundation::ScreenMetrics& screen, const ImageResources& images,
                     LegacySheetHandler& sheets, Print print = {});
 
     // Builds and starts the reward's emitter, in group when given (only when it is made). False
@@ -62,8 +62,8 @@ class ParticleFactory {
     bool initiateReward(const Reward& reward, engine::Group* group = nullptr);
     // A one-burst emitter (100 per second for 100 ms) of typeName made from params with one of
     // the reward's images; made anew each time, not started.
-    void initiateSubParticle(const Reward& reward, const std::string& typeName, const std::string& emitterName,
-                             nlohmann::json params);
+    void initiateSubParticle(const Reward& reward, const std::string& typeName,
+                             const std::string& emitterName, nlohmann::json params);
     // Moves an existing emitter, colours the sub-particle when asked and starts it.
     void startEmitter(const std::string& name, const SubParticleStart& params);
     void deleteReward(const std::string& name);

@@ -53,7 +53,7 @@ struct Reward {
     RewardCallback callback;
     std::optional<std::string> position;  // bottom, top, left, bottomleft, right, bottomright
     std::optional<RewardSpriteSheet> spriteSheet;
-    double particlesPerSecond = 10;  // the sprite-sheet form's rate
+    double particlesPerSecond = 10;   // the sprite-sheet form's rate
     std::vector<std::string> images;  // file names under assets/game/rewards/
 };
 
