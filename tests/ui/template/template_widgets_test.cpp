@@ -3,11 +3,13 @@
 // the scene background's wash, the two-image button's hooks and the background switch.
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/fatal.hpp"
 #include "foundation/text/fonts.hpp"
 #include "foundation/util/extensions.hpp"
 #include "ui/kit/kit_fixture.hpp"
@@ -263,6 +265,64 @@ TEST(TemplateWidgets, TheComplexButtonCallsItsHooksWhileItHoldsTheTouch) {
         EXPECT_FALSE(button->isFocus);
         EXPECT_EQ(w.kit.clicks(), c.hooks.empty() ? 0 : 1);
     }
+}
+
+TEST(TemplateWidgets, CardsLayTheirIconAndTextOutFromTheTopEdge) {
+    engine::FatalHandlerScope intercept([](const std::string& m) { throw std::runtime_error(m); });
+    Widgets w;
+    // h = 320: the card is 0.96 * 160 by 0.96 * 320 / 6, the icon 0.9 of its height.
+    const double cardW = 153.6, cardH = 51.2, side = 46.08, left = -cardW / 2 + 0.02 * cardW;
+    ui::TemplateWidget* bait = w.widgets.crossPromoBait(
+        {.imagePath = "lib/ui/assets/icon_play.png", .packageName = "com.x", .name = "X"}, {});
+    EXPECT_EQ(bait->packageName, "com.x");
+    ASSERT_EQ(bait->numChildren(), 3u);
+    const engine::DisplayObject* card = bait->child(0);
+    EXPECT_NEAR(card->y - card->height / 2, 0, 1e-9);
+    EXPECT_NEAR(card->width, cardW, 1e-9);
+    EXPECT_NEAR(bait->image->x, left + side / 2, 1e-9);
+    EXPECT_NEAR(bait->image->y, 0.05 * cardH + side / 2, 1e-9);
+    const engine::DisplayObject* name = bait->child(2);
+    EXPECT_NEAR(name->x, left + side + 0.02 * cardW, 1e-9);
+    EXPECT_EQ(name->anchorX, 0);
+
+    // The rating card's pictures come from the image lookup, which does not have them here.
+    EXPECT_THROW(w.widgets.rateGame({}), std::runtime_error);
+    w.images.init(
+        {{"baseDir", "lib/ui/assets/"},
+         {"icons",
+          {{"cross_promo_bait_shadow", "icon_bg_shadow.png"}, {"white_heart_on_red_bkg", "icon_star.png"}}}});
+    ui::TemplateWidget* rate = w.widgets.rateGame({});
+    ASSERT_EQ(rate->numChildren(), 5u);
+    auto* like = dynamic_cast<engine::TextObject*>(rate->child(3));
+    auto* please = dynamic_cast<engine::TextObject*>(rate->child(4));
+    ASSERT_TRUE(like && please);
+    EXPECT_LT(like->height, 0.4 * cardH);
+    EXPECT_EQ(please->style().size, like->style().size - 4);
+    EXPECT_NEAR(like->y, 0.48 * cardH, 1e-9);
+    EXPECT_EQ(like->anchorY, 1);
+    EXPECT_NEAR(please->y, 0.52 * cardH, 1e-9);
+}
+
+TEST(TemplateWidgets, ATextButtonPressesAtTheEndAndLetsTheTouchGoOn) {
+    Widgets w;
+    w.images.init({{"baseDir", "lib/ui/assets/"}, {"button_bg", {{"wide", "rectangle_button_blue.png"}}}});
+    int below = 0, presses = 0;
+    w.tree()
+        .newRect(nullptr, {.x = 240, .y = 160, .width = 480, .height = 320})
+        ->addTouchListener(
+            [&](const engine::TouchEvent& e) { return below += e.phase == TouchPhase::Ended, true; });
+    ui::TemplateWidget* button = w.widgets.createTextButton(
+        "Play", 18, "#FF0000", "wide", [&](const engine::TouchEvent&) { ++presses; }, 100, 40);
+    button->x = 240;
+    button->y = 160;
+    ASSERT_TRUE(button->bg && button->label);
+    EXPECT_EQ(button->bg->width, 100);
+    EXPECT_EQ(button->label->fill, (engine::Color{1, 0, 0, 1}));
+    w.tap(240, 160);
+    w.tap(240, 160);
+    EXPECT_EQ(presses, 2);  // no latch
+    EXPECT_EQ(below, 2);
+    EXPECT_EQ(w.kit.clicks(), 0);
 }
 
 TEST(TemplateWidgets, SwitchingAnIconButtonsBackgroundKeepsItsSizeAndLayers) {
