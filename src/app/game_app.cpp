@@ -31,6 +31,7 @@
 #include "game/scenes/game_scene.hpp"
 #include "game/scenes/level_scene.hpp"
 #include "game/scenes/menu_scene.hpp"
+#include "game/scenes/more_games_scene.hpp"
 #include "game/scenes/splash_scene.hpp"
 #include "ui/translation/translation_module.hpp"
 
@@ -453,6 +454,16 @@ void GameApp::registerScenes() {
         if (!s.ui.kit) return nullptr;
         return std::make_unique<game::LevelScene>(ctx, s.game, *s.ui.kit, s.levelSounds,
                                                   s.ads.adsManager.get());
+    });
+    // The house apps and the window gate as they stand at each entry.
+    scenes.registerScene(game::MoreGamesScene::kName, [this, &ctx]() -> std::unique_ptr<engine::Scene> {
+        auto& s = m_services;
+        if (!s.storeHosts) s.storeHosts = game::menu::readStoreHosts(ctx.settings->table(), *m_logger);
+        return std::make_unique<game::MoreGamesScene>(
+            ctx, game::MoreGamesParts{.game = s.game,
+                                      .ads = s.ads.adsManager.get(),
+                                      .parentLock = s.ui.parentLock.get(),
+                                      .hosts = *s.storeHosts});
     });
 }
 

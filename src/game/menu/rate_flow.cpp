@@ -51,6 +51,14 @@ StoreHosts readStoreHosts(const nlohmann::json& settingsTable, foundation::Logge
             .amazon = hostOf(*section, "amazon", logger)};
 }
 
+std::optional<std::string> googlePlayWebLink(std::string link, const StoreHosts& hosts) {
+    static const std::string kScheme = "market://";
+    if (link.find(kScheme) == std::string::npos) return link;
+    if (hosts.googlePlay.empty()) return std::nullopt;
+    replaceAll(link, kScheme, "https://" + hosts.googlePlay + "/store/apps/");
+    return link;
+}
+
 std::string packageNameFor(const nlohmann::json& packageName, const nlohmann::json& platform) {
     if (packageName.is_string()) return packageName.get<std::string>();
     if (!packageName.is_object() || !platform.is_string()) return {};
@@ -82,8 +90,7 @@ RateTarget rateTargetFor(const nlohmann::json& platform, const nlohmann::json& a
     const std::string id = engine::urlEscape(target.packageName);
     if (store == "google" && !hosts.googlePlay.empty()) {
         // The store's own scheme would need the store app; the web page opens everywhere.
-        target.url = "market://details?id=" + id;
-        replaceAll(target.url, "market://", "https://" + hosts.googlePlay + "/store/apps/");
+        target.url = googlePlayWebLink("market://details?id=" + id, hosts).value_or("");
     } else if (store == "amazon" && !hosts.amazon.empty()) {
         target.url = "http://" + hosts.amazon + "/gp/mas/dl/android?p=" + id;
     }

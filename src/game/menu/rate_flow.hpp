@@ -9,6 +9,7 @@
 // counts for every store.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ struct RateTarget {
     // The event's label: this store's package name; empty when there is none.
     std::string packageName;
 };
+
+// The link with every "market://" replaced by the web store's app-page prefix
+// ("https://" + the Google Play host + "/store/apps/"), so it opens without the store app.
+// Nothing when the link names that scheme and the settings gave no host.
+std::optional<std::string> googlePlayWebLink(std::string link, const StoreHosts& hosts);
 
 // The entry of packageName for the platform; a text packageName is every store's; "" when none.
 std::string packageNameFor(const nlohmann::json& packageName, const nlohmann::json& platform);

@@ -231,26 +231,7 @@ void LevelScene::buildBackArrow() {
 }
 
 bool LevelScene::onItemTouch(const engine::TouchEvent& e, const std::function<void()>& press) {
-    switch (e.phase) {
-        case engine::TouchPhase::Began:
-            m_handedOver.erase(e.id);
-            break;
-        case engine::TouchPhase::Moved:
-            if (m_handedOver.contains(e.id)) break;
-            if (std::abs(e.x - e.xStart) > kHandOverDistance ||
-                std::abs(e.y - e.yStart) > kHandOverDistance) {
-                m_handedOver.insert(e.id);
-                m_list->takeFocus(e);
-            }
-            break;
-        case engine::TouchPhase::Ended:
-            if (m_handedOver.erase(e.id) == 0) press();
-            break;
-        case engine::TouchPhase::Cancelled:
-            m_handedOver.erase(e.id);
-            break;
-    }
-    return true;
+    return m_itemTouches.onTouch(e, *m_list, press);
 }
 
 void LevelScene::choose(int pack) {

@@ -18,7 +18,6 @@
 #pragma once
 
 #include <optional>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +28,7 @@
 #include "game/scenes/level_back_presses.hpp"
 #include "game/scenes/level_layout.hpp"
 #include "game/scenes/level_sounds.hpp"
+#include "game/scenes/list_item_touch.hpp"
 #include "ui/kit/ui_kit.hpp"
 
 namespace game {
@@ -40,7 +40,7 @@ class LevelScene final : public engine::Scene {
     static constexpr const char* kMenuScene = "Classes.Scenes.MenuScene";
     static constexpr const char* kSelectionSound = "Resource/Sounds/scratchSelected.mp3";
     static constexpr const char* kHint = "Press back twice to exit game";
-    static constexpr double kHandOverDistance = 10;
+    static constexpr double kHandOverDistance = ListItemTouches::kHandOverDistance;
     static constexpr double kRestoreMs = 1500;
     static constexpr int kSoundChannel = 2;
 
@@ -89,8 +89,7 @@ class LevelScene final : public engine::Scene {
     BackPresses m_backPresses;
     engine::TweenId m_hintOut, m_hintBack;
     engine::Subscription m_keys;
-    // Touches handed to the list: their later phases no longer press the item.
-    std::set<int64_t> m_handedOver;
+    ListItemTouches m_itemTouches;
 };
 
 }  // namespace game
