@@ -132,12 +132,13 @@ bool ParticleKit::removeEmitter(const std::string& name) {
         return false;
     }
     // Erased from the slots now; their ids stay in m_order until the next update skips them.
+    const bool display = m_engineAlive.alive();
     for (ParticleId id : m_order)
         if (Particle* p = m_particles.find(id); p && p->emitter == name) {
-            removeImage(p->object);
+            if (display) removeImage(p->object);
             m_particles.erase(id);
         }
-    removeImage(it->second.marker);
+    if (display) removeImage(it->second.marker);
     m_emitters.erase(it);
     return true;
 }

@@ -378,6 +378,7 @@ TEST_F(ParticleEventsTest, TheKitMayOutliveTheEngine) {
     fx2->advance(100);
     fx2.reset();
     EXPECT_FALSE(kit2.autoUpdating());
+    EXPECT_TRUE(kit2.removeEmitter("e"));  // its particles' images went with the engine
 }
 
 }  // namespace

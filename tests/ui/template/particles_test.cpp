@@ -1,12 +1,13 @@
 // The reward configuration reader and the named parameter sets: sets sized by the screen,
 // rewards filled from shared sets (a sub-particle's colour shows in every holder of its set),
-// the random pick, the refusals, and the emitter entries.
+// the random pick, the refusals, and the emitter entries; and the template's manager skeletons.
 #include <set>
 #include <stdexcept>
 #include <string>
 
 #include "engine/core/fatal.hpp"
 #include "reward_fixture.hpp"
+#include "ui/template/manager_stubs.hpp"
 
 namespace {
 
@@ -146,6 +147,20 @@ TEST(Particles, EmitterEntriesNameTheirFilesAndADescriptionNeedsSomethingToMakeI
     EXPECT_EQ(withMaker.newEmitter("half"), nullptr);
     EXPECT_EQ(withMaker.newEmitter("win"), nullptr);  // an event, not an emitter entry
     EXPECT_TRUE(described.is_null());
+}
+
+// The template's manager layer is skeletons; only the analytics manager keeps anything.
+TEST(ManagerStubs, OnlyTheAnalyticsManagerKeepsItsConfiguration) {
+    ui::scripts::AnalyticsManager analytics({{"trackingId", "UA-1"}});
+    EXPECT_EQ(analytics.config, nlohmann::json({{"trackingId", "UA-1"}}));
+    analytics.init(nullptr);
+    EXPECT_TRUE(analytics.config.is_null());
+    [[maybe_unused]] ui::scripts::AdsManager ads;
+    [[maybe_unused]] ui::scripts::CrossPromoManager promo;
+    [[maybe_unused]] ui::scripts::LogManager log;
+    [[maybe_unused]] ui::scripts::ParticleManager particles;
+    [[maybe_unused]] ui::scripts::PersistanceManager persistance;
+    [[maybe_unused]] ui::scripts::SoundManager sound;
 }
 
 }  // namespace
