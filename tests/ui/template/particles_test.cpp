@@ -151,7 +151,7 @@ TEST(Particles, EmitterEntriesNameTheirFilesAndADescriptionNeedsSomethingToMakeI
 
 // The template's manager layer is skeletons; only the analytics manager keeps anything.
 TEST(ManagerStubs, OnlyTheAnalyticsManagerKeepsItsConfiguration) {
-    ui::scripts::AnalyticsManager analytics({{"trackingId", "UA-1"}});
+    ui::scripts::AnalyticsManager analytics(nlohmann::json{{"trackingId", "UA-1"}});
     EXPECT_EQ(analytics.config, nlohmann::json({{"trackingId", "UA-1"}}));
     analytics.init(nullptr);
     EXPECT_TRUE(analytics.config.is_null());
