@@ -16,6 +16,8 @@
 
 namespace ads {
 
+class Consent;
+
 // What a provider may report back through, handed to every provider as it is built; start-up
 // gives none (every function empty).
 struct ProviderCallbacks {
@@ -27,6 +29,8 @@ struct ProviderCallbacks {
 struct ProviderEnv {
     foundation::AppContext& ctx;  // logger, state store, storage, device, engine (clock, timers)
     engine::HttpClient& http;
+    // The consent level the network providers start by; null reads as no consent recorded.
+    const Consent* consent = nullptr;
 };
 
 class AdsBase {

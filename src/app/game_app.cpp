@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ads_wiring.hpp"
 #include "app/telemetry_wiring.hpp"
 #include "app/tree_dump.hpp"
 #include "engine/native/stand_in_web_view.hpp"
@@ -26,7 +27,6 @@
 #include "foundation/audio/speech.hpp"
 #include "foundation/config/settings.hpp"
 #include "foundation/startup/content_area.hpp"
-#include "foundation/startup/stand_ins.hpp"
 #include "game/content/scratch_config.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "game/scenes/level_scene.hpp"
@@ -309,8 +309,9 @@ void GameApp::buildServices() {
                   .stathat = s.telemetry.stathat.get(),
                   .translation = s.ui.translation.get(),
                   .buildAdsManager =
-                      [this](const nlohmann::json&) {
-                          m_services.ads.adsManager = std::make_unique<foundation::StandInAds>();
+                      [this](const nlohmann::json& adConfiguration) {
+                          m_services.ads.adsManager =
+                              buildAdsManager({.ctx = *m_ctx, .http = *m_http}, adConfiguration);
                       },
                   .loadContentTables =
                       [this] {

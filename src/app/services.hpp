@@ -1,6 +1,6 @@
 // The composition root's service structs, one per layer above the foundation. Each owns its
 // layer's modules, typed; the context's hooks point into them for start-up, and screens and
-// tests read them here. The ad layer is a stand-in until it is built.
+// tests read them here.
 #pragma once
 
 #include <memory>
@@ -23,7 +23,8 @@ struct TelemetryServices {
 };
 
 struct AdsServices {
-    // The stand-in until the ad layer is built; tests may put in an ad layer of their own.
+    // The ad manager start-up builds (ads::AdsManager), through the port the screens use;
+    // tests may put in an ad layer of their own.
     std::unique_ptr<foundation::AdsService> adsManager;
 };
 

@@ -1,7 +1,6 @@
-// Minimal modules for the services of the layers above the foundation that the app does not
-// have yet (ads), and a recording analytics module for contexts made without the
-// telemetry layer (unit fixtures of the layers that report): they accept the calls and remember
-// what they were asked, so tests can see the traffic.
+// Minimal modules for contexts made without a layer above the foundation (unit fixtures of
+// the layers that report or show ads): a recording analytics module, which remembers what it
+// was asked so tests can see the traffic, and an ad layer with no house ads.
 #pragma once
 
 #include <string>

@@ -1,0 +1,114 @@
+// The house-ad image folders: new pictures fetched, pictures the catalogue dropped deleted,
+// those already there kept, and names from the catalogue that would lead outside the folder
+// refused without touching anything.
+#include <gtest/gtest.h>
+
+#include "house_fixture.hpp"
+
+namespace house_test {
+namespace {
+
+using HouseImagesTest = HouseFixture;
+
+std::vector<std::string> targetsUnder(const testing_support::LocalHttpServer& server,
+                                      const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& r : server.requests())
+        if (r.target.rfind(prefix, 0) == 0) out.push_back(r.target.substr(prefix.size()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(HouseImagesTest, FetchesNewPicturesAndDeletesStaleOnes) {
+    json c = catalogue(
+        {{"com.a", 5}, {"com.b", 3}, {"com.c", 1, false, "shared.png"}, {"com.d", 0, false, "shared.png"}});
+    c["graphics"]["badge"] = "badge.png";
+    c["apps"]["com.a"]["creatives"]["2x1"] = {{"ImageName", "wide.png"}};
+    writeText(tiles() / "com.a.png", "OLD");
+    writeText(tiles() / "dropped.png", "x");
+    writeText(tiles() / ".com.b.png.tmp-abc123", "half a download from a run that died");
+    writeText(support() / "creatives/graphics/old-badge.png", "x");
+    writeText(support() / "creatives/notes.txt", "not the sync's");
+    writeText(support() / "keep.json", "{}");
+    buildAndSettle(c);
+
+    EXPECT_EQ(filesIn(tiles()), (std::vector<std::string>{"com.a.png", "com.b.png", "shared.png"}));
+    EXPECT_EQ(readText(tiles() / "com.a.png"), "OLD") << "a picture already there is not fetched again";
+    EXPECT_EQ(readText(tiles() / "com.b.png"), "PNG");
+    EXPECT_EQ(targetsUnder(server, "/img/"), (std::vector<std::string>{"com.b.png", "shared.png"}))
+        << "a shared picture is fetched once";
+    EXPECT_EQ(filesIn(support() / "creatives/graphics"),
+              (std::vector<std::string>{"badge.png", "install.png"}));
+    EXPECT_TRUE(fs::is_directory(support() / "creatives/2x1"));
+    EXPECT_TRUE(filesIn(support() / "creatives/2x1").empty()) << "further sizes are made, never filled";
+    EXPECT_TRUE(fs::exists(support() / "creatives/notes.txt"));
+    EXPECT_TRUE(fs::exists(support() / "keep.json"));
+    EXPECT_EQ(count("Successfully downloaded ad unit 1x1 (com.b.png) for com.b"), 1) << allLines();
+    EXPECT_EQ(count("Successfully downloaded graphic for badge"), 1);
+
+    // A graphic that fails is said once; the next start asks for it again.
+    server.route("GET", "/gfx/badge.png", {.status = 500});
+    fs::remove(support() / "creatives/graphics/badge.png");
+    newRun();
+    buildAndSettle(c);
+    EXPECT_EQ(count("Failed to download graphic badge as badge.png status 500"), 1) << allLines();
+    EXPECT_FALSE(fs::exists(support() / "creatives/graphics/badge.png"));
+}
+
+TEST_F(HouseImagesTest, HostileNamesAreRefusedAndTouchNothing) {
+    // Files a sync that trusted the names would overwrite or delete.
+    writeText(support() / "state-like.png", "mine");
+    writeText(fx.dataDir() / "outside.png", "mine");
+    const std::string hostile[] = {"../../state-like.png",
+                                   "../../../outside.png",
+                                   "/tmp/abs.png",
+                                   "a\\b.png",
+                                   "sub/dir.png",
+                                   "..",
+                                   ".",
+                                   "",
+                                   std::string("x\0y.png", 7)};
+    json c = catalogue({{"com.good", 1}});
+    int n = 0;
+    for (const auto& name : hostile) {
+        const std::string pkg = "com.bad" + std::to_string(n++);
+        c["apps"][pkg] = c["apps"]["com.good"];
+        c["apps"][pkg]["Package"] = pkg;
+        c["apps"][pkg]["creatives"]["1x1"]["ImageName"] = name;
+    }
+    c["apps"]["com.good"]["creatives"]["../up"] = {{"ImageName", "u.png"}};
+    c["apps"]["com.good"]["creatives"]["2x1"] = {{"ImageName", "../../state-like.png"}};
+    c["graphics"]["evil"] = "../../state-like.png";
+    c["graphics"]["blank"] = "";
+    buildAndSettle(c);
+
+    ASSERT_TRUE(house->isReady()) << allLines();
+    EXPECT_EQ(readText(support() / "state-like.png"), "mine");
+    EXPECT_EQ(readText(fx.dataDir() / "outside.png"), "mine");
+    EXPECT_FALSE(fs::exists("/tmp/abs.png"));
+    EXPECT_EQ(filesIn(tiles()), (std::vector<std::string>{"com.good.png"}));
+    EXPECT_EQ(filesIn(support() / "creatives"), (std::vector<std::string>{"1x1", "graphics"}));
+    EXPECT_EQ(targetsUnder(server, "/img/"), (std::vector<std::string>{"com.good.png"}));
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(count("house ad \"com.bad" + std::to_string(i) + "\""), 1) << allLines();
+    EXPECT_EQ(count("which is not a plain file name"), n + 1) << "each bad creative has its one line";
+    EXPECT_EQ(count("\"../up\" is not a plain folder name"), 1);
+    EXPECT_EQ(count("graphic \"evil\" is not a plain file name"), 1);
+    EXPECT_EQ(count("graphic \"blank\" is not a plain file name"), 1);
+    EXPECT_EQ(house->rankings().size(), 1u);
+    EXPECT_EQ(tile(), "com.good");
+}
+
+TEST_F(HouseImagesTest, AFolderThatIsALinkIsLeftAlone) {
+    // creatives/1x1 leads back to application support: clearing it would clear the player's files.
+    fs::create_directories(support() / "creatives");
+    fs::create_directory_symlink(support(), tiles());
+    writeText(support() / "state.json", "{\"kept\": true}");
+    buildAndSettle(catalogue({{"com.a", 1}}));
+    EXPECT_EQ(readText(support() / "state.json"), "{\"kept\": true}");
+    EXPECT_FALSE(fs::exists(support() / "com.a.png"));
+    EXPECT_EQ(count("creatives/1x1 is not a folder of the house ads' own"), 1) << allLines();
+}
+
+}  // namespace
+}  // namespace house_test
