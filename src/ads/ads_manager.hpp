@@ -85,6 +85,7 @@ class AdsManager final : public foundation::AdsService {
     // In priority order.
     const std::vector<std::unique_ptr<AdsBase>>& providers() const { return m_providers; }
     AdsFrequency& frequency() { return m_frequency; }
+    // What the providers start by; the consent store (GDPRManager) fills it.
     Consent& consent() { return m_consent; }
     ui::ToastMessagingService& toasts() { return m_toasts; }
 

@@ -101,6 +101,9 @@ class RotationCacheTest : public ::testing::Test {
         });
         backend = engine::SdlRenderBackend::createSoftware(kOutput, kOutput, m_log);
         ASSERT_TRUE(backend);
+        // The copies serve a software renderer that turns textures through SDL (a window's);
+        // headless, our own loops turn them without copies.
+        backend->setOwnPixelLoops(false);
     }
 
     // One frame of the image at each angle, on a coloured ground, read back.

@@ -125,6 +125,8 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createSoftware(int width, in
         return nullptr;
     }
     b->m_rotations = std::make_unique<SdlRotationCache>(b->m_renderer, log);
+    b->m_software = std::make_unique<SdlSoftwareOutput>(b->m_renderer, b->m_surface);
+    b->m_ownLoops = true;
     return b;
 }
 
@@ -222,7 +224,10 @@ Texture SdlRenderBackend::createTexture(const Bitmap& pixels) {
     }
     bool alpha = pixels.hasAlpha();
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    return keep(tex, pixels.width(), pixels.height(), alpha);
+    Texture kept = keep(tex, pixels.width(), pixels.height(), alpha);
+    if (m_software)
+        m_software->keep(kept.id(), pixels.width(), pixels.height(), converted.data(), pixels.pitch());
+    return kept;
 }
 
 std::optional<Size> SdlRenderBackend::imageSize(const std::filesystem::path& file) {
@@ -335,10 +340,15 @@ Texture SdlRenderBackend::renderText(const std::string& text, const TextStyle& s
     }
     SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, canvas);
     int w = canvas->w, h = canvas->h;
-    SDL_FreeSurface(canvas);
-    if (!tex) return {};
+    if (!tex) {
+        SDL_FreeSurface(canvas);
+        return {};
+    }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    return keep(tex, w, h, true);
+    Texture kept = keep(tex, w, h, true);
+    if (m_software) m_software->keep(kept.id(), w, h, canvas->pixels, canvas->pitch);
+    SDL_FreeSurface(canvas);
+    return kept;
 }
 
 Texture SdlRenderBackend::createStreamingTexture(int width, int height, PixelLayout layout) {
@@ -351,7 +361,9 @@ Texture SdlRenderBackend::createStreamingTexture(int width, int height, PixelLay
         return {};
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    return keep(tex, width, height, true);
+    Texture kept = keep(tex, width, height, true);
+    if (m_software) m_software->keepBlank(kept.id(), width, height, layout == PixelLayout::Rgba);
+    return kept;
 }
 
 void SdlRenderBackend::updateTexture(const Texture& texture, IntRect rect, const void* pixels, int pitch) {
@@ -362,6 +374,7 @@ void SdlRenderBackend::updateTexture(const Texture& texture, IntRect rect, const
     if (!clampToTexture(rect, pixels, pitch, w, h)) return;
     SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
     SDL_UpdateTexture(it->second.texture, &r, pixels, pitch);
+    if (m_software) m_software->update(texture.id(), rect, pixels, pitch);
     if (m_rotations) m_rotations->dropTexture(texture.id());  // its turned copies show the old pixels
 }
 
@@ -373,6 +386,7 @@ void SdlRenderBackend::releaseTexture(TextureId id) {
     auto it = m_textures.find(id);
     if (it == m_textures.end()) return;
     if (m_rotations) m_rotations->dropTexture(id);
+    if (m_software) m_software->drop(id);
     SDL_DestroyTexture(it->second.texture);
     m_textures.erase(it);
 }
@@ -386,6 +400,7 @@ bool SdlRenderBackend::canBlend(BlendMode blend) {
 }
 
 void SdlRenderBackend::setClip(std::optional<IntRect> rect) {
+    if (m_software) m_software->setClip(rect);
     if (!rect) {
         SDL_RenderSetClipRect(m_renderer, nullptr);
         return;
@@ -398,7 +413,15 @@ void SdlRenderBackend::beginFrame(Color clear) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, toByte(clear.r), toByte(clear.g), toByte(clear.b), toByte(clear.a));
     SDL_RenderSetClipRect(m_renderer, nullptr);
-    SDL_RenderClear(m_renderer);
+    if (m_software) m_software->setClip(std::nullopt);
+    if (m_ownLoops) {
+        m_software->clear(static_cast<uint32_t>(toByte(clear.a)) << 24 |
+                          static_cast<uint32_t>(toByte(clear.r)) << 16 |
+                          static_cast<uint32_t>(toByte(clear.g)) << 8 | toByte(clear.b));
+    } else {
+        if (m_software) m_software->beforeSdl();
+        SDL_RenderClear(m_renderer);
+    }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
 }
 
@@ -426,6 +449,7 @@ void SdlRenderBackend::drawTriangles(TextureId texture, const Vertex* vertices, 
         sv[i].color = {toByte(v.color.r), toByte(v.color.g), toByte(v.color.b), toByte(v.color.a)};
         sv[i].tex_coord = {v.u, v.v};
     }
+    if (m_software) m_software->beforeSdl();
     SDL_RenderGeometry(m_renderer, tex, sv.data(), vertexCount, indices, indexCount);
 }
 
@@ -449,6 +473,7 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
     if (!texture) {
         if (!rectangular || std::abs(angle) > 0.01) return drawTriangles(0, c, 4, kIndices, 6, blend);
         // SDL's solid fill is fast as it is; only shapes drawn as triangles gain from no blending.
+        if (m_software) m_software->beforeSdl();
         SDL_SetRenderDrawBlendMode(m_renderer, sdlBlend(blend));
         SDL_SetRenderDrawColor(m_renderer, toByte(col.r), toByte(col.g), toByte(col.b), toByte(col.a));
         SDL_RenderFillRectF(m_renderer, &dst);
@@ -475,6 +500,18 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
         if (x1 <= x0 || y1 <= y0) return;
         src = {x0, y0, x1 - x0, y1 - y0};
     }
+    if (m_ownLoops) {
+        // Placed as SDL places it: the destination cut to whole pixels.
+        constexpr float kFar = 1 << 20;  // whole pixels beyond any output, and safely an int
+        if (std::abs(dst.x) < kFar && std::abs(dst.y) < kFar && dst.w < kFar && dst.h < kFar &&
+            m_software->drawTexture(texture, {src.x, src.y, src.w, src.h},
+                                    {static_cast<int>(dst.x), static_cast<int>(dst.y),
+                                     static_cast<int>(dst.w), static_cast<int>(dst.h)},
+                                    angle, {toByte(col.r), toByte(col.g), toByte(col.b), toByte(col.a)},
+                                    blend, !it->second.hasAlpha))
+            return;
+    }
+    if (m_software) m_software->beforeSdl();
     if (angle != 0 && drawTurnedCopy(texture, tex, src, dst, angle, blend, col)) return;
     // A picture without alpha, shown whole-heartedly and unturned, is a plain copy. (Turned,
     // SDL's software rotation needs blending to leave the corners around it alone.)
@@ -519,6 +556,7 @@ void SdlRenderBackend::endFrame() {
         if (s) SDL_FreeSurface(s);
         m_pendingCapture.clear();
     }
+    if (m_software) m_software->beforeSdl();
     // A target texture is not presented; flushing draws the frame into it.
     if (m_target)
         SDL_RenderFlush(m_renderer);
@@ -552,6 +590,7 @@ void SdlRenderBackend::resizeOutput(int width, int height) {
     // frames of another size are drawn into a target texture of that size, pixel for pixel, so
     // screenshots have the new size and the engine's own letterbox.
     if (m_target) {
+        m_software->setTarget(nullptr, 0, 0);
         SDL_SetRenderTarget(m_renderer, nullptr);
         SDL_DestroyTexture(m_target);
         m_target = nullptr;
@@ -568,11 +607,13 @@ void SdlRenderBackend::resizeOutput(int width, int height) {
     }
     m_logicalWidth = width;
     m_logicalHeight = height;
+    m_software->setTarget(m_target, width, height);
 }
 
 bool SdlRenderBackend::savePng(const std::filesystem::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (m_software) m_software->beforeSdl();
     if (m_target) {
         SDL_Surface* s =
             SDL_CreateRGBSurfaceWithFormat(0, m_logicalWidth, m_logicalHeight, 32, SDL_PIXELFORMAT_ARGB8888);

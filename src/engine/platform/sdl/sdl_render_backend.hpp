@@ -7,8 +7,11 @@
 // one without alpha, drawn unturned at full opacity, is copied unblended, and so is an opaque
 // shape. Blend modes it cannot draw (screen, erase) are refused with one warning per mode.
 //
-// On a software renderer, textures drawn turned (normal or added) go through a cache of turned
-// copies (see sdl_rotation_cache.hpp); an accelerated renderer turns them itself for nothing.
+// Headless, textures are drawn by our own pixel loops (see sdl_software_output.hpp), upright or
+// turned, which SDL's software renderer draws several times slower. On a window's software
+// renderer (or headless with the loops off), textures drawn turned (normal or added) go through
+// a cache of turned copies (see sdl_rotation_cache.hpp); an accelerated renderer turns them
+// itself for nothing.
 #pragma once
 
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include "engine/core/log.hpp"
 #include "engine/display/render_backend.hpp"
 #include "engine/platform/sdl/sdl_rotation_cache.hpp"
+#include "engine/platform/sdl/sdl_software_output.hpp"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -51,6 +55,9 @@ class SdlRenderBackend final : public RenderBackend {
     void setRotationCacheBudget(size_t bytes);
     size_t rotationCopyCount() const { return m_rotations ? m_rotations->copyCount() : 0; }
     size_t rotationCacheBytes() const { return m_rotations ? m_rotations->bytes() : 0; }
+    // Headless only: textures drawn by our own pixel loops (the default) or all by SDL, to
+    // compare the two.
+    void setOwnPixelLoops(bool on) { m_ownLoops = on && m_software; }
 
     std::optional<Bitmap> decodeImage(const std::filesystem::path& file) override;
     std::optional<Size> imageSize(const std::filesystem::path& file) override;
@@ -108,6 +115,8 @@ class SdlRenderBackend final : public RenderBackend {
     int m_logicalWidth = 0, m_logicalHeight = 0;    // headless after a resize
     SDL_Texture* m_target = nullptr;                // headless frames after a resize
     std::unique_ptr<SdlRotationCache> m_rotations;  // software renderers only
+    std::unique_ptr<SdlSoftwareOutput> m_software;  // headless only
+    bool m_ownLoops = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,284 @@
+// The headless renderer's own pixel loops against SDL's software renderer drawing the same
+// calls: upright draws give the same pixels within a rounding unit or two; turned ones put
+// every pixel within a pixel of where SDL puts it; and a frame that mixes the loops with SDL's
+// own draws keeps their order, on the surface and on a target of another size.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/sdl/sdl_render_backend.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::BlendMode;
+using engine::Color;
+using engine::IntRect;
+
+constexpr int kOutput = 160;
+
+// Three bands across, each shaded so that a pixel taken from its neighbour shows: opaque,
+// half transparent and clear; the top rows are another colour, so a row off shows too.
+engine::Bitmap regions(int w, int h) {
+    engine::Bitmap b(w, h, engine::PixelLayout::Rgba);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = b.row(y) + 4 * x;
+            const int band = 3 * x / w;
+            p[0] = static_cast<uint8_t>(y < 3 ? 250 : 40 + 200 * x / w);
+            p[1] = static_cast<uint8_t>(y < 3 ? 240 : 30 + 7 * (x % 8) + 13 * (y % 9));
+            p[2] = static_cast<uint8_t>(200 - 150 * y / h);
+            p[3] = static_cast<uint8_t>(band == 0 ? 255 : band == 1 ? 128 : 0);
+        }
+    return b;
+}
+
+// An opaque picture whose pixels all differ from their neighbours.
+engine::Bitmap picture(int w, int h) {
+    engine::Bitmap b(w, h, engine::PixelLayout::Rgba);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = b.row(y) + 4 * x;
+            p[0] = static_cast<uint8_t>(x * 37 % 256), p[1] = static_cast<uint8_t>(y * 53 % 256);
+            p[2] = static_cast<uint8_t>((x + y) * 11 % 256), p[3] = 255;
+        }
+    return b;
+}
+
+// One textured quad: a w by h box centred on (cx, cy), turned clockwise by degrees, showing
+// the texture between (u0, v0) and (u1, v1).
+struct Draw {
+    const engine::Texture* texture;
+    double cx, cy, w, h, degrees = 0;
+    Color colour = {1, 1, 1, 1};
+    BlendMode blend = BlendMode::Normal;
+    std::optional<IntRect> clip = std::nullopt;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+void drawOne(engine::RenderBackend& backend, const Draw& d) {
+    const double a = d.degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    const double corner[4][2] = {
+        {-d.w / 2, -d.h / 2}, {d.w / 2, -d.h / 2}, {d.w / 2, d.h / 2}, {-d.w / 2, d.h / 2}};
+    const float uv[4][2] = {{d.u0, d.v0}, {d.u1, d.v0}, {d.u1, d.v1}, {d.u0, d.v1}};
+    engine::Vertex q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = {static_cast<float>(d.cx + c * corner[i][0] - s * corner[i][1]),
+                static_cast<float>(d.cy + s * corner[i][0] + c * corner[i][1]), d.colour, uv[i][0], uv[i][1]};
+    if (d.clip) backend.setClip(d.clip);
+    backend.drawQuad(d.texture ? d.texture->id() : 0, q, d.blend);
+    if (d.clip) backend.setClip(std::nullopt);
+}
+
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
+};
+
+// The largest difference of one colour channel between two frames of the same size.
+int largestDifference(const Frame& a, const Frame& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i)
+        if (i % 4 != 3) most = std::max(most, std::abs(a.rgba[i] - b.rgba[i]));
+    return most;
+}
+
+// The share of a's pixels (over `area` pixels) that b has nowhere within a pixel of them:
+// nearest sampling may give a pixel its neighbour's colour, but nothing moves further.
+double unmatched(const Frame& a, const Frame& b, double area) {
+    long missing = 0;
+    for (int y = 1; y < a.height - 1; ++y)
+        for (int x = 1; x < a.width - 1; ++x) {
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    int sum = 0;
+                    for (int k = 0; k < 3; ++k) sum += std::abs(a.at(x, y)[k] - b.at(x + dx, y + dy)[k]);
+                    found = sum <= 24;
+                }
+            missing += !found;
+        }
+    return static_cast<double>(missing) / area;
+}
+
+class OwnPixelLoopsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_log.setHook([this](engine::LogLevel level, std::string_view, std::string_view message) {
+            if (level <= engine::LogLevel::Warning) warnings.emplace_back(message);
+        });
+        backend = engine::SdlRenderBackend::createSoftware(kOutput, kOutput, m_log);
+        ASSERT_TRUE(backend);
+        // SDL's turned draws are what the loops are held to, not the copies kept of them.
+        backend->setRotationCacheBudget(0);
+    }
+
+    // One frame, by the loops or all by SDL, on a ground of two colours (the second an SDL
+    // fill, so every frame mixes the two), read back.
+    Frame frame(const std::vector<Draw>& draws, bool ownLoops) {
+        backend->setOwnPixelLoops(ownLoops);
+        backend->beginFrame({0.2f, 0.3f, 0.4f, 1});
+        drawOne(*backend, {nullptr, 40, 80, 80, 160, 0, {0.9f, 0.8f, 0.1f, 1}});
+        for (const Draw& d : draws) drawOne(*backend, d);
+        backend->endFrame();
+        return read();
+    }
+
+    Frame read() {
+        Frame f;
+        const fs::path file = m_dir.path() / ("frame" + std::to_string(m_frames++) + ".png");
+        if (!backend->savePng(file)) return f;
+        SDL_Surface* loaded = IMG_Load(file.string().c_str());
+        if (!loaded) return f;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (!rgba) return f;
+        f.width = rgba->w, f.height = rgba->h;
+        for (int y = 0; y < rgba->h; ++y) {
+            auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+            f.rgba.insert(f.rgba.end(), row, row + rgba->w * 4);
+        }
+        SDL_FreeSurface(rgba);
+        return f;
+    }
+
+    std::unique_ptr<engine::SdlRenderBackend> backend;
+    std::vector<std::string> warnings;
+
+  private:
+    engine::Log m_log;
+    testing_support::TempDir m_dir;
+    int m_frames = 0;
+};
+
+// Upright, stretched or not, placed on or off the pixel grid, faded, tinted, added, cut by the
+// output's edges: the pixels SDL draws, within three units (SDL rounds down at each of its
+// steps, the loops round once). Cut by a clip, SDL samples a stretched image afresh from the
+// clip's edge, so there a pixel may show its neighbour: each within a pixel of SDL's.
+TEST_F(OwnPixelLoopsTest, UprightDrawsGiveSdlsPixels) {
+    engine::Texture bands = backend->createTexture(regions(60, 40));
+    engine::Texture opaque = backend->createTexture(picture(64, 48));
+    ASSERT_TRUE(bands && opaque);
+    struct Case {
+        const char* what;
+        Draw draw;
+    };
+    const Case cases[] = {
+        {"at its size, on whole pixels", {&bands, 50, 40, 60, 40}},
+        {"at its size, off the pixel grid", {&bands, 50.4, 40.7, 60, 40}},
+        {"enlarged", {&bands, 70, 60, 95, 67}},
+        {"shrunk", {&bands, 70, 60, 37, 23}},
+        {"a part of it",
+         {&bands, 70, 60, 50, 50, 0, {1, 1, 1, 1}, BlendMode::Normal, {}, 0.25f, 0.1f, 0.75f, 0.9f}},
+        {"faded", {&bands, 50, 40, 60, 40, 0, {1, 1, 1, 0.45f}}},
+        {"tinted and faded", {&bands, 70, 60, 80, 50, 0, {1, 0.5f, 0.8f, 0.7f}}},
+        {"added", {&bands, 50, 40, 60, 40, 0, {1, 1, 1, 0.6f}, BlendMode::Add}},
+        {"opaque, copied", {&opaque, 50, 40, 64, 48}},
+        {"opaque, enlarged", {&opaque, 80, 80, 150, 110}},
+        {"opaque, faded", {&opaque, 80, 80, 64, 48, 0, {1, 1, 1, 0.5f}}},
+        {"past the output's edges", {&bands, 10, 150, 95, 67}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Frame sdl = frame({c.draw}, false), own = frame({c.draw}, true);
+        ASSERT_FALSE(sdl.rgba.empty());
+        ASSERT_EQ(sdl.rgba.size(), own.rgba.size());
+        EXPECT_LE(largestDifference(sdl, own), 3);
+    }
+    for (const Draw& clipped :
+         {Draw{&bands, 70, 60, 60, 40, 0, {1, 1, 1, 0.8f}, BlendMode::Normal, IntRect{30, 30, 50, 40}},
+          Draw{&bands, 70, 60, 95, 67, 0, {1, 1, 1, 1}, BlendMode::Normal, IntRect{30, 30, 50, 40}}}) {
+        SCOPED_TRACE("inside a clip, " + std::to_string(clipped.w) + " wide");
+        const Frame sdl = frame({clipped}, false), own = frame({clipped}, true);
+        ASSERT_EQ(sdl.rgba.size(), own.rgba.size());
+        EXPECT_LT(unmatched(sdl, own, 50 * 40), 0.02);
+        EXPECT_LT(unmatched(own, sdl, 50 * 40), 0.02);
+    }
+    EXPECT_TRUE(warnings.empty());
+}
+
+// Turned and stretched (the reward picture's zoom and tilt, a spark's spin), faded, tinted
+// and added: every pixel within a pixel of SDL's, both ways.
+TEST_F(OwnPixelLoopsTest, TurnedDrawsPutEveryPixelWithinAPixelOfSdls) {
+    engine::Texture bands = backend->createTexture(regions(60, 40));
+    engine::Texture opaque = backend->createTexture(picture(120, 90));
+    ASSERT_TRUE(bands && opaque);
+    struct Case {
+        const char* what;
+        Draw draw;
+    };
+    const Case cases[] = {
+        {"picture zoomed, tilted a little", {&opaque, 80, 80, 138, 103.5, 3}},
+        {"picture zoomed, tilted back", {&opaque, 80.3, 79.6, 131, 98, -4.6}},
+        {"past the output's edges", {&opaque, 80, 80, 190, 150, 5}},
+        {"bands at a whole degree", {&bands, 80, 80, 69, 46, 30}},
+        {"bands between degrees", {&bands, 80.5, 80.2, 69, 46, 135.4}},
+        {"bands shrunk, upside down", {&bands, 80, 80, 33, 21, 181}},
+        {"faded and tinted", {&bands, 80, 80, 90, 60, 260.4, {1, 0.6f, 0.9f, 0.55f}}},
+        {"added", {&bands, 80, 80, 69, 46, -77, {1, 1, 1, 0.8f}, BlendMode::Add}},
+        {"inside a clip",
+         {&opaque, 80, 80, 138, 103.5, 4, {1, 1, 1, 1}, BlendMode::Normal, IntRect{40, 50, 70, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Frame sdl = frame({c.draw}, false), own = frame({c.draw}, true);
+        ASSERT_FALSE(sdl.rgba.empty());
+        ASSERT_EQ(sdl.rgba.size(), own.rgba.size());
+        const double area = std::min(c.draw.w * c.draw.h, double(kOutput * kOutput));
+        EXPECT_LT(unmatched(sdl, own, area), 0.02) << "SDL's pixels, in the loops' frame";
+        EXPECT_LT(unmatched(own, sdl, area), 0.02) << "the loops' pixels, in SDL's frame";
+    }
+    EXPECT_TRUE(warnings.empty());
+}
+
+// The loops and SDL take turns within a frame (SDL fills and triangles between textures), on
+// the surface and on a target of another size, frame after frame, the clearing left out or not:
+// what each draws lands in the order drawn, and what the loops drew survives into the frame
+// read back.
+TEST_F(OwnPixelLoopsTest, FramesMixingTheLoopsAndSdlKeepTheirOrder) {
+    engine::Texture bands = backend->createTexture(regions(60, 40));
+    engine::Texture opaque = backend->createTexture(picture(64, 48));
+    ASSERT_TRUE(bands && opaque);
+    auto mixed = [&](bool ownLoops, int step) {
+        backend->setOwnPixelLoops(ownLoops);
+        backend->beginFrame({0.1f, 0.1f, 0.1f, 1});
+        // A picture over the whole output stands in for the clearing; one over a part does not.
+        drawOne(*backend, {&opaque, 80, 80, step ? 240.0 : 150.0, 200});
+        drawOne(*backend, {&opaque, 40.0 + step, 40, 64, 48});
+        drawOne(*backend, {nullptr, 50, 50, 30, 30, 0, {0.1f, 0.9f, 0.2f, 0.5f}});
+        drawOne(*backend, {&bands, 60, 60.0 - step, 60, 40, 0, {1, 1, 1, 0.7f}});
+        const engine::Vertex tri[3] = {{60, 20, {0.9f, 0.1f, 0.1f, 1}},
+                                       {110, 20, {0.9f, 0.1f, 0.1f, 1}},
+                                       {60, 70, {0.9f, 0.1f, 0.1f, 1}}};
+        const int indices[3] = {0, 1, 2};
+        backend->drawTriangles(0, tri, 3, indices, 3, BlendMode::Normal);
+        drawOne(*backend, {&bands, 90, 70, 60, 40});
+        backend->endFrame();
+        return read();
+    };
+    for (const auto& [width, height] : {std::pair{kOutput, kOutput}, {120, 90}, {kOutput, kOutput}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        backend->resizeOutput(width, height);
+        for (int step : {0, 7}) {
+            const Frame sdl = mixed(false, step), own = mixed(true, step);
+            ASSERT_EQ(sdl.width, width);
+            ASSERT_EQ(own.width, width);
+            EXPECT_LE(largestDifference(sdl, own), 2) << "frame " << step;
+        }
+    }
+    EXPECT_TRUE(warnings.empty());
+}
+
+}  // namespace
