@@ -125,6 +125,24 @@ bool ParticleKit::stopEmitter(const std::string& name) {
     return true;
 }
 
+bool ParticleKit::removeEmitter(const std::string& name) {
+    auto it = m_emitters.find(name);
+    if (it == m_emitters.end()) {
+        m_engine.log().warning(kChannel, "removeEmitter: no emitter named " + name);
+        return false;
+    }
+    // Erased from the slots now; their ids stay in m_order until the next update skips them.
+    const bool display = m_engineAlive.alive();
+    for (ParticleId id : m_order)
+        if (Particle* p = m_particles.find(id); p && p->emitter == name) {
+            if (display) removeImage(p->object);
+            m_particles.erase(id);
+        }
+    if (display) removeImage(it->second.marker);
+    m_emitters.erase(it);
+    return true;
+}
+
 bool ParticleKit::setEmitterDeathListener(const std::string& name, ParticleDeathFn fn) {
     Emitter* e = emitter(name, "setEmitterDeathListener");
     if (!e) return false;
@@ -167,10 +185,28 @@ bool ParticleKit::setParticleTypeProperty(const std::string& name, const std::st
     return true;
 }
 
-bool ParticleKit::setParticleTypeTouchListener(const std::string& name, ParticleTouchFn fn) {
+bool ParticleKit::setParticleTypeTouchListener(const std::string& name, ParticleTouchFn fn, bool takeTouch) {
     ParticleType* t = type(name, "setParticleTypeTouchListener");
     if (!t) return false;
     t->onTouch = std::move(fn);
+    t->takeTouch = takeTouch;
+    return true;
+}
+
+bool ParticleKit::setParticleTypeFrames(const std::string& name, const ImageSheet& sheet,
+                                        std::vector<int> frames) {
+    ParticleType* t = type(name, "setParticleTypeFrames");
+    if (!t) return false;
+    const bool fits =
+        !frames.empty() && std::ranges::all_of(frames, [&](int n) { return sheet.frame(n).has_value(); });
+    if (!fits) {
+        m_engine.log().warning(kChannel, "setParticleTypeFrames: particle type " + name +
+                                             " needs frames that " + sheet.file() + " has");
+        return false;
+    }
+    t->sheet = sheet;
+    t->frames = std::move(frames);
+    t->imageFailed = false;
     return true;
 }
 
@@ -246,7 +282,14 @@ ImageObject* ParticleKit::makeImage(Group& group, const std::string& typeName, P
     DisplayTree& tree = m_engine.display();
     const ParticleParams& pp = t.params;
     ImageObject* img = nullptr;
-    if (!t.imageKnown) {
+    if (t.sheet) {
+        const int last = static_cast<int>(t.frames.size()) - 1;
+        img = tree.newImage(&group, *t.sheet, t.frames[static_cast<size_t>(m_rng.range(0, last))]);
+        if (!img) {
+            t.imageFailed = true;  // the sheet's file went bad; the tree said so
+            return nullptr;
+        }
+    } else if (!t.imageKnown) {
         ImageDef def{.file = pp.imagePath};
         if (pp.imageWidth > 0) def.width = pp.imageWidth;
         if (pp.imageHeight > 0) def.height = pp.imageHeight;
@@ -293,7 +336,7 @@ void ParticleKit::emitOne(const std::string& emitterName, Emitter& e, Group& gro
     p.x = e.x + across.x * offset;
     p.y = e.y + across.y * offset;
     int64_t turn = pp.rotationVariation >= 1 ? m_rng.range(1, static_cast<int64_t>(pp.rotationVariation)) : 0;
-    p.rotation = e.rotation + static_cast<double>(turn);
+    p.rotation = e.rotation + pp.rotationStart + static_cast<double>(turn);
     double heading =
         pp.randomMotionMode == 2 ? p.rotation : e.rotation + (m_rng.unit() - 0.5) * pp.directionVariation;
     Point dir = directionOf(heading);
@@ -328,8 +371,7 @@ void ParticleKit::emitOne(const std::string& emitterName, Emitter& e, Group& gro
     ParticleId id = m_particles.insert(std::move(p));
     m_order.push_back(id);
     img->addTouchListener([this, id, alive = m_lifetime.token()](const TouchEvent& event) {
-        if (alive.alive()) onTouched(id, event);
-        return false;
+        return alive.alive() && onTouched(id, event);
     });
 }
 
@@ -418,15 +460,17 @@ void ParticleKit::update(double nowMs) {
     m_updating = false;
 }
 
-void ParticleKit::onTouched(ParticleId id, const TouchEvent& event) {
+bool ParticleKit::onTouched(ParticleId id, const TouchEvent& event) {
     Particle* p = m_particles.find(id);
-    if (!p || p->killed) return;
+    if (!p || p->killed) return false;
     auto it = m_types.find(p->type);
-    if (it == m_types.end() || !it->second.onTouch) return;
+    if (it == m_types.end() || !it->second.onTouch) return false;
     // Copies: the listener may clean everything up, this particle and its type with it.
     ParticleTouchFn fn = it->second.onTouch;
+    const bool take = it->second.takeTouch;
     std::string typeName = p->type;
     fn(ParticleTouch{event, typeName, id});
+    return take;
 }
 
 void ParticleKit::removeImage(ObjectId id) {

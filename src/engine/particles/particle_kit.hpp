@@ -35,13 +35,19 @@
 // is forgotten without a callback.
 //
 // Touch. Every particle is a hit-testable image; a touch that begins on it or a finger that
-// slides onto it calls its type's touch listener, which never consumes the touch. A killed
-// particle hears no more touches.
+// slides onto it calls its type's touch listener. The touch goes on to the objects below
+// unless the listener was set to take it. A killed particle hears no more touches, and a
+// touch on it goes on below.
+//
+// Frames. A type given an image sheet and a list of its frame numbers shows, for each
+// particle, one frame of the list chosen at random, at the frame's size (imageWidth and
+// imageHeight do not apply); its imagePath is not used.
 //
 // Ownership. The kit owns its emitters, types and particles; the particles' images belong to
 // the emitter's group (the stage when none is given) and their textures to the display tree's
-// image cache, one per file. cleanUp() and the destructor remove every image, without death
-// callbacks, and stop the per-frame update. Failures (unknown names, a name taken, an image
+// image cache, one per file. removeEmitter() removes one emitter with the particles it threw,
+// cleanUp() and the destructor every one; both without death callbacks. cleanUp() also stops
+// the per-frame update. Failures (unknown names, a name taken, an image
 // that does not load, bad parameters) log one line on channel "particles" and change nothing.
 #pragma once
 
@@ -49,6 +55,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +68,7 @@
 #include "engine/core/rng.hpp"
 #include "engine/core/slot_map.hpp"
 #include "engine/display/image_cache.hpp"
+#include "engine/display/image_sheet.hpp"
 #include "engine/input/events.hpp"
 #include "engine/particles/particle_params.hpp"
 
@@ -103,6 +111,8 @@ class ParticleKit {
     bool startEmitter(const std::string& name);
     // Closes the windows; particles already emitted live on.
     bool stopEmitter(const std::string& name);
+    // The emitter, its marker and its live particles go; its name is free again.
+    bool removeEmitter(const std::string& name);
     bool setEmitterDeathListener(const std::string& emitter, ParticleDeathFn fn);
 
     // A type is a copy of the parameter table; see particle_params.hpp.
@@ -110,7 +120,11 @@ class ParticleKit {
     // For the particles emitted from now on. False (logged, unchanged) for an unknown key or a bad value.
     bool setParticleTypeProperty(const std::string& type, const std::string& key,
                                  const nlohmann::json& value);
-    bool setParticleTypeTouchListener(const std::string& type, ParticleTouchFn fn);
+    // takeTouch: a touch that reaches a live particle of the type stops there.
+    bool setParticleTypeTouchListener(const std::string& type, ParticleTouchFn fn, bool takeTouch = false);
+    // Particles emitted from now on show frames of the sheet (see the header comment); false
+    // (logged, unchanged) for an empty list or a number the sheet does not have.
+    bool setParticleTypeFrames(const std::string& type, const ImageSheet& sheet, std::vector<int> frames);
     // Emits `type` from `emitter` at `ratePerSecond` for `durationMs` after `delayMs`, at each start.
     bool attachParticleType(const std::string& emitter, const std::string& type, double ratePerSecond,
                             double durationMs, double delayMs);
@@ -157,6 +171,9 @@ class ParticleKit {
     struct ParticleType {
         ParticleParams params;
         ParticleTouchFn onTouch;
+        bool takeTouch = false;
+        std::optional<ImageSheet> sheet;
+        std::vector<int> frames;
         // The first image made tells the file and size, so later ones need no file lookup.
         bool imageKnown = false, imageFailed = false;
         std::string resolvedFile;
@@ -191,7 +208,8 @@ class ParticleKit {
     // Moves the particle to nowMs; false when it has died.
     bool step(Particle& p, ImageObject& img, double nowMs);
     Point contentPoint(const ImageObject& img, const Particle& p) const;
-    void onTouched(ParticleId id, const TouchEvent& event);
+    // Whether the touch is taken.
+    bool onTouched(ParticleId id, const TouchEvent& event);
     void removeImage(ObjectId id);
     void placeMarker(Emitter& e);
 

@@ -25,6 +25,7 @@ constexpr std::array kNumbers{
     NumberKey{"velocityChange", &ParticleParams::velocityChange, false},
     NumberKey{"directionVariation", &ParticleParams::directionVariation, true},
     NumberKey{"weight", &ParticleParams::weight, false},
+    NumberKey{"rotationStart", &ParticleParams::rotationStart, false},
     NumberKey{"rotationVariation", &ParticleParams::rotationVariation, true},
     NumberKey{"rotationChange", &ParticleParams::rotationChange, false},
     NumberKey{"alphaStart", &ParticleParams::alphaStart, false},

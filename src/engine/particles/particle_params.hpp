@@ -27,7 +27,8 @@ struct ParticleParams {
     double directionVariation = 0;                    // degrees of spread around the emitter's direction
     double weight = 0;                                // gravity: weight * 980 units/s per second downwards
 
-    double rotationVariation = 0;  // start turned by a whole 1..this degrees (0: not turned)
+    double rotationStart = 0;      // degrees added to the emitter's rotation at birth
+    double rotationVariation = 0;  // start turned by a whole 1..this degrees more (0: not turned)
     double rotationChange = 0;     // degrees per second
 
     double alphaStart = 1, alphaVariation = 0;  // capped at 1

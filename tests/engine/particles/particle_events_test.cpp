@@ -140,6 +140,50 @@ TEST_F(ParticleEventsTest, ATouchedParticleKilledByItsListenerDiesOnceAndHearsNo
     EXPECT_EQ(deaths.size(), 1u);
 }
 
+TEST_F(ParticleEventsTest, ATypeSetToTakeTouchesStopsThemAtItsLiveParticles) {
+    int below = 0;
+    auto* under = display().newRect(nullptr, {.x = 240, .y = 160, .width = 200, .height = 200});
+    under->addTouchListener([&](const engine::TouchEvent&) { return ++below, true; });
+    emitFrom(restingTable(), {.x = 240, .y = 160});
+    int heard = 0;
+    kit.setParticleTypeTouchListener(
+        "p",
+        [&](const ParticleTouch& t) {
+            ++heard;
+            kit.killParticle(t.particle);
+        },
+        true);
+    fx.touch(TouchPhase::Began, 240, 160);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(below, 0);
+    // Killed: the next touch, before the update removes it, goes on below.
+    eng().inject(engine::TouchInput{TouchPhase::Began, 240, 160, 2, true});
+    eng().inject(engine::TouchInput{TouchPhase::Began, 240, 160, 3, true});
+    fx.frame();
+    EXPECT_EQ(heard, 1);
+    EXPECT_GE(below, 1);
+}
+
+TEST_F(ParticleEventsTest, RemovingAnEmitterTakesItsParticlesWithoutCallbacksAndFreesTheName) {
+    emitFrom(restingTable(), {.x = 240, .y = 160});
+    recordDeaths();
+    ASSERT_TRUE(kit.createEmitter("other", nullptr, {.x = 100, .y = 100, .visible = true}));
+    ASSERT_TRUE(kit.attachParticleType("other", "p", 1, 1, 0));
+    ASSERT_TRUE(kit.startEmitter("other"));
+    fx.frame();
+    ASSERT_EQ(kit.liveParticles().size(), 2u);
+    const size_t objects = display().liveCount();
+
+    ASSERT_TRUE(kit.removeEmitter("other"));
+    fx.advance(100);
+    EXPECT_EQ(kit.liveParticles().size(), 1u);
+    EXPECT_EQ(display().liveCount(), objects - 2);  // its particle and its marker
+    EXPECT_TRUE(deaths.empty());
+    EXPECT_FALSE(kit.hasEmitter("other"));
+    EXPECT_TRUE(kit.createEmitter("other", nullptr, {}));
+    EXPECT_FALSE(kit.removeEmitter("nobody"));
+}
+
 TEST_F(ParticleEventsTest, CleanUpRemovesEverythingWithoutCallbacksAndStopsUpdating) {
     size_t objectsBefore = display().liveCount();
     ASSERT_TRUE(kit.createEmitter("e", nullptr, {.x = 240, .y = 160, .visible = true}));
@@ -334,6 +378,7 @@ TEST_F(ParticleEventsTest, TheKitMayOutliveTheEngine) {
     fx2->advance(100);
     fx2.reset();
     EXPECT_FALSE(kit2.autoUpdating());
+    EXPECT_TRUE(kit2.removeEmitter("e"));  // its particles' images went with the engine
 }
 
 }  // namespace

@@ -307,6 +307,14 @@ TEST_F(ParticleMotionTest, ParticlesHeadWhereTheEmitterPointsOrWhereTheyAreTurne
          90,
          [](double heading, double) { EXPECT_LE(std::abs(degreesBetween(heading, 90)), 30 + 1e-6); },
          40},
+        {"a start rotation turns the image, not the heading",
+         {{"rotationStart", 45}},
+         90,
+         [](double heading, double rotation) {
+             EXPECT_NEAR(degreesBetween(heading, 90), 0, 1e-6);
+             EXPECT_EQ(rotation, 135);
+         },
+         0},
         {"random motion mode 2: along its own starting rotation",
          {{"rotationVariation", 360}, {"directionVariation", 60}, {"randomMotionMode", 2}},
          90,

@@ -2,7 +2,9 @@
 // values take defaults with one line), types changed after creation, emitter markers, and the
 // calls the kit refuses.
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/display/display_tree.hpp"
@@ -40,7 +42,8 @@ TEST(ParticleParamsTest, EveryParameterNameReachesItsField) {
                         {"emissionShape", 1},
                         {"emissionRadius", 20},
                         {"randomMotionMode", 2},
-                        {"colorStart", {0.25, 0.5, 0.75}}};
+                        {"colorStart", {0.25, 0.5, 0.75}},
+                        {"rotationStart", -21}};
     engine::Log log;
     int lines = 0;
     log.setHook([&](engine::LogLevel, std::string_view, std::string_view) { ++lines; });
@@ -51,9 +54,10 @@ TEST(ParticleParamsTest, EveryParameterNameReachesItsField) {
         p.imageWidth,     p.imageHeight,        p.lifeTime,     p.velocityStart,     p.velocityVariation,
         p.velocityChange, p.directionVariation, p.weight,       p.rotationVariation, p.rotationChange,
         p.alphaStart,     p.alphaVariation,     p.fadeInSpeed,  p.fadeOutDelay,      p.fadeOutSpeed,
-        p.scaleStart,     p.scaleVariation,     p.scaleInSpeed, p.scaleMax,          p.emissionRadius};
-    EXPECT_EQ(got,
-              (std::vector<double>{1, 2, 3, 4, 5, -6, 7, 8, 9, 10, 11, 12, 13, 14, -15, 16, 17, 18, 19, 20}));
+        p.scaleStart,     p.scaleVariation,     p.scaleInSpeed, p.scaleMax,          p.emissionRadius,
+        p.rotationStart};
+    EXPECT_EQ(got, (std::vector<double>{1,  2,  3,  4,   5,  -6, 7,  8,  9,  10, 11,
+                                        12, 13, 14, -15, 16, 17, 18, 19, 20, -21}));
     EXPECT_FALSE(p.killOutsideScreen);
     EXPECT_EQ(p.emissionShape, 1);
     EXPECT_EQ(p.randomMotionMode, 2);
@@ -187,6 +191,30 @@ TEST_F(ParticleSetupTest, RefusedCallsSayWhyAndChangeNothing) {
             "attachParticleType: rate, duration and delay of p on e must be numbers of 0 "
             "or more",
             "startEmitter: no emitter named nope", "setEmitterPosition: no emitter named nope"}));
+}
+
+TEST_F(ParticleSetupTest, ATypeWithFramesShowsOneOfItsListedFramesAtTheFramesSize) {
+    auto sheet = display().newImageSheet(
+        {.file = particle_test::kImage, .frames = {{0, 0, 16, 16}, {16, 0, 16, 8}, {0, 16, 10, 16}}});
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(kit.createParticleType("p", restingTable()));
+    EXPECT_FALSE(kit.setParticleTypeFrames("p", *sheet, {}));
+    EXPECT_FALSE(kit.setParticleTypeFrames("p", *sheet, {2, 4}));
+    ASSERT_TRUE(kit.setParticleTypeFrames("p", *sheet, {2, 3}));
+    ASSERT_TRUE(kit.createEmitter("e", nullptr, {.x = 240, .y = 160}));
+    ASSERT_TRUE(kit.attachParticleType("e", "p", 30, 1000, 0));
+    kit.startAutoUpdate();
+    kit.startEmitter("e");
+    fx.advance(1000);
+    std::set<std::pair<double, double>> sizes;
+    for (engine::ParticleId id : kit.liveParticles()) {
+        const engine::ImageObject* img = kit.particleImage(id);
+        ASSERT_TRUE(img->source);
+        sizes.insert({img->width, img->height});
+    }
+    // Frame 1 is never shown; both listed frames are, at their own size, not the table's 20.
+    EXPECT_EQ(sizes, (std::set<std::pair<double, double>>{{16, 8}, {10, 16}}));
+    EXPECT_EQ(particleLines().size(), 2u);
 }
 
 TEST_F(ParticleSetupTest, ATypeWhoseImageDoesNotLoadEmitsNothingAndSaysSoOnce) {
