@@ -150,9 +150,22 @@ std::string readCatalogue(const json& root, HouseCatalogue& out, std::vector<std
             notes.push_back("house ad " + asLogged(key) + " " + why + "; passed over");
             continue;
         }
-        for (const auto& [size, creative] : app.creatives)
-            if (std::find(out.sizes.begin(), out.sizes.end(), size) == out.sizes.end())
-                out.sizes.push_back(size);
+        std::size_t dropped = 0;
+        for (auto it = app.creatives.begin(); it != app.creatives.end();) {
+            if (std::find(out.sizes.begin(), out.sizes.end(), it->first) != out.sizes.end()) {
+                ++it;
+            } else if (out.sizes.size() < kMaxHouseSizes) {
+                out.sizes.push_back(it->first);
+                ++it;
+            } else {
+                it = app.creatives.erase(it);
+                ++dropped;
+            }
+        }
+        if (dropped)
+            notes.push_back("house ad " + asLogged(key) + ": " + std::to_string(dropped) +
+                            " creatives of sizes beyond the first " + std::to_string(kMaxHouseSizes) +
+                            " skipped");
         out.apps.emplace(key, std::move(app));
     }
     return {};

@@ -7,7 +7,8 @@
 // text base) gives no catalogue and one reason. An app that is broken on its own (not an
 // object, Package not its key, Ranking not a number, no usable "1x1" creative) is passed over
 // with one note; so is a further creative or a shared graphic whose name is not a plain file
-// name, since every such name becomes a path in the local image folder.
+// name, since every such name becomes a path in the local image folder. Further creatives of
+// sizes beyond the first kMaxHouseSizes the catalogue names are dropped, with one note an app.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,9 @@ namespace ads {
 // of downloads while leaving plenty of room.
 inline constexpr std::size_t kMaxHouseCatalogueBytes = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxHouseEntries = 256;
+// Each size is a folder of its own in application support, kept across runs; the catalogue
+// names a handful.
+inline constexpr std::size_t kMaxHouseSizes = 16;
 
 // The size every app has and the one the tiles show.
 inline constexpr const char* kHouseTileSize = "1x1";

@@ -3,6 +3,8 @@
 // refused without touching anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "house_fixture.hpp"
 
 namespace house_test {
@@ -97,6 +99,24 @@ TEST_F(HouseImagesTest, HostileNamesAreRefusedAndTouchNothing) {
     EXPECT_EQ(count("graphic \"blank\" is not a plain file name"), 1);
     EXPECT_EQ(house->rankings().size(), 1u);
     EXPECT_EQ(tile(), "com.good");
+}
+
+TEST_F(HouseImagesTest, ACatalogueNamingThousandsOfSizesMakesOnlyAFewFolders) {
+    // Every size is a folder in application support, kept across runs: a hostile catalogue
+    // must not be able to fill it with thousands of them.
+    json c = catalogue({{"com.a", 2}, {"com.b", 1}});
+    c["apps"]["com.a"]["creatives"]["2x1"] = {{"ImageName", "wide.png"}};
+    for (int i = 0; i < 3000; ++i)
+        c["apps"][i % 2 ? "com.a" : "com.b"]["creatives"]["s" + std::to_string(i)] = {{"ImageName", "x.png"}};
+    buildAndSettle(c);
+
+    ASSERT_TRUE(house->isReady()) << allLines();
+    const auto folders = filesIn(support() / "creatives");
+    EXPECT_LT(folders.size(), 40u);
+    EXPECT_NE(std::find(folders.begin(), folders.end(), "2x1"), folders.end()) << "the first sizes stay";
+    EXPECT_EQ(house->catalogue()->sizes.size() + 1, folders.size()) << "one folder a size, and graphics";
+    EXPECT_EQ(count("sizes beyond the first"), 2) << "one line an app";
+    EXPECT_EQ(house->rankings().size(), 2u);
 }
 
 TEST_F(HouseImagesTest, AFolderThatIsALinkIsLeftAlone) {
