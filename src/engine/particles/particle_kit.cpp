@@ -18,6 +18,7 @@ constexpr const char* kChannel = "particles";
 constexpr double kSlack = 1e-6;
 // A window of absurd rate or a long stall must not freeze the frame making images.
 constexpr double kMaxPerUpdate = 1000;
+constexpr double kMaxWholeDegrees = 9007199254740992.0;  // 2^53
 
 // Rotation 0 points up, 90 right: y grows downwards.
 Point directionOf(double degrees) {
@@ -335,7 +336,9 @@ void ParticleKit::emitOne(const std::string& emitterName, Emitter& e, Group& gro
     double offset = pp.emissionShape == 1 ? (m_rng.unit() * 2 - 1) * pp.emissionRadius : 0;
     p.x = e.x + across.x * offset;
     p.y = e.y + across.y * offset;
-    int64_t turn = pp.rotationVariation >= 1 ? m_rng.range(1, static_cast<int64_t>(pp.rotationVariation)) : 0;
+    // Held where a double still counts whole degrees, so that converting it is defined.
+    const double variation = std::min(pp.rotationVariation, kMaxWholeDegrees);
+    int64_t turn = variation >= 1 ? m_rng.range(1, static_cast<int64_t>(variation)) : 0;
     p.rotation = e.rotation + pp.rotationStart + static_cast<double>(turn);
     double heading =
         pp.randomMotionMode == 2 ? p.rotation : e.rotation + (m_rng.unit() - 0.5) * pp.directionVariation;

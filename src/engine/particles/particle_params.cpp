@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -67,7 +68,11 @@ ParamResult setParticleParam(ParticleParams& params, const std::string& key, con
     }
     if (key == "emissionShape" || key == "randomMotionMode") {
         if (!isFiniteNumber(value)) return ParamResult::BadValue;
-        int v = static_cast<int>(value.get<double>());
+        // A mode is a small whole number; one past an int names none and cannot be converted.
+        const double d = value.get<double>();
+        if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+            return ParamResult::BadValue;
+        int v = static_cast<int>(d);
         (key == "emissionShape" ? params.emissionShape : params.randomMotionMode) = v;
         return ParamResult::Set;
     }

@@ -355,6 +355,20 @@ TEST_F(ParticleMotionTest, ParticlesHeadWhereTheEmitterPointsOrWhereTheyAreTurne
     }
 }
 
+// A variation far beyond a whole turn still turns each particle by its own random amount.
+TEST_F(ParticleMotionTest, AHugeRotationVariationStillTurnsEachParticleAtRandom) {
+    emitFrom(restingTable({{"rotationVariation", 1e19}}), {.x = 240, .y = 160}, 30, 1);
+    std::vector<double> turns;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(kit.startEmitter("e"));
+        fx.frame();
+    }
+    for (engine::ParticleId id : kit.liveParticles()) turns.push_back(kit.particleImage(id)->rotation);
+    ASSERT_EQ(turns.size(), 11u);
+    for (double turn : turns) EXPECT_GE(turn, 1);
+    EXPECT_GT(*std::max_element(turns.begin(), turns.end()), 1e6);
+}
+
 TEST_F(ParticleMotionTest, TheSameSeedGivesTheSameParticles) {
     auto run = [](uint64_t seed) {
         testing_support::EngineFixture fx2;

@@ -86,6 +86,12 @@ TEST(ParticleParamsTest, BadValuesTakeTheDefaultWithOneLineAndUnknownNamesAreIgn
          [](const ParticleParams& p) {
              return p.colorStart == engine::Color{1, 0, 0.5f, 1};
          }},
+        {{{"emissionShape", 1e10}, {"randomMotionMode", -1e300}},
+         {"particle type t: bad value for emissionShape (10000000000.0), using the default",
+          "particle type t: bad value for randomMotionMode (-1e+300), using the default"},
+         [&](const ParticleParams& p) {
+             return p.emissionShape == d.emissionShape && p.randomMotionMode == d.randomMotionMode;
+         }},
         {{{"killOutsideScreen", 0}},
          {"particle type t: bad value for killOutsideScreen (0), using the default"},
          [](const ParticleParams& p) { return p.killOutsideScreen; }},
