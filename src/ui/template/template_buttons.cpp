@@ -30,7 +30,8 @@ void TemplateWidgets::simplePressRule(TemplateWidget& widget, PressHandler press
     widget.callback = std::move(press);
     widget.latch = latch;
     widget.silent = silent;
-    widget.addTouchListener([this, &widget](const engine::TouchEvent& e) {
+    widget.addTouchListener([this, token = m_lifetime.token(), &widget](const engine::TouchEvent& e) {
+        if (!token.alive()) return false;
         if (e.phase == engine::TouchPhase::Ended && !widget.pressed) {
             if (widget.latch) widget.pressed = true;
             if (!widget.silent) click();
@@ -103,7 +104,8 @@ ComplexButton* TemplateWidgets::newComplexButton(engine::Group& parent, const Co
                                                                 .x = def.pressedX.value_or(0),
                                                                 .y = def.pressedY.value_or(0)});
     if (button->pressedImage) button->pressedImage->isVisible = false;
-    button->addTouchListener([this, button, def](const engine::TouchEvent& e) {
+    button->addTouchListener([this, token = m_lifetime.token(), button, def](const engine::TouchEvent& e) {
+        if (!token.alive()) return false;
         if (e.phase == engine::TouchPhase::Began && m_sound)
             m_sound->loadAndPlaySound(def.soundCategory, def.soundName);
         return onComplexTouch(*button, e);

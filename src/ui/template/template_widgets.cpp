@@ -154,7 +154,9 @@ TemplateWidget* TemplateWidgets::crossPromoBanner(const std::vector<PromotedApp>
         icon->y = stripH / 2 + 1;
         icon->packageName = app.packageName;
         icon->url = app.url;
-        icon->addTouchListener([this](const engine::TouchEvent& e) { return onBannerIcon(e); });
+        icon->addTouchListener([this, token = m_lifetime.token()](const engine::TouchEvent& e) {
+            return token.alive() && onBannerIcon(e);
+        });
         x += s + s / 3;
     }
     return group;

@@ -5,8 +5,8 @@
 //
 // Every widget is a group whose origin is its centre unless said otherwise, made on the stage
 // (or in the parent given) and owned by the display tree like any object; the widgets module
-// keeps only the latest banner's select handler and a handle to its scroll view. Its listeners
-// refer to the module, which must outlive the widgets it made, as the kit it uses must.
+// keeps only the latest banner's select handler and a handle to its scroll view. A widget left
+// on screen after its module has gone takes no touch (the kit the module uses must still live).
 //
 // Press rules. A tap calls a tap handler. The simple press rule (diff, rectangular and
 // rectangular-image buttons) takes every touch event and presses at any "ended" on the group,
@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/lifetime.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/engine.hpp"
 #include "engine/widgets/scroll_view.hpp"
@@ -208,6 +209,8 @@ class TemplateWidgets {
     engine::Rng& m_rng;
     PressHandler m_bannerSelect;
     engine::ObjectId m_bannerScroll;
+    // Guards the touch listeners of the widgets made, which may stay on screen after the module.
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace ui

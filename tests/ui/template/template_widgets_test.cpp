@@ -342,4 +342,21 @@ TEST(TemplateWidgets, SwitchingAnIconButtonsBackgroundKeepsItsSizeAndLayers) {
     EXPECT_EQ(bare->numChildren(), 1u);
 }
 
+TEST(TemplateWidgets, ButtonsLeftOnScreenDoNothingOnceTheirModuleHasGone) {
+    Widgets w;
+    auto widgets =
+        std::make_unique<ui::TemplateWidgets>(w.kit.fx.engine(), w.kit.ui(), w.images, w.fonts,
+                                              w.kit.ctx.sound.get(), w.kit.ctx.screen, w.kit.logger, w.rng);
+    int presses = 0;
+    ui::TemplateWidget* button = widgets->createRectangleDiffButton(
+        1, {.pieces = 12}, [&](const engine::TouchEvent&) { ++presses; }, 120, "grey", "");
+    button->x = 240;
+    button->y = 160;
+    w.tap(240, 160);
+    EXPECT_EQ(presses, 1);
+    widgets.reset();
+    w.tap(240, 160);
+    EXPECT_EQ(presses, 1);
+}
+
 }  // namespace
