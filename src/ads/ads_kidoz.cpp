@@ -78,11 +78,12 @@ bool AdsKidoz::canShowRewardedVideo() {
 }
 
 bool AdsKidoz::showRewardedVideo(std::function<void()> onReward) {
-    m_onReward = std::move(onReward);
     if (!isLoaded("rewardedVideo")) {
         logger().debug("Rewarded video ad not loaded");
         return false;
     }
+    // Kept only for a video that shows: a declined caller may be gone by the next reward.
+    m_onReward = std::move(onReward);
     ignoreAnalytics(true);
     m_sdk->show("rewardedVideo", nullptr);
     return true;

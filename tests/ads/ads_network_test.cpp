@@ -248,6 +248,11 @@ TEST(AdsKidoz, ServesWhatIsLoadedAndRemembersARewardedVideo) {
     EXPECT_EQ(t.f.linesWith("Interstitial ad not loaded"), 1);
     EXPECT_TRUE(t.f.ignores().empty());
     EXPECT_FALSE(kidoz->canShowRewardedVideo());
+    // A declined video keeps no callback: a later reward is the network's own notice.
+    int stale = 0;
+    EXPECT_FALSE(kidoz->showRewardedVideo([&] { ++stale; }));
+    sdkEvent(t.sdk, "reward", "rewardedVideo");
+    EXPECT_EQ(stale, 0);
 
     sdkEvent(t.sdk, "loaded", "rewardedVideo");
     t.sdk.loaded = {"rewardedVideo", "panelView"};
@@ -267,7 +272,7 @@ TEST(AdsKidoz, ServesWhatIsLoadedAndRemembersARewardedVideo) {
     sdkEvent(t.sdk, "displayed", "interstitial");
     sdkEvent(t.sdk, "failed", "banner", {{"response", "no fill"}});
     EXPECT_EQ(t.f.linesWith("banner failed with error no fill"), 1);
-    EXPECT_EQ(t.events, (Calls{"init", "loaded", "closed", "displayed", "failed"}));
+    EXPECT_EQ(t.events, (Calls{"init", "reward", "loaded", "closed", "displayed", "failed"}));
 
     t.sdk.calls.clear();
     EXPECT_TRUE(kidoz->showPanelView(true));
