@@ -181,6 +181,7 @@ void GaClient::send(GaParams params, std::optional<uint64_t> resendOf) {
     if (QueuedHit* held = m_queue.offline(id)) {
         // A resend keeps what it was sent with, as the first resend filled it in.
         held->params = params;
+        held->underWay = true;
     } else {
         m_queue.addPending(id, {.time = now(), .params = params});
     }
@@ -239,7 +240,7 @@ void GaClient::queueStep() {
         m_services.logger.warning(kChannel,
                                   "dropping " + std::to_string(stale) +
                                       " offline hits older than 4 hours: the collect endpoint refuses them");
-    auto [id, next] = m_queue.oldestOffline();
+    auto [id, next] = m_queue.nextToResend();
     if (!next) return;
     debug("Found waiting offline event to be sent");
     next->params["qt"] = static_cast<int64_t>(std::trunc(t - next->time));
