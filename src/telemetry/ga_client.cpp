@@ -162,6 +162,25 @@ void GaClient::enterScene(const GaParams& name, const GaParams& extra) {
     hit("screenview", GaParams::object(), extra);
 }
 
+void GaClient::sceneEntered(const std::string& analyticsName, const std::string& currentScene) {
+    if (!m_autoScreenViews) return;
+    std::string name = !analyticsName.empty() ? analyticsName : !m_overlay.empty() ? m_overlay : currentScene;
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
+    enterScene(name);
+}
+
+void GaClient::overlayOpening(const std::string& overlayName) {
+    if (!m_autoScreenViews) return;
+    m_beforeOverlay = m_screen;
+    m_overlay = overlayName;
+}
+
+void GaClient::overlayEnded() {
+    if (!m_autoScreenViews) return;
+    m_overlay.clear();
+    if (!m_beforeOverlay.is_null()) enterScene(m_beforeOverlay);
+}
+
 void GaClient::send(GaParams params, std::optional<uint64_t> resendOf) {
     if (disabled || !m_defaults) {
         debug("Not initialized or disabled. Not sending to Google");

@@ -1,7 +1,7 @@
-// The offline queue on the wire: a measurement client on the real HTTP transport, sending to a
-// server on 127.0.0.1 that is down, then slow, then failing the resends, while several
-// deliveries overlap. The frame clock stands still, so no hit times out: every resend here is
-// one that a delivery pulled.
+// A measurement client on the real HTTP transport, sending to a server on 127.0.0.1: the screen
+// name each hit carries, and the offline queue while the server is down, then slow, then
+// failing the resends, with several deliveries overlapping. The frame clock stands still, so no
+// hit times out: every resend here is one that a delivery pulled.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,9 +17,9 @@ namespace {
 using telemetry_test::field;
 using Answer = testing_support::LocalHttpServer::Answer;
 
-class GaOfflineWire : public ::testing::Test {
+class GaWire : public ::testing::Test {
   protected:
-    GaOfflineWire() {
+    GaWire() {
         http =
             std::make_unique<engine::HttpClient>(fixture.engine(), std::make_unique<engine::CurlTransport>());
         ga = std::make_unique<telemetry::GaClient>(telemetry::GaServices{.engine = fixture.engine(),
@@ -33,7 +33,7 @@ class GaOfflineWire : public ::testing::Test {
         auto refused = ga->init({{"testTrackingID", "UA-TEST-1"}, {"isLive", false}, {"clientID", "c1"}});
         EXPECT_FALSE(refused) << *refused;
     }
-    ~GaOfflineWire() override {
+    ~GaWire() override {
         ga.reset();
         http.reset();
     }
@@ -62,7 +62,21 @@ class GaOfflineWire : public ::testing::Test {
     std::unique_ptr<telemetry::GaClient> ga;
 };
 
-TEST_F(GaOfflineWire, ASlowServerAfterAnOutageAcceptsEachWaitingHitOnce) {
+TEST_F(GaWire, AHitsOwnScreenNameWinsOverTheCurrentOne) {
+    server.route("POST", "/collect", {.status = 200});
+    ga->enterScene("MenuScene");
+    ga->event("c", "a", "own", nullptr, {{"cd", "ChooserScene"}});
+    ga->event("c", "a", "later");
+    settle();
+    std::map<std::string, std::string> screens;
+    for (const auto& r : server.requests())
+        screens[field(r.body, "t") + " " + field(r.body, "el")] = field(r.body, "cd");
+    EXPECT_EQ(screens, (std::map<std::string, std::string>{{"screenview ", "MenuScene"},
+                                                           {"event own", "ChooserScene"},
+                                                           {"event later", "MenuScene"}}));
+}
+
+TEST_F(GaWire, ASlowServerAfterAnOutageAcceptsEachWaitingHitOnce) {
     server.refuse(true);
     for (int i = 1; i <= 6; ++i) hit("h" + std::to_string(i));
     settle();
@@ -88,7 +102,7 @@ TEST_F(GaOfflineWire, ASlowServerAfterAnOutageAcceptsEachWaitingHitOnce) {
     RecordProperty("accepted", accepted);
 }
 
-TEST_F(GaOfflineWire, ResendsThatKeepFailingGoOutAtMostFiveTimesInAll) {
+TEST_F(GaWire, ResendsThatKeepFailingGoOutAtMostFiveTimesInAll) {
     server.route("POST", "/collect", {.delayMs = 100, .drop = true});
     for (int i = 1; i <= 6; ++i) hit("h" + std::to_string(i));
     settle();
