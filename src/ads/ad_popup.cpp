@@ -4,6 +4,11 @@
 
 namespace ads {
 
+AdPopupDef AdPopupDef::fromSettings(const foundation::Settings& settings) {
+    const nlohmann::json& page = settings.get(kPolicySetting);
+    return {.dataPolicyUrl = page.is_string() ? page.get<std::string>() : std::string()};
+}
+
 AdPopup::AdPopup(engine::NativeServices& native, foundation::Logger& logger, const ui::Translation& strings,
                  GDPRManager& gdpr, AdsManager& adsManager, AdPopupDef def)
     : m_native(native),

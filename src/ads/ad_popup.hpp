@@ -17,14 +17,20 @@
 #include "ads/gdpr_manager.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/native/native_services.hpp"
+#include "foundation/config/settings.hpp"
 #include "foundation/log/logger.hpp"
 #include "ui/translation/translation.hpp"
 
 namespace ads {
 
 struct AdPopupDef {
+    static constexpr const char* kPolicySetting = "dataPolicyUrl";
     // The maker's data-policy page, a setting of the game that builds the prompt.
     std::string dataPolicyUrl;
+
+    // From settings.json: the page under "dataPolicyUrl"; none when it is absent, empty or not
+    // a text (learning more then says there is nothing to open).
+    static AdPopupDef fromSettings(const foundation::Settings& settings);
 };
 
 class AdPopup {

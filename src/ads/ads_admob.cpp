@@ -142,6 +142,9 @@ void AdsAdmob::onSdkEvent(const nlohmann::json& event) {
             notify("reward", event);
     } else if (phase == "displayed") {
         notify("displayed", event);
+    } else if (phase == "failed") {
+        // A full-screen ad that failed covers the app no longer, and no "closed" follows.
+        if (coversTheApp(field(event, "type"))) ignoreAnalytics(false);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "ads/house_record.hpp"
+#include "engine/net/url.hpp"
 #include "foundation/config/settings.hpp"
 #include "foundation/persistence/state.hpp"
 
@@ -76,9 +77,10 @@ std::optional<std::string> AdsHouse::catalogueUrl() {
     nlohmann::json package = stateValue("packageName");
     if (!package.is_string()) package = ctx.pkg;
     const std::string& language = ctx.device.profile.locale.language;
-    // The values go in as they stand: the catalogue host reads them unescaped.
-    url += "house.php?m=" + m_platform + "&p=1&pn=" + foundation::textOf(package) +
-           "&l=" + (language.empty() ? std::string("nil") : lowerCase(language)) +
+    // Every value escaped: a language or package from outside must not change what is asked.
+    auto value = [](std::string_view v) { return engine::urlEscape(v); };
+    url += "house.php?m=" + value(m_platform) + "&p=1&pn=" + value(foundation::textOf(package)) +
+           "&l=" + value(language.empty() ? std::string("nil") : lowerCase(language)) +
            "&c=" + (ctx.device.onSimulator ? "1" : "0");
     return url;
 }
@@ -149,10 +151,9 @@ void AdsHouse::resetAdsShownIfNecessary() {
 }
 
 bool AdsHouse::isInstalled(const std::string& package) const {
-    // A phone answers by whether another app's icon ("android.app.icon://" + package) loads;
-    // the platforms this engine runs on have no such icons, so nothing counts as installed.
-    (void)package;
-    return false;
+    // Only the Android stores (and the simulator posing as one) can tell another app is there.
+    const auto& ctx = m_env.ctx;
+    return ctx.device.onAndroid && ctx.native.isAppInstalled(package);
 }
 
 nlohmann::json AdsHouse::stateValue(const char* key) const {

@@ -82,7 +82,7 @@ class AdsHouse final : public AdsBase {
     void finishInitialization(HouseCatalogue catalogue, std::vector<std::string> notes);
     void setupRankingTable();
     void resetAdsShownIfNecessary();
-    // Another app's icon can only be looked up on a phone; no app counts as installed here.
+    // Asks the native services, on the Android stores only (as a phone looks up the icon).
     bool isInstalled(const std::string& package) const;
     void remember(const std::string& package);
     nlohmann::json stateValue(const char* key) const;

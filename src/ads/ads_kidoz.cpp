@@ -123,6 +123,8 @@ void AdsKidoz::onSdkEvent(const nlohmann::json& event) {
         notify("closed", event);
     } else if (phase == "failed") {
         logger().debug(kChannel, type + " failed with error " + field(event, "response"));
+        // As after a close: no "closed" follows a failed full-screen ad.
+        if (coversTheApp(type)) ignoreAnalytics(false);
         notify("failed", event);
     } else if (phase == "playbackBegan") {
         notify("playbackBegan", event);

@@ -79,11 +79,24 @@ bool GDPRManager::save() {
 }
 
 std::string GDPRManager::countryOf(std::string_view localeIdentifier) {
-    if (localeIdentifier.size() <= 3) return "";
-    std::string country(localeIdentifier.substr(3));
-    std::transform(country.begin(), country.end(), country.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return country;
+    // A desktop adds the encoding and a modifier ("en_GB.UTF-8", "en_GB@euro"): not the region.
+    std::string_view id = localeIdentifier.substr(0, localeIdentifier.find_first_of(".@"));
+    // The language, then an optional script of four letters, then the region: the first part
+    // of two letters after the language.
+    for (size_t at = id.find_first_of("_-"); at != std::string_view::npos;) {
+        const size_t next = id.find_first_of("_-", at + 1);
+        const std::string_view part =
+            id.substr(at + 1, next == std::string_view::npos ? next : next - at - 1);
+        if (part.size() == 2 && std::isalpha(static_cast<unsigned char>(part[0])) &&
+            std::isalpha(static_cast<unsigned char>(part[1]))) {
+            std::string country(part);
+            std::transform(country.begin(), country.end(), country.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            return country;
+        }
+        at = next;
+    }
+    return "";
 }
 
 bool GDPRManager::isEu() const {

@@ -35,9 +35,9 @@ class GDPRManager {
     // The ids of the prompt's texts in the numbered string table.
     static constexpr int kTitleId = 50, kMessageId = 51, kAgreeId = 52, kLearnId = 53;
     // The countries whose users must answer before any network starts (ISO 3166-1 codes).
-    static constexpr std::array<std::string_view, 30> kAreaCountries = {
-        "BE", "BG", "CZ", "DK", "DE", "EE", "IE", "GR", "ES", "FR", "HR", "IT", "CY", "LV", "LT",
-        "LU", "HU", "MT", "NL", "AT", "PL", "PT", "RO", "SI", "SK", "FI", "SE", "GB", "LI", "NO"};
+    static constexpr std::array<std::string_view, 31> kAreaCountries = {
+        "BE", "BG", "CZ", "DK", "DE", "EE", "IE", "GR", "ES", "FR", "HR", "IT", "CY", "LV", "LT", "LU",
+        "HU", "MT", "NL", "AT", "PL", "PT", "RO", "SI", "SK", "FI", "SE", "GB", "IS", "LI", "NO"};
 
     // localeIdentifier: the device's, such as "sv_SE".
     GDPRManager(const engine::Storage& storage, foundation::Logger& logger, const engine::Clock& clock,
@@ -54,7 +54,8 @@ class GDPRManager {
     // The device's country (the locale identifier after its first three characters, upper
     // case) is in the area; a debug line says which country and the answer.
     bool isEu() const;
-    // The country of an identifier as the area test reads it: "" when there is none.
+    // The region of an identifier as the area test reads it, upper case: "" when there is none.
+    // "en_GB", "en-gb", "en_GB.UTF-8", "en_GB@euro" and "sr_Latn_RS" name GB, GB, GB, GB, RS.
     static std::string countryOf(std::string_view localeIdentifier);
 
     // Unset before init.

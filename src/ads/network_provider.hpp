@@ -29,6 +29,10 @@ class NetworkProvider : public AdsBase {
     void ignoreAnalytics(bool ignore) {
         if (m_env.ctx.layers.analytics) m_env.ctx.layers.analytics->setIgnore(ignore);
     }
+    // The ad types whose show keeps analytics quiet until the ad has gone.
+    static bool coversTheApp(const std::string& adType) {
+        return adType == "interstitial" || adType == "rewardedVideo";
+    }
     bool haveConsent() const { return m_env.consent && m_env.consent->haveConsent(); }
     bool fullConsent() const { return m_env.consent && m_env.consent->full(); }
     // The listener handed to the SDK: it calls onSdkEvent for as long as the provider lives.

@@ -268,6 +268,7 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
             std::make_unique<engine::DesktopNativeServices>(a.m_engine->completions(), a.m_log, capture);
     }
 
+    a.m_native->setInstalledApps(profile->installedApps);
     a.m_ctx = std::make_unique<foundation::AppContext>(*a.m_engine, *a.m_storage, *a.m_native, *profile,
                                                        *a.m_logger);
     a.m_ctx->print = [&a](const std::string& line) { a.print(line); };

@@ -42,11 +42,13 @@ GaClient* Analytics::client(const std::string& tracker) const {
 }
 
 bool Analytics::isGaProvider(const std::string& tracker) const {
-    return client(tracker) != nullptr &&
+    const GaClient* c = client(tracker);
+    return c != nullptr && c->customType == "ga" &&
            std::find(m_providers.begin(), m_providers.end(), tracker) != m_providers.end();
 }
 
-void Analytics::init(const nlohmann::json& config, const std::string& uuid, const std::string& packageName) {
+void Analytics::init(const nlohmann::json& config, const std::string& uuid, const std::string& packageName,
+                     bool autoScreenViews) {
     if (uuid.empty()) m_logger.warning(kChannel, "UUID Not Specified");
     if (packageName.empty()) m_logger.warning(kChannel, "pkgName Not Specified");
     if (!config.is_object()) {
@@ -71,7 +73,7 @@ void Analytics::init(const nlohmann::json& config, const std::string& uuid, cons
                                          name + " is skipped");
             continue;
         }
-        buildTracker(name, *it, url.get<std::string>(), uuid, packageName);
+        buildTracker(name, *it, url.get<std::string>(), uuid, packageName, autoScreenViews);
     }
     const auto& flurry = config.value("flurry", nlohmann::json());
     if (flurry.is_object() && flurry.value("active", nlohmann::json()) == true) {
@@ -85,7 +87,7 @@ void Analytics::init(const nlohmann::json& config, const std::string& uuid, cons
 
 void Analytics::buildTracker(const std::string& name, const nlohmann::json& entry,
                              const std::string& collectUrl, const std::string& uuid,
-                             const std::string& packageName) {
+                             const std::string& packageName, bool autoScreenViews) {
     m_logger.log(kChannel, "Initializing Google Analytics for " + name);
     auto made = m_def.makeClient ? m_def.makeClient(collectUrl) : nullptr;
     if (!made) return;
@@ -101,8 +103,10 @@ void Analytics::buildTracker(const std::string& name, const nlohmann::json& entr
         m_logger.error(kChannel, *refused + " (tracker " + name + "); the tracker is skipped");
         return;
     }
-    m_clients.emplace_back(name, std::move(made));
+    made->customType = "ga";
     m_logger.log("analytics", "Initializing Google Analytics for " + name + " done");
+    if (autoScreenViews) made->enableAutoScreenViews();
+    m_clients.emplace_back(name, std::move(made));
     // Every client built so far hears it: with both trackers, the first one hears it twice.
     const std::string label = defaultLabel();
     broadcast("Session", label, label, std::nullopt, name);

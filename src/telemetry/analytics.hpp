@@ -41,13 +41,25 @@ class Analytics final : public foundation::AnalyticsService {
     Analytics(foundation::Logger& logger, AnalyticsDef def);
     ~Analytics() override;
 
-    void init(const nlohmann::json& config, const std::string& uuid, const std::string& packageName) override;
+    // Start-up's call: no automatic screen views.
+    void init(const nlohmann::json& config, const std::string& uuid,
+              const std::string& packageName) override {
+        init(config, uuid, packageName, false);
+    }
+    // autoScreenViews: every client built sends screen views of its own (enableAutoScreenViews).
+    void init(const nlohmann::json& config, const std::string& uuid, const std::string& packageName,
+              bool autoScreenViews);
     void event(const std::string& category, const std::string& action, const nlohmann::json& label = nullptr,
                const std::string& tracker = "ga_app", std::optional<double> value = std::nullopt) override;
     void scene(const std::string& name, const std::string& tracker = "ga_app") override;
     // A non-fatal exception hit from every client, when the tracker is active.
     void error(const std::string& description, const std::string& tracker = "ga_app");
     void setIgnore(bool ignore) override;
+    // Timing and social reports are not sent from here: whatever they are given is let go.
+    template <class... Args>
+    void time(Args&&...) {}
+    template <class... Args>
+    void social(Args&&...) {}
 
     const nlohmann::json& configuration() const { return m_configuration; }
     // The started providers in start order: "ga_app", "ga_crosspromo", then "flurry".
@@ -62,7 +74,7 @@ class Analytics final : public foundation::AnalyticsService {
   private:
     bool isGaProvider(const std::string& tracker) const;
     void buildTracker(const std::string& name, const nlohmann::json& entry, const std::string& collectUrl,
-                      const std::string& uuid, const std::string& packageName);
+                      const std::string& uuid, const std::string& packageName, bool autoScreenViews);
     void broadcast(const std::string& category, const std::string& action, const nlohmann::json& label,
                    std::optional<double> value, const std::string& eventType);
     void logToFlurry(const std::string& category, const std::string& action, const nlohmann::json& label);

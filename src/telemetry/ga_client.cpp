@@ -162,6 +162,25 @@ void GaClient::enterScene(const GaParams& name, const GaParams& extra) {
     hit("screenview", GaParams::object(), extra);
 }
 
+void GaClient::sceneEntered(const std::string& analyticsName, const std::string& currentScene) {
+    if (!m_autoScreenViews) return;
+    std::string name = !analyticsName.empty() ? analyticsName : !m_overlay.empty() ? m_overlay : currentScene;
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
+    enterScene(name);
+}
+
+void GaClient::overlayOpening(const std::string& overlayName) {
+    if (!m_autoScreenViews) return;
+    m_beforeOverlay = m_screen;
+    m_overlay = overlayName;
+}
+
+void GaClient::overlayEnded() {
+    if (!m_autoScreenViews) return;
+    m_overlay.clear();
+    if (!m_beforeOverlay.is_null()) enterScene(m_beforeOverlay);
+}
+
 void GaClient::send(GaParams params, std::optional<uint64_t> resendOf) {
     if (disabled || !m_defaults) {
         debug("Not initialized or disabled. Not sending to Google");
@@ -181,6 +200,7 @@ void GaClient::send(GaParams params, std::optional<uint64_t> resendOf) {
     if (QueuedHit* held = m_queue.offline(id)) {
         // A resend keeps what it was sent with, as the first resend filled it in.
         held->params = params;
+        held->underWay = true;
     } else {
         m_queue.addPending(id, {.time = now(), .params = params});
     }
@@ -239,7 +259,7 @@ void GaClient::queueStep() {
         m_services.logger.warning(kChannel,
                                   "dropping " + std::to_string(stale) +
                                       " offline hits older than 4 hours: the collect endpoint refuses them");
-    auto [id, next] = m_queue.oldestOffline();
+    auto [id, next] = m_queue.nextToResend();
     if (!next) return;
     debug("Found waiting offline event to be sent");
     next->params["qt"] = static_cast<int64_t>(std::trunc(t - next->time));

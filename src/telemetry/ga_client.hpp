@@ -84,6 +84,18 @@ class GaClient {
     void setIgnore(bool ignore) { m_ignore = ignore; }
     // When set, every hit is dropped.
     bool disabled = false;
+    // Set by the facade: "ga" marks a client that hears the facade's events.
+    std::string customType;
+
+    // Screen views nobody asks for, for a scene layer that reports what it shows. Once enabled,
+    // each scene entered sends one, named by its analyticsName, else by the overlay being
+    // shown, else by the current scene's name, each after its last "."; an overlay that ends
+    // sends again the screen that was current when it opened. Before, the reports do nothing.
+    void enableAutoScreenViews() { m_autoScreenViews = true; }
+    bool autoScreenViews() const { return m_autoScreenViews; }
+    void sceneEntered(const std::string& analyticsName, const std::string& currentScene);
+    void overlayOpening(const std::string& overlayName);
+    void overlayEnded();
 
     bool initialised() const { return m_defaults.has_value(); }
     const GaParams& defaultParams() const { return m_defaultParams; }
@@ -114,6 +126,9 @@ class GaClient {
     GaParams m_screen;  // the current screen name, null before the first
     bool m_ignore = false;
     bool m_debug = false;
+    bool m_autoScreenViews = false;
+    std::string m_overlay;     // the overlay being shown, empty when none
+    GaParams m_beforeOverlay;  // the screen name current when it opened
     uint64_t m_lastPayload = 0;
     std::optional<double> m_periodStart;
 

@@ -20,6 +20,7 @@ std::vector<uint64_t> GaQueue::bound() {
 GaQueue::Outcome GaQueue::fail(uint64_t id) {
     Outcome out;
     if (auto it = m_offline.find(id); it != m_offline.end()) {
+        it->second.underWay = false;
         int& retry = it->second.retry.emplace(it->second.retry.value_or(0));
         // The fresh send and three resends have failed: this was the fifth try.
         if (retry > 2) {
@@ -71,6 +72,13 @@ std::pair<uint64_t, QueuedHit*> GaQueue::oldestOffline() {
     // The map walks numbers upwards, so the first of equal times wins.
     for (auto& [id, hit] : m_offline)
         if (!best.second || hit.time < best.second->time) best = {id, &hit};
+    return best;
+}
+
+std::pair<uint64_t, QueuedHit*> GaQueue::nextToResend() {
+    std::pair<uint64_t, QueuedHit*> best{0, nullptr};
+    for (auto& [id, hit] : m_offline)
+        if (!hit.underWay && (!best.second || hit.time < best.second->time)) best = {id, &hit};
     return best;
 }
 

@@ -1,9 +1,9 @@
 // The measurement client's two tables of unsent hits, payload number -> QueuedHit:
 // pending (sent, no answer yet) and offline (failed, timed out, or held until the user agent
 // is known). A hit moves pending -> gone on delivery, or pending -> offline on failure or after
-// 10 s without an answer; an offline hit is resent after a later delivery, oldest first, and
-// dropped at its fourth failed resend. The offline table holds at most 500 hits (the oldest
-// goes when it would hold more) and the queue step drops hits older than 4 hours, which the
+// 10 s without an answer; an offline hit is resent after a later delivery, oldest first, one
+// resend of a hit at a time, and dropped at its fourth failed resend. The offline table holds at most 500
+// hits (the oldest goes when it would hold more) and the queue step drops hits older than 4 hours, which the
 // collect endpoint would no longer accept.
 //
 // Pure bookkeeping on times the caller gives (milliseconds of the frame clock); the client
@@ -23,6 +23,9 @@ struct QueuedHit {
     double time = 0;           // when the hit was queued or first sent
     GaParams params;           // the hit's own parameters, as sent (ua, cd and qt are added to them)
     std::optional<int> retry;  // failed resends while offline; none before the first
+    // A resend awaits its answer: the queue step passes it over, or every delivery that
+    // completes meanwhile would send the same hit again.
+    bool underWay = false;
 };
 
 class GaQueue {
@@ -55,8 +58,10 @@ class GaQueue {
     std::vector<uint64_t> timeOut(double nowMs, std::vector<uint64_t>& evicted);
     // Drops offline hits older than four hours; returns how many went.
     size_t dropStale(double nowMs);
-    // The offline hit to resend next: the oldest (the lower number among equals); null if none.
+    // The oldest offline hit (the lower number among equals); null if none.
     std::pair<uint64_t, QueuedHit*> oldestOffline();
+    // The offline hit to resend next: the oldest whose resend is not under way; null if none.
+    std::pair<uint64_t, QueuedHit*> nextToResend();
 
     bool isPending(uint64_t id) const { return m_pending.contains(id); }
     bool isOffline(uint64_t id) const { return m_offline.contains(id); }

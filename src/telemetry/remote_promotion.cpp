@@ -155,14 +155,13 @@ void RemotePromotion::rotate(const nlohmann::json& entry) {
     }
     auto at = [&](int i) -> const nlohmann::json& { return apps[static_cast<size_t>(i - 1)]; };
     if (test) {
-        int tries = 1;
-        while (isOwnPackage(at(index)) || !truthy(field(at(index), "active"))) {
-            index = index % n + 1;
-            ++tries;
-            if (tries >= n - 1) {
+        // Each candidate once, from the next on: the app itself and inactive apps are passed over.
+        for (int tried = 1; isOwnPackage(at(index)) || !truthy(field(at(index), "active")); ++tried) {
+            if (tried >= n) {
                 m_logger.log(kChannel, "no other active app to rotate to: the promotion stays");
                 return;
             }
+            index = index % n + 1;
         }
     }
     const auto& app = at(index);

@@ -31,7 +31,8 @@ bool StatHat::init(const nlohmann::json& options) {
         m_log.log("Cannot initialize with provided options");
         return false;
     }
-    const nlohmann::json api = options.value("api", nlohmann::json("ez"));
+    // No api given is no interface asked for: refused like an unknown one.
+    const nlohmann::json api = options.value("api", nlohmann::json());
     const nlohmann::json key = options.value("user_key", nlohmann::json());
     const nlohmann::json token = options.value("token", nlohmann::json());
     if (api == "ez" && !isNonEmptyText(key)) {

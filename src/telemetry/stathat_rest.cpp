@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "engine/storage/json_reader.hpp"
+
 namespace telemetry {
 
 namespace {
@@ -45,7 +47,8 @@ std::optional<uint64_t> StatHatRest::request(const char* method, const std::stri
         return std::nullopt;
     }
     m_log.debug("Network connection available. Proceeding with request");
-    m_http.request({.method = method, .url = url}, m_lifetime.token(),
+    // The service takes everything from the URL: nothing goes as a body, not even its headers.
+    m_http.request({.method = method, .url = url, .bodyless = true}, m_lifetime.token(),
                    [this, id, type, callback = std::move(callback)](const engine::HttpResponse& r) {
                        onAnswer(id, type, callback, r);
                    });
@@ -64,11 +67,9 @@ void StatHatRest::onAnswer(uint64_t id, const std::string& type, const StatHatCa
             m_log.log("Couldn't parse response. Check your input parameters");
             m_log.debug("error text: " + forLog(text));
         } else {
-            auto parsed = nlohmann::json::parse(text, nullptr, false);
-            if (!parsed.is_discarded()) {
-                decoded = std::move(parsed);
-                m_log.debug("parsed response: " + forLog(decoded->dump(2)));
-            }
+            // The bounded reader: an answer is outside input, however deep it nests.
+            decoded = engine::parseJson(text);
+            if (decoded && m_log.DEBUG) m_log.debug("parsed response: " + forLog(decoded->dump(2)));
         }
     }
     if (!callback) return;
@@ -92,13 +93,14 @@ void StatHatRest::onAnswer(uint64_t id, const std::string& type, const StatHatCa
     }
     out.responseType = type;
     out.responseId = id;
-    m_log.debug("user event response: " + forLog(nlohmann::json{{"name", out.name},
-                                                                {"responseType", out.responseType},
-                                                                {"responseId", out.responseId},
-                                                                {"isError", out.isError},
-                                                                {"responseMsg", out.responseMsg},
-                                                                {"payload", out.payload}}
-                                                     .dump(2)));
+    if (m_log.DEBUG)
+        m_log.debug("user event response: " + forLog(nlohmann::json{{"name", out.name},
+                                                                    {"responseType", out.responseType},
+                                                                    {"responseId", out.responseId},
+                                                                    {"isError", out.isError},
+                                                                    {"responseMsg", out.responseMsg},
+                                                                    {"payload", out.payload}}
+                                                         .dump(2)));
     callback(out);
 }
 
@@ -142,8 +144,8 @@ std::string StatHatRest::convertToBase64(const nlohmann::json& value) {
 }
 
 void StatHatRest::convertFromBase64(std::string_view text) const {
-    auto decoded = nlohmann::json::parse(decodeBase64(text), nullptr, false);
-    if (m_log.print) m_log.print(decoded.is_discarded() ? std::string("null") : decoded.dump(2));
+    const auto decoded = engine::parseJson(decodeBase64(text));
+    if (m_log.print) m_log.print(decoded ? decoded->dump(2) : std::string("null"));
 }
 
 }  // namespace telemetry

@@ -75,6 +75,9 @@ class StatHatRest {
     static std::string convertToBase64(const nlohmann::json& value);
     // Decodes, ignoring characters outside the alphabet, and prints the JSON it holds, indented.
     void convertFromBase64(std::string_view text) const;
+    // Kept for callers of the service's own client; no request reads it.
+    void useBase64(bool flag) { m_useBase64 = flag; }
+    bool usesBase64() const { return m_useBase64; }
 
   private:
     std::optional<uint64_t> request(const char* method, const std::string& url, StatHatCallback callback,
@@ -86,6 +89,7 @@ class StatHatRest {
     const SimpleLog& m_log;
     uint64_t m_lastRequest = 0;
     std::vector<std::string> m_secrets;
+    bool m_useBase64 = false;
     engine::Lifetime m_lifetime;
 };
 

@@ -4,6 +4,7 @@
 // comes after the prompt has gone is dropped.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -122,6 +123,34 @@ TEST(AdPopup, OtherAnswersNeitherRecordNorStart) {
         if (c.warning) {
             EXPECT_EQ(p.t.f.linesWith(c.warning), 1) << label;
         }
+    }
+}
+
+// The page is a setting of the game: none in the settings that ship, so learning more says there
+// is nothing to open; a settings.json that names one has it opened.
+TEST(AdPopup, TheDataPolicyPageComesFromTheSettings) {
+    testing_support::EngineFixture shipped;
+    foundation::Logger quiet{[](const std::string&) {}};
+    const foundation::Settings asShipped(shipped.storage(), quiet);
+    EXPECT_TRUE(asShipped.get("dataPolicyUrl").is_string()) << "the key is in settings.json";
+    EXPECT_EQ(ads::AdPopupDef::fromSettings(asShipped).dataPolicyUrl, "");
+    Prompt none(ads::AdPopupDef::fromSettings(asShipped));
+    none.answer(ads::AdPopup::kLearnMore);
+    EXPECT_TRUE(none.opened().empty());
+    EXPECT_EQ(none.t.f.linesWith("no data-policy page is set; there is nothing to open"), 1);
+
+    for (const json& value : {json("https://maker.example/data-policy"), json(7), json(nullptr)}) {
+        testing_support::TempDir resources;
+        std::filesystem::create_directories(resources.path() / "Classes/Config");
+        std::ofstream(resources.path() / "Classes/Config/settings.json")
+            << json{{"dataPolicyUrl", value}}.dump();
+        testing_support::EngineFixture fx(
+            {.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = false}, resources.path());
+        const foundation::Settings settings(fx.storage(), quiet);
+        Prompt p(ads::AdPopupDef::fromSettings(settings));
+        p.answer(ads::AdPopup::kLearnMore);
+        const std::vector<json> expected = value.is_string() ? std::vector<json>{value} : std::vector<json>{};
+        EXPECT_EQ(p.opened(), expected) << value;
     }
 }
 

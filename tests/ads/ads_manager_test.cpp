@@ -224,6 +224,33 @@ TEST(AdsManager, NativeAdsFollowTheirCap) {
     EXPECT_EQ(capped.calls, (Calls{"HOUSE:native"}));
 }
 
+// A native ad shown restarts the wait of its type: the next one waits the group's time (not its
+// time_first) from that show, for the single tile and for the list alike.
+TEST(AdsManager, AShownNativeAdRestartsItsWait) {
+    for (const bool list : {false, true}) {
+        SCOPED_TRACE(list ? "showAllNativeAds" : "showNativeAd");
+        Managed t;
+        t.scripts["house"] = {.accepts = true};
+        ads::AdsManager& m = t.build({"house"}, {{"nativeAd",
+                                                  {{"new_user", {{"time_first", 30}, {"time", 45}}},
+                                                   {"returning_user", {{"time_first", 0}, {"time", 0}}}}}});
+        auto show = [&] {
+            if (!list) return m.showNativeAd("HOUSE").has_value();
+            std::vector<json> records;
+            m.showAllNativeAds(records, "HOUSE");
+            return !records.empty();
+        };
+        t.f.advanceSeconds(31);
+        ASSERT_TRUE(show());
+        EXPECT_TRUE(t.shownFirst("nativeAd"));
+        t.f.advanceSeconds(44);
+        EXPECT_FALSE(show()) << "44 s after the show, of the 45 it must wait";
+        t.f.advanceSeconds(1);
+        EXPECT_TRUE(show()) << "45 s after the show";
+        EXPECT_FALSE(show()) << "and that show starts the wait again";
+    }
+}
+
 // On the simulator interstitials, banners and panel views are a toast naming the type; the
 // toast counts as the ad (the cap restarts) and no provider is asked.
 TEST(AdsManager, OnTheSimulatorAFullScreenAdIsAToast) {

@@ -381,3 +381,32 @@ TEST(NetworkProviders, WithoutConsentOnlyTheHouseProviderServes) {
 }
 
 }  // namespace
+
+// A full-screen ad that fails instead of closing must not leave the session hits silenced for
+// the rest of the run; a banner that fails to load has nothing to undo.
+TEST(NetworkProviders, AFailedFullScreenAdLetsAnalyticsSpeakAgain) {
+    for (const char* network : {"admob", "kidoz"}) {
+        for (const char* type : {"interstitial", "rewardedVideo"}) {
+            SCOPED_TRACE(std::string(network) + " " + type);
+            Network t;
+            t.f.consent.set(ConsentLevel::Yes);
+            std::unique_ptr<ads::AdsBase> provider;
+            if (network == std::string("admob"))
+                provider = t.admob(json{{"appId", "a"},
+                                        {"interstitial", {{"adUnitId", "i"}}},
+                                        {"rewardedVideo", {{"adUnitId", "r"}}}});
+            else
+                provider = t.kidoz();
+            sdkEvent(t.sdk, "init");
+            t.sdk.loaded = {type};
+            const bool shown = type == std::string("interstitial") ? provider->showInterstitial()
+                                                                   : provider->showRewardedVideo([] {});
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(t.f.ignores(), (std::vector<bool>{true}));
+            sdkEvent(t.sdk, "failed", "banner", {{"response", "no fill"}});
+            EXPECT_EQ(t.f.ignores(), (std::vector<bool>{true})) << "a banner's failure changes nothing";
+            sdkEvent(t.sdk, "failed", type, {{"response", "render error"}});
+            EXPECT_EQ(t.f.ignores(), (std::vector<bool>{true, false}));
+        }
+    }
+}

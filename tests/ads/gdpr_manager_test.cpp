@@ -15,7 +15,7 @@ using ads::GDPRManager;
 using ads_test::GdprFixture;
 using nlohmann::json;
 
-TEST(GDPRManager, AreaTestReadsTheCountryAfterTheFirstThreeCharacters) {
+TEST(GDPRManager, AreaTestReadsTheRegionOfTheLocaleAsTheDeviceGivesIt) {
     struct Case {
         const char* identifier;
         bool inArea;
@@ -29,7 +29,18 @@ TEST(GDPRManager, AreaTestReadsTheCountryAfterTheFirstThreeCharacters) {
         {"en_US", false, "is_eu: US false"},
         {"sv", false, "is_eu:  false"},
         {"", false, "is_eu:  false"},
-        {"sr_Latn_RS", false, "is_eu: LATN_RS false"},
+        {"sr_Latn_RS", false, "is_eu: RS false"},
+        // The forms a desktop gives: encoding and modifier are not part of the region.
+        {"en_GB.UTF-8", true, "is_eu: GB true"},
+        {"en-GB", true, "is_eu: GB true"},
+        {"en_GB@euro", true, "is_eu: GB true"},
+        {"fr_FR.UTF-8@euro", true, "is_eu: FR true"},
+        {"en_US.UTF-8", false, "is_eu: US false"},
+        {"fil_PH", false, "is_eu: PH false"},
+        {"C.UTF-8", false, "is_eu:  false"},
+        // Iceland is in the economic area with Liechtenstein and Norway.
+        {"is_IS", true, "is_eu: IS true"},
+        {"de_LI", true, "is_eu: LI true"},
     };
     for (const auto& c : cases) {
         GdprFixture t(c.identifier);

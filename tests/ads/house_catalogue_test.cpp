@@ -49,6 +49,10 @@ TEST_F(HouseCatalogueTest, QueryAndStoreLinkFollowTheDevice) {
          "market://details?id=com.a&r=1x1_E_FOCUSED"},
         {"iphone", "", "m=apple&p=1&pn=com.test.app&l=nil&c=0", "market://details?id=100&r="},
         {"amazon-tablet", "en", "m=amazon&p=1&pn=com.test.app&l=en&c=0", "market://details?id=com.a"},
+        // A language from a device profile is outside input: it stays one value.
+        {"amazon-tablet", "pt&x=1#frag", "m=amazon&p=1&pn=com.test.app&l=pt%26x%3D1%23frag&c=0",
+         "market://details?id=com.a"},
+        {"amazon-tablet", "Pt BR", "m=amazon&p=1&pn=com.test.app&l=pt%20br&c=0", "market://details?id=com.a"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.profile);

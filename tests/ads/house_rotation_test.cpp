@@ -112,6 +112,38 @@ TEST_F(HouseRotationTest, SameAppThroughARunNextAppNextRun) {
     EXPECT_EQ(state("nativeAdShown"), "com.c");
 }
 
+// The native services tell which apps are installed (from the profile's list on the desktop);
+// only the Android stores and the simulator posing as one ask them.
+TEST_F(HouseRotationTest, AnInstalledAppIsPassedOverOnAndroidOnly) {
+    const json c = catalogue({{"com.a", 5}, {"com.b", 3}, {"com.c", 1}});
+    native.setInstalledApps({"com.a", "com.c"});
+    struct Case {
+        const char* profile;
+        std::vector<std::string> list;
+    };
+    const Case cases[] = {
+        {"simulator", {"com.b"}},
+        {"amazon-tablet", {"com.b"}},
+        {"iphone", {"com.a", "com.b", "com.c"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.profile);
+        newRun(k.profile);
+        ctx->state->set("nativeAdShown", nullptr, true);
+        buildAndSettle(c);
+        std::vector<json> list;
+        ASSERT_TRUE(house->showAllNativeAds(list)) << allLines();
+        std::vector<std::string> packages;
+        for (const auto& r : list) packages.push_back(r.value("package", ""));
+        EXPECT_EQ(packages, k.list);
+    }
+    native.setInstalledApps({});
+    newRun();
+    ctx->state->set("nativeAdShown", nullptr, true);
+    buildAndSettle(c);
+    EXPECT_EQ(tile(), "com.a") << "none installed by default";
+}
+
 TEST_F(HouseRotationTest, TheFocusedAppComesFirstWhileItCanBeShown) {
     const json c = catalogue({{"com.a", 5}, {"com.b", 3, true}, {"com.c", 1}});
     buildAndSettle(c);

@@ -15,13 +15,17 @@ const nlohmann::json kTracker = {{"active", true}, {"isLive", false}, {"testID",
 
 class AnalyticsTest : public ::testing::Test {
   protected:
-    telemetry::Analytics& make(nlohmann::json config) {
+    // autoScreenViews: the fourth argument of init, when given.
+    telemetry::Analytics& make(nlohmann::json config, std::optional<bool> autoScreenViews = std::nullopt) {
         analytics = std::make_unique<telemetry::Analytics>(
             bed.logger,
             telemetry::AnalyticsDef{.makeClient = [this](const std::string&) { return bed.make(); },
                                     .defaultLabel = [] { return std::string("com.example.pkg"); },
                                     .keepCalls = true});
-        analytics->init(config, "uuid-1", "com.example.content");
+        if (autoScreenViews)
+            analytics->init(config, "uuid-1", "com.example.content", *autoScreenViews);
+        else
+            analytics->init(config, "uuid-1", "com.example.content");
         bed.frame();
         return *analytics;
     }
@@ -183,3 +187,46 @@ TEST_F(AnalyticsTest, TheCallLogHearsEveryCallAsItWasMade) {
 }
 
 }  // namespace
+
+TEST_F(AnalyticsTest, AutomaticScreenViewsOnlyWhenInitIsAskedForThem) {
+    for (const std::optional<bool> asked : {std::optional<bool>(), std::optional<bool>(false)}) {
+        auto& a = make(both(), asked);
+        (void)sent();
+        EXPECT_FALSE(a.client("ga_app")->autoScreenViews());
+        a.client("ga_app")->sceneEntered("", "Classes.Scenes.MenuScene");
+        EXPECT_TRUE(sent().empty()) << "start-up passes no fourth argument";
+    }
+    auto& a = make(both(), true);
+    (void)sent();
+    auto* app = a.client("ga_app");
+    ASSERT_TRUE(app->autoScreenViews());
+    EXPECT_TRUE(a.client("ga_crosspromo")->autoScreenViews());
+    app->sceneEntered("", "Classes.Scenes.MenuScene");
+    app->sceneEntered("Chooser", "Classes.Scenes.ChooserScene");
+    app->overlayOpening("Classes.Popups.ParentGatePopup");
+    app->sceneEntered("", "Classes.Scenes.GameScene");
+    app->overlayEnded();
+    app->sceneEntered("", "Classes.Scenes.GameScene");
+    EXPECT_EQ(sent(),
+              (std::vector<std::string>{"UA-APP screenview ////MenuScene", "UA-APP screenview ////Chooser",
+                                        "UA-APP screenview ////ParentGatePopup",
+                                        "UA-APP screenview ////Chooser", "UA-APP screenview ////GameScene"}));
+}
+
+TEST_F(AnalyticsTest, OnlyClientsOfTheGaKindHearTheFacadeAndTimeAndSocialSendNothing) {
+    auto& a = make(both());
+    (void)sent();
+    EXPECT_EQ(a.client("ga_app")->customType, "ga");
+    EXPECT_EQ(a.client("ga_crosspromo")->customType, "ga");
+    a.time(1200, "load", "menu", "x");
+    a.social("net", "target", "like", nlohmann::json::object());
+    a.time();
+    EXPECT_TRUE(sent().empty());
+    a.client("ga_app")->customType = "other";
+    a.event("Scratch", "Completed");
+    a.scene("Classes.Scenes.MenuScene");
+    EXPECT_TRUE(sent().empty()) << "the named tracker's client is not one the facade sends through";
+    a.event("CrossPromo", "PromoBait", nullptr, "ga_crosspromo");
+    EXPECT_EQ(sent(), (std::vector<std::string>{"UA-APP event CrossPromo/PromoBait/com.example.pkg//",
+                                                "UA-PROMO event CrossPromo/PromoBait/com.example.pkg//"}));
+}

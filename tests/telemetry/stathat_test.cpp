@@ -26,7 +26,7 @@ class StatHatTest : public ::testing::Test {
                                                                  .base_url_request = "https://x.test/x/"},
                                       [this](const std::string& line) { lines.push_back(line); });
     }
-    bool ready(nlohmann::json options = {{"user_key", "KEY-1"}, {"token", "TOK-9"}}) {
+    bool ready(nlohmann::json options = {{"api", "ez"}, {"user_key", "KEY-1"}, {"token", "TOK-9"}}) {
         return stathat->init(options);
     }
     std::string last() const { return lines.empty() ? "" : lines.back(); }
@@ -49,7 +49,9 @@ TEST_F(StatHatTest, InitRefusesBadOptionsInOrderAndOnlyOnce) {
         {{{"api", "ez"}, {"user_key", ""}}, "STATHAT: Cannot initialize with provided user_key"},
         {{{"api", "ez"}, {"user_key", 7}}, "STATHAT: Cannot initialize with provided user_key"},
         {{{"api", "classic"}, {"user_key", "k"}}, "STATHAT: Cannot initialize with provided api"},
-        {{{"user_key", "k"}, {"token", ""}}, "STATHAT: Cannot initialize with provided token"},
+        {{{"user_key", "k"}}, "STATHAT: Cannot initialize with provided api"},
+        {nlohmann::json::object(), "STATHAT: Cannot initialize with provided api"},
+        {{{"api", "ez"}, {"user_key", "k"}, {"token", ""}}, "STATHAT: Cannot initialize with provided token"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(stathat->init(c.options)) << c.options.dump();
@@ -132,7 +134,7 @@ TEST_F(StatHatTest, EveryOperationRequestsItsOwnMethodAndUrl) {
 }
 
 TEST_F(StatHatTest, ExportOperationsRefuseWithoutATokenBeforeLookingAtTheirArguments) {
-    ASSERT_TRUE(ready({{"user_key", "KEY-1"}}));
+    ASSERT_TRUE(ready({{"api", "ez"}, {"user_key", "KEY-1"}}));
     EXPECT_FALSE(stathat->list({}));
     EXPECT_EQ(last(), "STATHAT: Operation LIST cannot be performed due to invalid TOKEN");
     EXPECT_FALSE(stathat->data(nullptr, nullptr, 1, 2, {}));
@@ -142,7 +144,7 @@ TEST_F(StatHatTest, ExportOperationsRefuseWithoutATokenBeforeLookingAtTheirArgum
 
     StatHat withToken(*http, {.base_url_query = "q/", .base_url_request = "r/"},
                       [this](const std::string& line) { lines.push_back(line); });
-    ASSERT_TRUE(withToken.init({{"user_key", "k"}, {"token", "t"}}));
+    ASSERT_TRUE(withToken.init({{"api", "ez"}, {"user_key", "k"}, {"token", "t"}}));
     const telemetry::StatHatCallback cb = [](const StatHatResponse&) {};
     struct Case {
         std::function<std::optional<uint64_t>()> call;

@@ -130,6 +130,18 @@ class FieldReader {
         out = s;
     }
 
+    void texts(const char* key, std::vector<std::string>& out) {
+        const json* value = find(key);
+        if (!value) return;
+        if (!value->is_array()) return fail(key, "expected a list of texts");
+        std::vector<std::string> read;
+        for (const auto& item : *value) {
+            if (!item.is_string()) return fail(key, "expected a list of texts");
+            read.push_back(item.get<std::string>());
+        }
+        out = std::move(read);
+    }
+
     void flag(const char* key, bool& out) {
         const json* value = find(key);
         if (!value) return;
@@ -244,9 +256,11 @@ std::optional<DeviceProfile> DeviceProfile::fromJson(const json& value, std::str
     top.text("appName", p.appName);
     top.text("appVersion", p.appVersion);
     top.text("userAgent", p.userAgent);
-    top.unknownKeys({"environment", "store", "platformName", "architecture", "model", "deviceId", "appName",
-                     "appVersion", "displayInches", "pixels", "locale", "highPrecisionShaders", "userAgent"},
-                    warnings);
+    top.texts("installedApps", p.installedApps);
+    top.unknownKeys(
+        {"environment", "store", "platformName", "architecture", "model", "deviceId", "appName", "appVersion",
+         "displayInches", "pixels", "locale", "highPrecisionShaders", "userAgent", "installedApps"},
+        warnings);
     if (auto inches = top.object("displayInches")) {
         inches->inches("width", p.displayInches.width);
         inches->inches("height", p.displayInches.height);
@@ -328,6 +342,7 @@ json DeviceProfile::toJson() const {
          {{"language", locale.language}, {"country", locale.country}, {"identifier", locale.identifier}}},
         {"highPrecisionShaders", highPrecisionShaders},
         {"userAgent", userAgent},
+        {"installedApps", installedApps},
     };
 }
 

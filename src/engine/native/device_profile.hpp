@@ -1,6 +1,7 @@
 // What the device reports about itself: run environment, target store, platform name,
-// architecture, model, ids, display size in inches and pixels, locale, user agent. The desktop is the
-// simulator unless a profile poses as a phone or tablet (a built-in name or a JSON file).
+// architecture, model, ids, display size in inches and pixels, locale, user agent, the other apps
+// installed. The desktop is the simulator unless a profile poses as a phone or tablet (a
+// built-in name or a JSON file).
 // A profile is a plain value. Loading never throws: on failure it answers nullopt and, when
 // asked, an error text naming the offending field; no half-filled profile escapes. A field it
 // does not know (a typo such as "pixles") is ignored with a warning naming it, so that an
@@ -70,6 +71,9 @@ struct DeviceProfile {
     bool highPrecisionShaders = true;
     // What the device's web view says it is (navigator.userAgent); the hidden web view reports it.
     std::string userAgent;
+    // The package names of the other apps on the device, as the native services report them;
+    // none unless a profile lists them.
+    std::vector<std::string> installedApps;
 
     // "simulator", "iphone", "ipad", "google-phone", "google-tablet", "amazon-tablet".
     static std::optional<DeviceProfile> builtIn(std::string_view name);

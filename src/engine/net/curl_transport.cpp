@@ -151,6 +151,9 @@ struct CurlTransport::Impl {
             set(CURLOPT_HTTPGET, 1L);
         } else if (request.method == "HEAD") {
             set(CURLOPT_NOBODY, 1L);
+        } else if (request.bodyless && request.body.empty()) {
+            // Named, not posted: curl then adds no body headers of its own.
+            set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
         } else {
             if (request.method != "POST") set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
             if (request.method == "POST" || !request.body.empty()) {

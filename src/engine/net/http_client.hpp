@@ -50,6 +50,9 @@ struct HttpRequest {
     std::string url;  // may carry a "#fragment": never sent
     HttpHeaders headers;
     std::string body;
+    // A POST that carries nothing at all: no body and no Content-Type or Content-Length for one
+    // (some services read a body header as a body to parse).
+    bool bodyless = false;
     double connectTimeoutS = 10, totalTimeoutS = 30;
     size_t maxBytes = 4 * 1024 * 1024;  // larger answers end as an error
 };

@@ -41,6 +41,15 @@ TEST(DeviceProfileTest, MissingFieldsComeFromTheSimulator) {
     EXPECT_EQ(*p, expected);
 }
 
+TEST(DeviceProfileTest, InstalledAppsAreNoneUnlessTheProfileListsThem) {
+    for (std::string_view name : DeviceProfile::builtInNames())
+        EXPECT_TRUE(DeviceProfile::builtIn(name)->installedApps.empty()) << name;
+    auto p = DeviceProfile::fromJson(json::parse(R"({"installedApps": ["com.a", "com.b"]})"), nullptr);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->installedApps, (std::vector<std::string>{"com.a", "com.b"}));
+    EXPECT_EQ(DeviceProfile::fromJson(p->toJson(), nullptr), p) << "the list survives a round trip";
+}
+
 TEST(DeviceProfileTest, LocaleIdentifierFollowsAGivenLanguageAndCountry) {
     struct Case {
         const char* locale;
@@ -79,6 +88,8 @@ TEST(DeviceProfileTest, WrongFieldsAreRejectedByName) {
         {R"({"displayInches": {"height": -1}})", "'displayInches.height'"},
         {R"({"displayInches": {"width": true}})", "'displayInches.width'"},
         {R"({"locale": {"country": 46}})", "'locale.country'"},
+        {R"({"installedApps": "com.a"})", "'installedApps'"},
+        {R"({"installedApps": ["com.a", 7]})", "'installedApps'"},
         // A good field before the bad one must not leak into a result.
         {R"({"model": "Tab", "appVersion": 2})", "'appVersion'"},
     };
