@@ -12,6 +12,11 @@
 
 #include "engine/storage/storage.hpp"
 #include "foundation/persistence/file_helper.hpp"
+#include "foundation/persistence/state.hpp"
+#include "foundation/persistence/user_data.hpp"
+#include "template/daily_free_level.hpp"
+#include "template/levels.hpp"
+#include "template/package_handler.hpp"
 
 namespace tmpl {
 
@@ -33,6 +38,22 @@ void removeQuietly(const fs::path& path) {
 }
 
 }  // namespace
+
+std::vector<std::string> gameFiles() {
+    return {foundation::UserData::kFile,
+            foundation::StateStore::kFile,
+            "gdpr.json",
+            "house.json",
+            "promotion.json",
+            "tmp.json",
+            "promo1.png",
+            "promo2.png",
+            Levels::kStateFile,
+            DailyFreeLevel::kStateFile,
+            DailyFreeLevel::kConfigFile,
+            "DailyFree",
+            PackageHandler::kSavedFile};
+}
 
 bool copyFile(const fs::path& from, const fs::path& to, foundation::Logger& logger) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);

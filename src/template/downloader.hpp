@@ -12,7 +12,8 @@
 // file name that is not one plain name (a "/", "..", an absolute path) is refused before
 // anything is fetched. An archive that cannot be moved or unpacked leaves nothing of itself:
 // unpacking is all or nothing (engine/storage/zip_archive.hpp) and the archive is removed
-// whatever the outcome.
+// whatever the outcome. An archive with an entry that would take the place of one of the
+// game's own files is refused whole.
 #pragma once
 
 #include <cstddef>
@@ -32,13 +33,19 @@
 
 namespace tmpl {
 
+// The files the game writes into its folders (the player's data, state, consent, level
+// records, promotion and daily-picture files, the package list): a package unpacks beside them,
+// never over them. The ads' and telemetry's names are written out here, as this layer cannot
+// see those modules.
+std::vector<std::string> gameFiles();
+
 struct DownloaderDef {
     // A package of pictures and sounds is far larger than the client's default cap for answers,
     // and may take minutes on a slow line.
     std::size_t maxBytes = std::size_t{512} << 20;
     double connectTimeoutS = 15;
     double totalTimeoutS = 30 * 60;
-    engine::ZipLimits unzip;
+    engine::ZipLimits unzip{.reservedNames = gameFiles()};
 };
 
 class Downloader {

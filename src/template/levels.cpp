@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "template/package_entry.hpp"
+
 namespace tmpl {
 
 using foundation::textOf;
@@ -13,12 +15,6 @@ namespace {
 constexpr const char* kResourceText = "resource";
 constexpr const char* kDocumentsText = "documents";
 constexpr const char* kSupportText = "applicationSupport";
-
-// A mark of a package entry counts only as the flag true.
-bool flag(const json& entry, const char* key) {
-    auto it = entry.find(key);
-    return it != entry.end() && it->is_boolean() && it->get<bool>();
-}
 
 bool isWholeNumber(const json& value) {
     return value.is_number_integer() || value.is_number_unsigned();
@@ -48,8 +44,8 @@ struct LevelFolder {
 };
 
 LevelFolder levelFolder(const json& entry, const std::string& id) {
-    if (flag(entry, "bundled")) return {"assets/packages/" + id + "/levels/", engine::BaseDir::Resource};
-    if (flag(entry, "downloaded")) return {id + "/levels/", engine::BaseDir::Documents};
+    if (isSet(entry, "bundled")) return {"assets/packages/" + id + "/levels/", engine::BaseDir::Resource};
+    if (isSet(entry, "downloaded")) return {id + "/levels/", engine::BaseDir::Documents};
     return {"assets/packages/" + id + "/levels/", std::nullopt};
 }
 
@@ -292,9 +288,9 @@ std::optional<std::string> Levels::getRandomLevelImage(const std::string& packag
 std::optional<FileLocation> Levels::getBackgroundImageForPackage(const std::string& packageId) const {
     const Package* package = find(packageId);
     if (!package) return std::nullopt;
-    if (flag(package->entry, "bundled"))
+    if (isSet(package->entry, "bundled"))
         return FileLocation{"assets/packages/" + packageId + "/background.jpg", engine::BaseDir::Resource};
-    if (flag(package->entry, "downloaded"))
+    if (isSet(package->entry, "downloaded"))
         return FileLocation{packageId + "/background.jpg", engine::BaseDir::Documents};
     return std::nullopt;
 }

@@ -3,19 +3,13 @@
 #include <utility>
 
 #include "foundation/util/extensions.hpp"
+#include "template/package_entry.hpp"
 
 namespace tmpl {
 
 using nlohmann::json;
 
 namespace {
-
-// A field counts as set as the template's scripts read it: present, and neither null nor false.
-bool isSet(const json& entry, const char* key) {
-    auto it = entry.find(key);
-    if (it == entry.end() || it->is_null()) return false;
-    return !it->is_boolean() || it->get<bool>();
-}
 
 const std::string* idOf(const json& entry) {
     if (!entry.is_object()) return nullptr;

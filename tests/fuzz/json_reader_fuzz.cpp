@@ -1,10 +1,7 @@
-// A libFuzzer target for the JSON reader, for longer hunts than the suite's bounded mutation
-// test (tests/engine/storage/json_reader_test.cpp). It needs clang and is not part of the build:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//       tests/fuzz/json_reader_fuzz.cpp src/engine/storage/json_reader.cpp -o json_reader_fuzz
-//   ./json_reader_fuzz -max_total_time=60 tests/data/fuzz/json
-// Whatever the reader accepts must be within the depth limit and survive dump, copy and a
-// second decode unchanged; nothing may throw.
+// The JSON reader under libFuzzer (scripts/fuzz runs it in CI), for longer hunts than the
+// suite's bounded mutation test (tests/engine/storage/json_reader_test.cpp). Whatever the
+// reader accepts must be within the depth limit and survive dump, copy and a second decode
+// unchanged; nothing may throw.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -77,6 +77,25 @@ TEST_F(DownloaderTest, AnArchiveIsUnpackedInPlaceAndThenRemoved) {
     EXPECT_EQ(lines("[DOWNLOADER] DOWNLOAD COMPLETE"), 0) << "that line is for plain files";
 }
 
+TEST_F(DownloaderTest, AnArchiveThatWouldReplaceThePlayersFilesIsRefusedWhole) {
+    putFile(docs() / "data.json", R"({"numLaunch": 7})");
+    putFile(docs() / "gdpr.json", R"({"consentLevel": 2})");
+    // The player's data, state, consent and level records, and what else the game writes there.
+    for (const char* name : {"data.json", "state.json", "gdpr.json", "levelState.json", "freeLevelState.json",
+                             "packages.json", "promotion.json", "promo1.png", "Data.json", "data.json.bad"}) {
+        SCOPED_TRACE(name);
+        const auto before = snapshot(fx.dataDir());
+        results.clear();
+        logged.clear();
+        fake->answer(200, zipBytes({{.name = "pkg/a.png", .data = "picture"}, {.name = name, .data = "{}"}}));
+        downloader->download("http://host.test/pkg.zip", BaseDir::Documents, "pkg", record(), {}, true);
+        ASSERT_TRUE(frameUntil([&] { return !results.empty(); }));
+        EXPECT_EQ(results, std::vector<bool>{false});
+        EXPECT_EQ(snapshot(fx.dataDir()), before) << "not even the package's own picture stays";
+        EXPECT_EQ(lines("Failed to unzip pack", "would take the place of"), 1);
+    }
+}
+
 TEST_F(DownloaderTest, FailuresAnswerFalseAndLeaveNothingBehind) {
     putFile(docs() / "kept.txt", "mine");
     putFile(docs() / "pkg.bin", "old copy");

@@ -89,6 +89,17 @@ TEST_F(LevelsTest, InitGivesEveryRecordItsIdPathsAndScoresByTheKindOfPackage) {
          nullptr,
          std::nullopt,
          std::nullopt},
+        // The marks read as the package handler reads them: set unless null or false.
+        {{{"id", "cars"}, {"bundled", 1}},
+         "assets/packages/cars/levels/b.png",
+         "resource",
+         engine::BaseDir::Resource,
+         FileLocation{"assets/packages/cars/background.jpg", engine::BaseDir::Resource}},
+        {{{"id", "cars"}, {"bundled", nullptr}, {"downloaded", "yes"}},
+         "cars/levels/b.png",
+         "documents",
+         engine::BaseDir::Documents,
+         FileLocation{"cars/background.jpg", engine::BaseDir::Documents}},
     };
     for (const Case& c : cases) {
         auto& l = withFive(c.package);
@@ -105,7 +116,7 @@ TEST_F(LevelsTest, InitGivesEveryRecordItsIdPathsAndScoresByTheKindOfPackage) {
         EXPECT_EQ(l.getLevelImage(2, "cars"), c.imagePath);
         EXPECT_EQ(l.getLevelImage(second, "cars"), c.imagePath);
     }
-    EXPECT_EQ(lines("[levels] SETTING UP LEVEL "), 15);
+    EXPECT_EQ(lines("[levels] SETTING UP LEVEL "), 25);
 }
 
 TEST_F(LevelsTest, NavigationWrapsAtBothEndsAndStartsFromTheCurrentLevel) {

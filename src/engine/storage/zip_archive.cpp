@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -146,13 +147,45 @@ std::string archiveError(zip_t* za) {
     return zip_error_strerror(zip_get_error(za));
 }
 
+bool sameWithoutCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The kept name that an entry's path would take over, or nothing.
+const std::string* takenName(const fs::path& relative, const std::vector<std::string>& reserved) {
+    const std::string first = relative.begin()->string();
+    for (const auto& name : reserved) {
+        const std::string temporary = "." + name + ".tmp-";
+        if (sameWithoutCase(first, name) || sameWithoutCase(first, name + ".bad") ||
+            (first.size() > temporary.size() &&
+             sameWithoutCase(std::string_view(first).substr(0, temporary.size()), temporary)))
+            return &name;
+    }
+    return nullptr;
+}
+
+// What judging an entry learnt of it, so that writing needs no second look at its header.
+struct Planned {
+    zip_uint64_t index;
+    std::string name;
+    fs::path relative;
+    bool isDir;
+    std::uint64_t size;  // as declared
+};
+
+// Judges every entry first and writes only when the whole archive passed; then holds each
+// entry to the size it declared, so that what the checks counted is what reaches the disk.
 struct Unpacker {
     zip_t* za;
     fs::path staged;
     const ZipLimits& limits;
     const std::atomic<bool>* stop;
     std::string* why;
-    std::uint64_t written = 0;
+    std::uint64_t declared = 0;
+    std::vector<Planned> plan;
     std::vector<char> buffer = std::vector<char>(kChunk);
 
     bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
@@ -169,7 +202,7 @@ struct Unpacker {
         return true;
     }
 
-    bool entry(zip_uint64_t index) {
+    bool judge(zip_uint64_t index) {
         if (stopped()) return fail("stopped");
         const char* rawName = zip_get_name(za, index, 0);
         if (!rawName) return fail(archiveError(za));
@@ -193,40 +226,69 @@ struct Unpacker {
         }
         auto relative = relativeName(name, why);
         if (!relative) return false;
-        const fs::path target = staged / *relative;
-        if (isDir) return makeDirs(target);
+        if (const std::string* kept = takenName(*relative, limits.reservedNames))
+            return fail("entry " + quoted(name) + " would take the place of " + *kept +
+                        ", which is kept there");
 
-        if ((st.valid & ZIP_STAT_SIZE) && st.size > limits.maxTotalBytes - written) return tooLarge();
+        std::uint64_t size = 0;
+        if (!isDir) {
+            if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+                return fail("entry " + quoted(name) + " declares no size");
+            size = st.size;
+            if (size > limits.maxEntryBytes)
+                return fail("entry " + quoted(name) + " declares " + std::to_string(size) +
+                            " bytes, more than " + std::to_string(limits.maxEntryBytes) + " for one entry");
+            if (size > limits.maxTotalBytes - declared) return tooLarge();
+            declared += size;
+            // size > compressed * ratio, without the product overflowing.
+            if (limits.maxRatio > 0 && size > limits.ratioFreeBytes &&
+                (size - 1) / limits.maxRatio >= st.comp_size)
+                return fail("entry " + quoted(name) + " declares " + std::to_string(size) + " bytes from " +
+                            std::to_string(st.comp_size) + ", more than " + std::to_string(limits.maxRatio) +
+                            " times its compressed size");
+        }
+        plan.push_back({index, std::string(name), std::move(*relative), isDir, size});
+        return true;
+    }
+
+    bool write(const Planned& entry) {
+        if (stopped()) return fail("stopped");
+        const fs::path target = staged / entry.relative;
+        if (entry.isDir) return makeDirs(target);
         if (!makeDirs(target.parent_path())) return false;
-        zip_file_t* file = zip_fopen_index(za, index, 0);
-        if (!file) return fail("entry " + quoted(name) + ": " + archiveError(za));
+        zip_file_t* file = zip_fopen_index(za, entry.index, 0);
+        if (!file) return fail("entry " + engine::quoted(entry.name) + ": " + archiveError(za));
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             zip_fclose(file);
             return fail("cannot write " + target.string() + ": " + errnoText(errno));
         }
-        bool ok = copyOut(file, fd, name, target);
+        bool ok = copyOut(file, fd, entry, target);
         if (::close(fd) != 0 && ok) ok = fail("cannot write " + target.string() + ": " + errnoText(errno));
         // Closing reports a check that failed at the end of the entry.
         const int closed = zip_fclose(file);
         if (closed != 0 && ok) {
             zip_error_t error;
             zip_error_init_with_code(&error, closed);
-            ok = fail("entry " + quoted(name) + ": " + zip_error_strerror(&error));
+            ok = fail("entry " + engine::quoted(entry.name) + ": " + zip_error_strerror(&error));
             zip_error_fini(&error);
         }
         return ok;
     }
 
-    bool copyOut(zip_file_t* file, int fd, std::string_view name, const fs::path& target) {
+    bool copyOut(zip_file_t* file, int fd, const Planned& entry, const fs::path& target) {
+        std::uint64_t written = 0;
         for (;;) {
             if (stopped()) return fail("stopped");
             const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
             if (n < 0)
-                return fail("entry " + quoted(name) + ": " + zip_error_strerror(zip_file_get_error(file)));
+                return fail("entry " + engine::quoted(entry.name) + ": " +
+                            zip_error_strerror(zip_file_get_error(file)));
             if (n == 0) return true;
             const auto count = static_cast<std::uint64_t>(n);
-            if (count > limits.maxTotalBytes - written) return tooLarge();
+            if (count > entry.size - written)
+                return fail("entry " + engine::quoted(entry.name) + " holds more than the " +
+                            std::to_string(entry.size) + " bytes it declares");
             written += count;
             if (!engine::writeAll(fd, {buffer.data(), static_cast<std::size_t>(n)}))
                 return fail("cannot write " + target.string() + ": " + errnoText(errno));
@@ -359,15 +421,20 @@ bool unzipInto(const fs::path& archive, const fs::path& folder, const ZipLimits&
         why = "it holds more than " + std::to_string(limits.maxEntries) + " entries";
         return fail();
     }
+    // Judged whole before the staging folder exists: a refused archive writes nothing at all.
+    Unpacker unpacker{za, {}, limits, stop, &why};
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+        if (!unpacker.judge(i)) return fail();
+    }
     auto staging = Staging::make(folder, &why);
     if (!staging) return fail();
     if (::mkdir(staging->fresh().c_str(), 0700) != 0) {
         why = "cannot make " + staging->fresh().string() + ": " + errnoText(errno);
         return fail();
     }
-    Unpacker unpacker{za, staging->fresh(), limits, stop, &why};
-    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-        if (!unpacker.entry(i)) return fail();
+    unpacker.staged = staging->fresh();
+    for (const Planned& entry : unpacker.plan) {
+        if (!unpacker.write(entry)) return fail();
     }
     if (unpacker.stopped()) {
         why = "stopped";

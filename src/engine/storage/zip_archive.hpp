@@ -1,9 +1,11 @@
 // Zip extraction for downloaded content: an archive unpacked into a folder, all or nothing.
 //
-// Archives come from the network, so every entry is checked before anything of it reaches
-// the folder: an absolute name, a ".." element, a link, a device or a pipe refuses the whole
-// archive, and so do more entries or more unpacked bytes than the limits allow (bytes are
-// counted as they come out, not taken from what the archive claims). Entries are unpacked
+// Archives come from the network, so the whole archive is judged before a byte of it is
+// written: an absolute name, a ".." element, a link, a device or a pipe, a name kept for the
+// folder's owner, more entries than the limit, or declared sizes over the limits (one entry, all
+// of them, or an entry far larger than its compressed bytes) refuse the whole archive. The
+// declared sizes are then held to as the bytes come out: an entry that gives more than it
+// declared is refused at the first byte over. Entries are unpacked
 // into a hidden staging folder inside the target folder and moved into place only when every
 // one came out whole; a truncated, corrupt, encrypted or foreign file, a full disk or a clash
 // with what is already there (a file where the archive has a folder, a folder of the target
@@ -25,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/lifetime.hpp"
 #include "engine/core/log.hpp"
@@ -37,6 +40,19 @@ struct ZipLimits {
     // unpacks to more is a bomb, refused before it fills the disk.
     std::uint64_t maxTotalBytes = std::uint64_t{1} << 30;
     std::uint64_t maxEntries = 50000;
+    // One picture or sound is a few megabytes.
+    std::uint64_t maxEntryBytes = std::uint64_t{256} << 20;
+    // Pictures and sounds hardly compress and text a few times over; deflate reaches about a
+    // thousand to one only on runs of one byte, which is what a bomb is made of.
+    std::uint64_t maxRatio = 100;
+    // Below this an entry's ratio is not judged: a short file of repeated text compresses far
+    // and fills nothing.
+    std::uint64_t ratioFreeBytes = std::uint64_t{1} << 20;
+    // Names at the top of the folder that its owner keeps there (the player's files): an entry
+    // that would take one of them, its ".bad" copy or a temporary file of it (".NAME.tmp-"), or
+    // anything below such a name, refuses the archive. Compared without regard to case, as a
+    // file system may.
+    std::vector<std::string> reservedNames;
 };
 
 // Unpacks archive into folder, which must exist; names inside the archive are kept, so

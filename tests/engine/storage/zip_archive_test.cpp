@@ -29,6 +29,37 @@ std::string get(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Bytes this thread has handed to write() so far, as the kernel counts them.
+std::uint64_t bytesWritten() {
+    std::ifstream in("/proc/thread-self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (in >> key >> value)
+        if (key == "wchar:") return value;
+    ADD_FAILURE() << "no write count in /proc/thread-self/io";
+    return 0;
+}
+
+// Sets the unpacked size that an archive's entry at local header `local` declares, in its local
+// header and in the central directory alike, leaving its bytes and checksum true.
+void declareSize(std::string& bytes, std::size_t local, std::uint32_t size) {
+    ASSERT_EQ(bytes.compare(local, 4, "PK\x03\x04"), 0);
+    const char le[4] = {static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
+                        static_cast<char>(size >> 24)};
+    bytes.replace(local + 22, 4, le, 4);
+    const std::uint16_t nameLength = static_cast<std::uint16_t>(
+        static_cast<unsigned char>(bytes[local + 26]) | static_cast<unsigned char>(bytes[local + 27]) << 8);
+    const std::string name = bytes.substr(local + 30, nameLength);
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
+         at = bytes.find("PK\x01\x02", at + 4)) {
+        if (bytes.compare(at + 46, name.size(), name) == 0) {
+            bytes.replace(at + 24, 4, le, 4);
+            return;
+        }
+    }
+    FAIL() << "no central record for " << name;
+}
+
 class ZipArchiveTest : public ::testing::Test {
   protected:
     ZipArchiveTest() {
@@ -147,25 +178,91 @@ TEST_F(ZipArchiveTest, RefusesTheWholeArchiveForOneBadEntry) {
     }
 }
 
-TEST_F(ZipArchiveTest, ABombThatUnderstatesItsSizeIsCaughtByCountingWhatComesOut) {
-    writeZip(archive, {{.name = "zeros", .data = std::string(4 << 20, '\0')}});
-    std::string bytes = get(archive);
-    // Claim 10 unpacked bytes in the local header and in the central directory alike.
-    auto claim = [&](std::size_t at) {
-        const char small[4] = {10, 0, 0, 0};
-        bytes.replace(at, 4, small, 4);
+TEST_F(ZipArchiveTest, DeclaredSizesOverTheLimitsRefuseTheArchiveBeforeAByteIsWritten) {
+    const std::string zeros(600 << 10, '\0');
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        ZipLimits limits;
+        std::string reason;
+    } cases[] = {
+        {"the total of small entries",
+         {{.name = "a.txt", .data = "first"},
+          {.name = "z1", .data = zeros},
+          {.name = "z2", .data = zeros},
+          {.name = "z3", .data = zeros}},
+         {.maxTotalBytes = 1 << 20},
+         "more than 1048576 bytes"},
+        {"one entry",
+         {{.name = "a.txt", .data = "first"}, {.name = "big.bin", .data = noise(300 << 10)}},
+         {.maxEntryBytes = 256 << 10},
+         "declares 307200 bytes, more than 262144 for one entry"},
+        {"far more than its compressed bytes",
+         {{.name = "a.txt", .data = "first"}, {.name = "zeros", .data = std::string(2 << 20, '\0')}},
+         {},
+         "more than 100 times its compressed size"},
     };
-    ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
-    claim(22);
-    const std::size_t central = bytes.find("PK\x01\x02");
-    ASSERT_NE(central, std::string::npos);
-    claim(central + 24);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeZip(archive, c.entries);
+        const auto before = snapshot(folder);
+        std::string error;
+        const std::uint64_t start = bytesWritten();
+        EXPECT_FALSE(unzipInto(archive, folder, c.limits, &error));
+        EXPECT_EQ(bytesWritten() - start, 0u)
+            << "nothing of a refused archive is written, not even its first entry";
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(snapshot(folder), before);
+    }
+    // Under the ratio's floor a file of repeated text unpacks, and so does one of noise under
+    // every limit.
+    writeZip(archive, {{.name = "runs.txt", .data = std::string(512 << 10, 'a')},
+                       {.name = "noise.bin", .data = noise(256 << 10)}});
+    std::string error;
+    EXPECT_TRUE(unzipInto(archive, folder, {.maxTotalBytes = 768 << 10, .maxEntryBytes = 512 << 10}, &error))
+        << error;
+}
+
+TEST_F(ZipArchiveTest, AnEntryThatGivesMoreThanItDeclaresIsStoppedAtItsDeclaredSize) {
+    // A good first entry, then 4 MB of zeros that claim 1,000 bytes with a true checksum: the
+    // checks before writing pass, and the bytes past the claim are never written.
+    writeZip(archive,
+             {{.name = "a.txt", .data = "first"}, {.name = "zeros", .data = std::string(4 << 20, '\0')}});
+    std::string bytes = get(archive);
+    const std::size_t second = bytes.find("PK\x03\x04", 4);
+    ASSERT_NE(second, std::string::npos);
+    declareSize(bytes, second, 1000);
     put(archive, bytes);
     const auto before = snapshot(folder);
     std::string error;
-    EXPECT_FALSE(unzipInto(archive, folder, {.maxTotalBytes = 1 << 20}, &error));
-    EXPECT_NE(error.find("more than 1048576 bytes"), std::string::npos) << error;
+    const std::uint64_t start = bytesWritten();
+    EXPECT_FALSE(unzipInto(archive, folder, {}, &error));
+    EXPECT_LE(bytesWritten() - start, 1000u + 5u) << "no more than the two entries declare";
+    EXPECT_NE(error.find("entry \"zeros\" holds more than the 1000 bytes it declares"), std::string::npos)
+        << error;
     EXPECT_EQ(snapshot(folder), before);
+}
+
+TEST_F(ZipArchiveTest, ANameKeptByTheFolderRefusesTheArchive) {
+    put(folder / "data.json", "the player's");
+    const ZipLimits limits{.reservedNames = {"data.json", "gdpr.json"}};
+    const Entry good{.name = "pkg/good.txt", .data = "fine"};
+    for (const char* name : {"data.json", "./Data.JSON", "data.json.bad", ".data.json.tmp-Ab12Cd",
+                             "gdpr.json", "gdpr.json/inside.txt"}) {
+        SCOPED_TRACE(name);
+        writeZip(archive, {good, {.name = name, .data = "planted"}});
+        const auto before = snapshot(folder);
+        std::string error;
+        EXPECT_FALSE(unzipInto(archive, folder, limits, &error));
+        EXPECT_NE(error.find("would take the place of "), std::string::npos) << error;
+        EXPECT_EQ(snapshot(folder), before);
+    }
+    // The same names inside a package's folder are its own.
+    writeZip(archive, {good, {.name = "pkg/data.json", .data = "the package's"}});
+    std::string error;
+    EXPECT_TRUE(unzipInto(archive, folder, limits, &error)) << error;
+    EXPECT_EQ(get(folder / "pkg/data.json"), "the package's");
+    EXPECT_EQ(get(folder / "data.json"), "the player's");
 }
 
 TEST_F(ZipArchiveTest, AClashLateInTheArchivePutsBackWhatEarlierEntriesReplaced) {
