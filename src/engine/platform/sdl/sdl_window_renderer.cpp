@@ -46,7 +46,8 @@ WindowRendererChoice windowRendererChoice(const char* setting, const Log& log) {
 bool isSoftwareRasteriser(const std::string& glRenderer) {
     std::string name = glRenderer;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const char* cpu : {"llvmpipe", "softpipe", "swrast"})
+    // Mesa's classic swrast calls itself "Software Rasterizer".
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
         if (name.find(cpu) != std::string::npos) return true;
     return false;
 }
