@@ -43,6 +43,7 @@ class SdlPlatform final : public Platform {
     void pollEvents(std::vector<PlatformEvent>& out) override;
     RenderBackend& renderer() override { return *m_renderer; }
     SdlRenderBackend& sdlRenderer() { return *m_renderer; }
+    SDL_Window* sdlWindow() { return m_window; }
     bool isHeadless() const override { return false; }
 
     // Sleeps until the next frame is due, so the loop runs at the frame rate.
