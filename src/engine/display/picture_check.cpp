@@ -33,21 +33,26 @@ std::optional<ImageHeader> readPictureHeader(const std::filesystem::path& file, 
 }
 
 PictureChecker::PictureChecker(TaskQueue& completions, ImageDecodeCheck decode)
-    : m_completions(completions), m_decode(std::move(decode)) {}
+    : m_completions(completions), m_decode(std::move(decode)), m_self(m_lifetime.token()) {}
 
 PictureChecker::~PictureChecker() {
-    for (auto& job : m_jobs) job->thread.join();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_jobs.clear();
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
 }
 
 void PictureChecker::answer(LifetimeToken owner, Done done, bool ok, std::string why) {
-    m_completions.post([self = m_lifetime.token(), owner = std::move(owner), done = std::move(done), ok,
-                        why = std::move(why)] {
-        if (self.alive() && owner.alive() && done) done(ok, why);
-    });
+    m_completions.post(
+        [self = m_self, owner = std::move(owner), done = std::move(done), ok, why = std::move(why)] {
+            if (self.alive() && owner.alive() && done) done(ok, why);
+        });
 }
 
 void PictureChecker::check(std::filesystem::path file, PictureUse use, LifetimeToken owner, Done done) {
-    reapFinished();
     std::string why;
     if (!readPictureHeader(file, use, &why)) {
         answer(std::move(owner), std::move(done), false, why.empty() ? "it is not there" : why);
@@ -57,35 +62,37 @@ void PictureChecker::check(std::filesystem::path file, PictureUse use, LifetimeT
         answer(std::move(owner), std::move(done), false, "nothing here can decode it");
         return;
     }
-    auto job = std::make_unique<Job>();
-    Job* raw = job.get();
-    // The header bounds what the decode can take; off the frame thread it takes no frame.
-    raw->thread = std::thread(
-        [this, raw, file = std::move(file), owner = std::move(owner), done = std::move(done)]() mutable {
-            std::string reason;
-            // An owner gone before the decode starts needs no answer: skip the work.
-            const bool ok = owner.alive() && m_decode(file, &reason);
-            answer(std::move(owner), std::move(done), ok, std::move(reason));
-            raw->finished = true;
-        });
-    m_jobs.push_back(std::move(job));
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back({std::move(file), std::move(owner), std::move(done)});
+    }
+    // The header bounds what each decode takes; off the frame thread it takes no frame.
+    if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+    m_wake.notify_one();
+}
+
+void PictureChecker::run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_stop || !m_jobs.empty(); });
+        if (m_stop) return;
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        ++m_underWay;
+        lock.unlock();
+        // An owner gone before its turn needs no decode. The answer goes to the queue even
+        // so: whatever the callback holds is let go on the frame thread, where it was made.
+        std::string why;
+        const bool ok = job.owner.alive() && m_decode(job.file, &why);
+        answer(std::move(job.owner), std::move(job.done), ok, std::move(why));
+        lock.lock();
+        --m_underWay;
+    }
 }
 
 std::size_t PictureChecker::runningCount() const {
-    std::size_t running = 0;
-    for (const auto& job : m_jobs) running += !job->finished;
-    return running;
-}
-
-void PictureChecker::reapFinished() {
-    for (auto it = m_jobs.begin(); it != m_jobs.end();) {
-        if ((*it)->finished) {
-            (*it)->thread.join();
-            it = m_jobs.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::lock_guard lock(m_mutex);
+    return m_jobs.size() + m_underWay;
 }
 
 }  // namespace engine

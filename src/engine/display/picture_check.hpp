@@ -5,17 +5,20 @@
 // decoded once, on a thread of its own so that the frames go on meanwhile, and the pixels are
 // dropped: only a file that came through may be kept.
 //
-// PictureChecker owns its threads and joins them when it goes; a check's answer comes from the
+// PictureChecker decodes on one thread of its own, one file after another, so that a catalogue
+// naming a thousand pictures makes a queue, not a thousand threads; it stops and joins the
+// thread when it goes, dropping the checks not yet made. A check's answer comes from the
 // completion queue (never inside check()) and only while both the checker and the check's owner
-// live. The queue must outlive the checker. Nothing throws: a refusal is a reason in one line.
+// live; a check whose owner has gone is skipped. The queue must outlive the checker. Nothing
+// throws: a refusal is a reason in one line.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
-#include <list>
-#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -49,30 +52,37 @@ class PictureChecker {
     // ok, and the reason when not.
     using Done = std::function<void(bool ok, const std::string& why)>;
 
-    // decode is called on the checker's threads; empty, no file passes (nothing can vouch for it).
+    // decode is called on the checker's thread; empty, no file passes (nothing can vouch for it).
     PictureChecker(TaskQueue& completions, ImageDecodeCheck decode);
-    // Waits for the decodes under way; no answer follows.
+    // Waits for the decode under way; no answer follows.
     ~PictureChecker();
     PictureChecker(const PictureChecker&) = delete;
     PictureChecker& operator=(const PictureChecker&) = delete;
 
     // The header at once, then the decode on a thread; done runs from the completion queue.
     void check(std::filesystem::path file, PictureUse use, LifetimeToken owner, Done done);
-    // Checks whose thread has not finished yet.
+    // Checks handed to the thread and not decoded yet, the one under way included.
     std::size_t runningCount() const;
 
   private:
     struct Job {
-        std::thread thread;
-        std::atomic<bool> finished{false};
+        std::filesystem::path file;
+        LifetimeToken owner;
+        Done done;
     };
-    void reapFinished();
+    void run();
     void answer(LifetimeToken owner, Done done, bool ok, std::string why);
 
     TaskQueue& m_completions;
-    ImageDecodeCheck m_decode;
-    std::list<std::unique_ptr<Job>> m_jobs;
+    const ImageDecodeCheck m_decode;
     Lifetime m_lifetime;
+    const LifetimeToken m_self;  // taken once, so the thread never touches m_lifetime
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;      // under m_mutex
+    std::size_t m_underWay = 0;  // under m_mutex
+    bool m_stop = false;         // under m_mutex
+    std::thread m_thread;        // started at the first decode
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/engine_fixture.hpp"
 
@@ -137,6 +138,30 @@ TEST_F(PictureCheckTest, AnOwnerThatWentOrACheckerThatWentHearsNothing) {
     const auto got = answerOf(blind, fx.dataDir() / "a.png", kIconPicture, owner.token());
     ASSERT_TRUE(got);
     EXPECT_FALSE(got->first);
+}
+
+TEST_F(PictureCheckTest, ManyChecksQueueOnOneThreadAndAnswerInTurn) {
+    writePng(fx.dataDir() / "a.png", 64, 64);
+    auto threads = [] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++n;
+        return n;
+    };
+    const std::size_t before = threads();
+    std::vector<int> answered;
+    for (int i = 0; i < 64; ++i)
+        checker.check(fx.dataDir() / "a.png", kIconPicture, owner.token(),
+                      [&answered, i](bool ok, const std::string&) {
+                          if (ok) answered.push_back(i);
+                      });
+    EXPECT_LE(threads(), before + 1) << "a catalogue naming many pictures makes a queue, not threads";
+    for (int i = 0; i < 5000 && answered.size() < 64; ++i) {
+        fx.frame();
+        SDL_Delay(1);
+    }
+    ASSERT_EQ(answered.size(), 64u);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(answered[static_cast<size_t>(i)], i);
+    EXPECT_EQ(checker.runningCount(), 0u);
 }
 
 }  // namespace
