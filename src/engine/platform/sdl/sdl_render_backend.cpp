@@ -219,6 +219,21 @@ std::optional<Bitmap> SdlRenderBackend::decodeImage(const std::filesystem::path&
     return out;
 }
 
+ImageDecodeCheck SdlRenderBackend::decodeCheck() const {
+    // The image loaders are set up here, on the frame thread, so that a check on another
+    // thread only reads their state.
+    (void)IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    return [](const std::filesystem::path& file, std::string* why) {
+        SDL_Surface* s = IMG_Load(file.string().c_str());
+        // SDL keeps its last error per thread, and frees it only for threads of its own.
+        const bool decoded = s != nullptr;
+        if (!decoded && why) *why = std::string("it does not decode: ") + IMG_GetError();
+        SDL_FreeSurface(s);
+        SDL_TLSCleanup();
+        return decoded;
+    };
+}
+
 Texture SdlRenderBackend::createTexture(const Bitmap& pixels) {
     if (pixels.empty()) return {};
     SDL_Texture* tex = SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, pixels.width(),

@@ -64,6 +64,7 @@ class SdlRenderBackend final : public RenderBackend {
 
     std::optional<Bitmap> decodeImage(const std::filesystem::path& file) override;
     std::optional<Size> imageSize(const std::filesystem::path& file) override;
+    ImageDecodeCheck decodeCheck() const override;
     Texture createTexture(const Bitmap& pixels) override;
     Texture createStreamingTexture(int width, int height, PixelLayout layout) override;
     PixelLayout outputLayout() const override { return PixelLayout::Bgra; }
