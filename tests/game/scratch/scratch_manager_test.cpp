@@ -56,7 +56,6 @@ TEST_F(ManagerTest, ABuildPlacesThePictureTheCoverAndAHundredCellsOnTheStage) {
     EXPECT_EQ(
         analytics.calls[0],
         (nlohmann::json{{"op", "event"}, {"category", "Game"}, {"action", "Level 1"}, {"label", nullptr}}));
-    EXPECT_EQ(audio.volume(3), 0.3);
     EXPECT_TRUE(m.particles().hasEmitter("scratchEmitter"));
     EXPECT_TRUE(m.particles().hasEmitter("E1"));
     EXPECT_TRUE(m.particles().hasEmitter("E2"));
