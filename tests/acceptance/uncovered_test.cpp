@@ -147,8 +147,7 @@ TEST(Uncovered, ADragAlongCellCentresCompletesOnTheEightyFifthCell) {
     }
 }
 
-// Six quick moves of 80 units leave one continuous path; the screenshot shows it (the
-// developers' guide names the command).
+// Six quick moves of 80 units leave one continuous path, which the screenshot shows.
 TEST(Uncovered, AFastStrokeOfSixLongMovesWritesItsScreenshot) {
     Script s;
     s.touch("began", 45, 200);

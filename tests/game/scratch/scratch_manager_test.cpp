@@ -131,10 +131,10 @@ TEST_F(ManagerTest, TheScratchingLoopIsTheSprayForBlackAndWhiteOnly) {
         const char* effect;
         const char* loop;
     };
-    const Case cases[] = {{2, "blackAndWhite", Manager::kSpraySound},
-                          {1, "solidColor", Manager::kScratchSound},
-                          {3, "swirl", Manager::kScratchSound},
-                          {7, "invert", Manager::kScratchSound}};
+    const Case cases[] = {{2, "blackAndWhite", "Classes/Engine/spray.wav"},
+                          {1, "solidColor", "Classes/Engine/Swipe4.wav"},
+                          {3, "swirl", "Classes/Engine/Swipe4.wav"},
+                          {7, "invert", "Classes/Engine/Swipe4.wav"}};
     for (const Case& c : cases) {
         ScratchFixture f;
         Manager& m = f.start(c.scratchMode);
