@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "scratch_fixture.hpp"
@@ -163,38 +164,47 @@ TEST_F(StrokeTest, TheLoopIsTurnedDownOnItsOwnChannelOnly) {
 TEST_F(StrokeTest, SparksBurstFlyAndDieAsTheyShould) {
     Manager& m = start();
     auto& kit = m.particles();
-    std::vector<double> speeds;
-    size_t sparks = 0;
+    struct Spark {
+        double first, last;  // frame times at which it was first and last seen
+        engine::Point at;    // where it was first seen
+        double speed = -1;   // over its first 100 ms in sight
+    };
+    std::vector<Spark> sparks;
     for (int burst = 0; burst < 40; ++burst) {
         m.scratchEffect(280, 160);
-        fixture.advance(100);
-        const auto born = kit.liveParticles();
-        ASSERT_GE(born.size(), 1u);
-        ASSERT_LE(born.size(), 2u) << "a burst is one or two sparks";
-        sparks += born.size();
-        std::vector<engine::Point> at;
-        for (auto id : born) at.push_back({kit.particleImage(id)->x, kit.particleImage(id)->y});
-        fixture.advance(50);
-        for (size_t i = 0; i < born.size(); ++i) {
-            const auto* img = kit.particleImage(born[i]);
-            ASSERT_TRUE(img) << "alive at 150 ms";
-            speeds.push_back(std::hypot(img->x - at[i].x, img->y - at[i].y) / 0.05);
+        std::unordered_map<engine::ParticleId, Spark> seen;
+        for (int frame = 0; frame < 15; ++frame) {
+            fixture.advance(1000.0 / 30);
+            const double now = engine().clock().nowMs();
+            for (auto id : kit.liveParticles()) {
+                const auto* img = kit.particleImage(id);
+                auto [it, fresh] = seen.try_emplace(id, Spark{now, now, {img->x, img->y}});
+                it->second.last = now;
+                if (!fresh && it->second.speed < 0 && now - it->second.first > 99)
+                    it->second.speed = std::hypot(img->x - it->second.at.x, img->y - it->second.at.y) /
+                                       (now - it->second.first) * 1000;
+            }
         }
-        fixture.advance(50);
-        for (auto id : kit.liveParticles()) EXPECT_GT(kit.particleImage(id)->alpha, 0.3) << "at 200 ms";
-        fixture.advance(210);
-        EXPECT_EQ(kit.liveParticleCount(), 0u) << "gone by 410 ms";
+        EXPECT_EQ(kit.liveParticleCount(), 0u) << "gone within 500 ms";
+        ASSERT_GE(seen.size(), 1u);
+        EXPECT_LE(seen.size(), 2u) << "a burst is one or two sparks";
+        for (const auto& [id, s] : seen) sparks.push_back(s);
     }
-    EXPECT_GT(sparks, 50u) << "two sparks in many bursts";
-    double slowest = 1e9, fastest = 0;
-    for (double s : speeds) {
-        slowest = std::min(slowest, s);
-        fastest = std::max(fastest, s);
+    EXPECT_GT(sparks.size(), 50u) << "two sparks in many bursts";
+    double slowest = 1e9, fastest = 0, shortest = 1e9, longest = 0;
+    for (const Spark& s : sparks) {
+        slowest = std::min(slowest, s.speed);
+        fastest = std::max(fastest, s.speed);
+        shortest = std::min(shortest, s.last - s.first);
+        longest = std::max(longest, s.last - s.first);
     }
     EXPECT_GE(slowest, 100 * 0.97);
     EXPECT_LE(fastest, 300 * 1.03);
     EXPECT_LT(slowest, 150) << "the speeds spread over the whole range";
     EXPECT_GT(fastest, 250);
+    // Fading from 150 ms, gone about 250 ms after its birth: in sight for 7 or 8 frames.
+    EXPECT_GE(shortest, 220) << "none dies before it has faded";
+    EXPECT_LE(longest, 400) << "none outlives its life";
 }
 
 // A tinted cover ("solidColor") gives every spark its tint; other covers a new colour each burst.
