@@ -362,8 +362,7 @@ void Manager::startScratchLoop(int64_t touchId) {
         m_ctx.audio->play(sound, {.channel = channel,
                                   .loops = -1,
                                   .onComplete = m_scope.guard([this, serial](const engine::AudioCompletion&) {
-                                      // Ended by someone else (a stop of every channel): the channel is given
-                                      // back.
+                                      // Stopped by someone else (every channel at once): given back too.
                                       if (serial == m_loopSerial) endScratchLoop();
                                   })});
     m_loopPlaying = m_loopChannel != 0;
