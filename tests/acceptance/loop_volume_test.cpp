@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "audio_log_volumes.hpp"
 #include "game/scenes/game_screen_rig.hpp"
 
 namespace {
@@ -25,30 +25,10 @@ constexpr double kFrame = GameScreenRig::kFrameMs;
 
 enum class Act { Button, Pop, Stroke };
 
-bool isLoop(const std::string& path) {
-    return path == "Classes/Engine/Swipe4.wav" || path == "Classes/Engine/spray.wav";
-}
-
-// Every play of the log with the volume its channel had then, from the log's volume lines.
-std::vector<std::pair<json, double>> playsWithVolume(const std::filesystem::path& log) {
-    std::vector<std::pair<json, double>> out;
-    std::map<int, double> volume;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        const json e = json::parse(line, nullptr, false);
-        if (e.is_discarded()) continue;
-        const std::string op = e.value("op", "");
-        const int channel = e.value("channel", 0);
-        if (op == "volume") {
-            if (channel == 0) {
-                for (int ch = 1; ch <= 32; ++ch) volume[ch] = e["volume"].get<double>();
-            } else {
-                volume[channel] = e["volume"].get<double>();
-            }
-        } else if (op == "play") {
-            out.emplace_back(e, volume.contains(channel) ? volume[channel] : 1.0);
-        }
-    }
+std::vector<json> readLines(const std::filesystem::path& file) {
+    std::vector<json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) out.push_back(json::parse(line, nullptr, false));
     return out;
 }
 
@@ -140,10 +120,11 @@ TEST(LoopVolume, TheLoopAloneIsTurnedDownInEveryOrderOfPressPopAndStroke) {
 
         std::vector<int> loopChannels;
         int loops = 0, pops = 0, presses = 0;
-        for (const auto& [play, volume] : playsWithVolume(r.h.dataDir() / "audio.jsonl")) {
+        for (const auto& [play, volume] :
+             testing_support::playsWithVolume(readLines(r.h.dataDir() / "audio.jsonl"))) {
             const std::string path = play.value("path", "");
             const int channel = play.value("channel", 0);
-            if (isLoop(path)) {
+            if (testing_support::isScratchLoop(path)) {
                 ++loops;
                 EXPECT_DOUBLE_EQ(volume, 0.3) << play;
                 if (channel != 3) ++loopsOffChannel3;

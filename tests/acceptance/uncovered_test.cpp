@@ -2,7 +2,8 @@
 // a script of touches, on the simulator's 569 by 320 units): broad strokes a brush-width apart
 // uncover the picture and complete it once; 74 taps at cell centres do not complete and the 75th
 // does; a drag along cell centres completes on the 85th cell and not before; a fast stroke is
-// one cleared path. The tree dump's cells and the analytics log's "Completed" tell.
+// one cleared path. The tree dump's cells and the analytics log's "Completed" tell; in the audio
+// log every scratching loop plays at 0.3 and every other sound at 1.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "audio_log_volumes.hpp"
 #include "runner_process.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -79,6 +81,10 @@ class Script {
         for (const auto& e : readLines(analytics))
             if (e.value("category", "") == "Scratch" && e.value("action", "") == "Completed") ++o.completed;
         o.audio = readLines(audio);
+        // Whatever the run played: the scratching loop turned down, nothing else.
+        for (const auto& [play, volume] : testing_support::playsWithVolume(o.audio))
+            EXPECT_DOUBLE_EQ(volume, testing_support::isScratchLoop(play.value("path", "")) ? 0.3 : 1.0)
+                << play;
         return o;
     }
 
