@@ -121,7 +121,7 @@ std::optional<SheetImage> SheetHandler::createImageRect(const engine::ImageSheet
         index = std::get<int>(layer);
     const PreparedFrame* frame = index ? layout.frame(*index) : nullptr;
     if (!frame) {
-        m_logger.warning(kChannel, "Invalid index number", layerText(layer), layout.name);
+        m_logger.warning(kChannel, "Invalid index number");
         return std::nullopt;
     }
 

@@ -66,7 +66,8 @@ Particles::Particles(engine::Engine& engine, foundation::Logger& logger, const P
 
 void Particles::init(const json& config) {
     m_logger.log(kChannel, "Particles.init");
-    if (!config.is_object()) engine::fatal(m_engine.log(), kChannel, kMissingConfig);
+    // Only a missing configuration stops; any other value is kept, and its lookups find nothing.
+    if (config.is_null() || config == false) engine::fatal(m_engine.log(), kChannel, kMissingConfig);
     m_config = config;
 }
 

@@ -248,7 +248,13 @@ TEST(SheetHandlerTest, LayerThatNamesNoFrameIsWarnedAndNotMade) {
         EXPECT_FALSE(
             rig.handler.createImageRect(sheet->imageSheet, sheet->layout, layer, {100, 100, 50, 50}));
         ASSERT_EQ(rig.lines.size(), before + 1);
-        EXPECT_NE(rig.lines.back().find("Invalid index number"), std::string::npos) << rig.lines.back();
+        // The warning's own words and nothing after them but where it was said.
+        const std::string& line = rig.lines.back();
+        const std::string said = "[sheetHandler] Invalid index number";
+        const size_t at = line.find(said);
+        ASSERT_NE(at, std::string::npos) << line;
+        const size_t next = line.find_first_not_of(' ', at + said.size());
+        EXPECT_TRUE(next == std::string::npos || line[next] == '(') << line;
     }
     EXPECT_EQ(rig.stageCount(), stage);
 }

@@ -126,6 +126,10 @@ TEST(Particles, EmitterEntriesNameTheirFilesAndADescriptionMakesARunningEmitter)
     engine::FatalHandlerScope intercept([](const std::string& m) { throw Stopped(m); });
     RewardRig rig;
     EXPECT_THROW(rig.reader.init(nullptr), Stopped);
+    // A list is a configuration, if one that names nothing.
+    EXPECT_NO_THROW(rig.reader.init(json::array({1, 2})));
+    EXPECT_FALSE(rig.reader.getEmitterAndParticle("stars"));
+    EXPECT_FALSE(rig.reader.getReward("win", "stars"));
     rig.reader.init(kConfig);
     EXPECT_EQ(rig.reader.getEmitterAndParticle("stars"),
               (std::pair<std::string, std::string>{"lib/particles/stars/stars.json",
