@@ -455,7 +455,7 @@ void GameApp::registerScenes() {
         auto& s = m_services;
         if (!s.ui.kit) return nullptr;
         return std::make_unique<game::LevelScene>(ctx, s.game, *s.ui.kit, s.levelSounds,
-                                                  s.ads.adsManager.get());
+                                                  s.ads.adsManager.get(), s.ui.popupManager.get());
     });
     // The house apps and the window gate as they stand at each entry.
     scenes.registerScene(game::MoreGamesScene::kName, [this, &ctx]() -> std::unique_ptr<engine::Scene> {

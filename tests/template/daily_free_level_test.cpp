@@ -138,7 +138,8 @@ TEST_F(DailyFreeLevelTest, OneGiftADayThenTheNextPicture) {
     EXPECT_FALSE(d.canShow());
     EXPECT_TRUE(d.hasRewardedFreebieToday());
 
-    fx.clock().advance((DailyFreeLevel::kDaySeconds - 1) * 1000.0);
+    constexpr double kDay = 86400;  // seconds: the gift's day is 24 hours from the gift
+    fx.clock().advance((kDay - 1) * 1000.0);
     EXPECT_FALSE(d.canShow()) << "one second short of a day";
     ASSERT_TRUE(d.persist());
     create(json{picture(1, "truck"), picture(2, "taxi")});
