@@ -193,19 +193,20 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
     const auto dataFolder = options.dataDir ? *options.dataDir : dirs.documents.parent_path();
     engine::FolderLockFailure lockFailure;
     a.m_folderLock = engine::lockFolder(dataFolder, &lockFailure);
-    if (!a.m_folderLock && lockFailure.kind == engine::FolderLockFailure::Kind::Held) {
+    // A lock that cannot be taken (a folder or a dangling link in its place, a read-only
+    // folder) stops the run as a held one does: running on would let two runs share the files.
+    if (!a.m_folderLock) {
         if (error)
-            *error = "the data folder " + dataFolder.string() + " is in use by another run of the game";
+            *error = lockFailure.kind == engine::FolderLockFailure::Kind::Held
+                         ? "the data folder " + dataFolder.string() + " is in use by another run of the game"
+                         : lockFailure.message + "; the game runs only with its data folder locked";
         return nullptr;
     }
     // The banner waits for start-up, which loads the logger after settings.json.
     for (const auto& line : profileWarnings) a.m_logger->warning("device", line);
     if (!dirsMade) a.m_logger->warning("main", "cannot create the data folders");
-    // A folder that cannot be locked (read-only, say) cannot be saved to either: the run goes
-    // on and its saves say why they fail.
-    if (!a.m_folderLock) a.m_logger->warning("main", lockFailure.message + "; running without the lock");
     // Only with the lock held: another run's temporary file is still on its way to its rename.
-    if (a.m_folderLock) a.m_storage->removeStaleTempFiles();
+    a.m_storage->removeStaleTempFiles();
 
     // The content area comes from the device's pixels; settings.json is read now, once.
     auto settings = std::make_unique<foundation::Settings>(*a.m_storage, *a.m_logger,

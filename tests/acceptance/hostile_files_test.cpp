@@ -81,8 +81,18 @@ TEST(HostileFiles, TheRunnerStopsWithExitTwoAndOneLine) {
         // A second run on a folder another run holds (here: this test).
         {"--run-ms 1 --data-dir " + (d / "held").string(),
          "the data folder " + (d / "held").string() + " is in use by another run of the game"},
+        // A lock that cannot be taken at all stops the run just the same.
+        {"--run-ms 1 --data-dir " + (d / "lock-folder").string(),
+         "cannot lock " + (d / "lock-folder/.lock").string() +
+             ": Is a directory; the game runs only with its data folder locked"},
+        {"--run-ms 1 --data-dir " + (d / "lock-link").string(),
+         "cannot lock " + (d / "lock-link/.lock").string() +
+             ": Too many levels of symbolic links; the game runs only with its data folder locked"},
     };
     fs::create_directories(d / "held");
+    fs::create_directories(d / "lock-folder/.lock");
+    fs::create_directories(d / "lock-link");
+    fs::create_symlink(d / "lock-link/gone", d / "lock-link/.lock");
     engine::FolderLockFailure failure;
     const auto held = engine::lockFolder(d / "held", &failure);
     ASSERT_TRUE(held) << failure.message;
