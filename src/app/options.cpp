@@ -37,7 +37,7 @@ const std::string& usage() {
 }
 
 std::variant<RunOptions, UsageError, HelpRequest> parseOptions(const std::vector<std::string>& args,
-                                                  std::filesystem::path defaultResources) {
+                                                               std::filesystem::path defaultResources) {
     RunOptions o;
     o.resources = std::move(defaultResources);
     for (size_t i = 0; i < args.size(); ++i) {

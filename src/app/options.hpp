@@ -40,6 +40,6 @@ struct HelpRequest {};
 [[nodiscard]] const std::string& usage();
 
 std::variant<RunOptions, UsageError, HelpRequest> parseOptions(const std::vector<std::string>& args,
-                                                  std::filesystem::path defaultResources);
+                                                               std::filesystem::path defaultResources);
 
 }  // namespace app

@@ -53,7 +53,8 @@ TEST(FolderLockTest, TheAppStopsWhenTheLockCannotBeTaken) {
         options.resources = SCRATCH_RESOURCE_DIR;
         std::string error;
         std::vector<std::string> console;
-        auto game = app::GameApp::create(options, &error, [&](const std::string& l) { console.push_back(l); });
+        auto game =
+            app::GameApp::create(options, &error, [&](const std::string& l) { console.push_back(l); });
         fs::permissions(dir.path(), fs::perms::owner_all);
         EXPECT_EQ(game, nullptr);
         EXPECT_EQ(error, "cannot lock " + (dir.path() / ".lock").string() + ": " + c.reason +
