@@ -1,11 +1,11 @@
 #include "app/game_app.hpp"
 
-#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "app/ads_wiring.hpp"
 #include "app/capture.hpp"
+#include "app/console.hpp"
 #include "app/data_folder.hpp"
 #include "app/output_file.hpp"
 #include "app/scene_wiring.hpp"
@@ -23,42 +23,8 @@
 
 namespace app {
 
-namespace {
-
-// The engine's own diagnostics go to the same console, on their channels; a line names the
-// position the engine was called from (the module that read a file, say).
-void forwardEngineLog(engine::Log& log, foundation::Logger& logger) {
-    log.setHook([&logger](engine::LogLevel level, std::string_view channel, std::string_view message,
-                          const std::source_location& where) {
-        const std::string ch(channel), msg(message);
-        const foundation::Channel at(ch, where);
-        switch (level) {
-            case engine::LogLevel::Error:
-                logger.error(at, msg);
-                break;
-            case engine::LogLevel::Warning:
-                logger.warning(at, msg);
-                break;
-            case engine::LogLevel::Info:
-                logger.log(at, msg);
-                break;
-            case engine::LogLevel::Debug:
-                logger.debug(at, msg);
-                break;
-        }
-    });
-}
-
-}  // namespace
-
 void GameApp::print(const std::string& line) {
-    if (m_console) {
-        m_console(line);
-        return;
-    }
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    printLine(m_console, line);
 }
 
 std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string* error,
