@@ -149,7 +149,8 @@ SdlRenderBackend::~SdlRenderBackend() {
     m_rotations.reset();  // its copies are textures of the renderer
     if (m_target) SDL_DestroyTexture(m_target);
     // Textures still owned elsewhere go with the renderer; their owners' releases do nothing.
-    for (auto& [id, held] : m_textures) SDL_DestroyTexture(held.texture);
+    for (auto& [id, held] : m_textures)
+        if (held.texture) SDL_DestroyTexture(held.texture);
     for (auto& [key, f] : m_fonts)
         if (f) TTF_CloseFont(f);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
@@ -162,8 +163,31 @@ void SdlRenderBackend::setRotationCacheBudget(size_t bytes) {
 
 Texture SdlRenderBackend::keep(SDL_Texture* tex, int width, int height, bool hasAlpha) {
     TextureId id = m_nextId++;
-    m_textures[id] = {tex, hasAlpha};
+    if (tex) {
+        // Scaled or turned, a picture is filtered, never stair-stepped.
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    }
+    m_textures[id] = {tex, hasAlpha, width, height};
     return makeTexture(id, width, height, hasAlpha);
+}
+
+SDL_Texture* SdlRenderBackend::sdlTexture(TextureId id, Held& held) {
+    if (held.texture || !m_software) return held.texture;
+    // Headless, the output holds the pixels; SDL gets its own copy only for a draw it does itself.
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0;
+    if (!m_software->sdlPixels(id, argb, w, h)) return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex || SDL_UpdateTexture(tex, nullptr, argb.data(), w * 4) != 0) {
+        m_log.warning("render", std::string("cannot make texture: ") + SDL_GetError());
+        if (tex) SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    held.texture = tex;
+    return tex;
 }
 
 std::optional<Bitmap> SdlRenderBackend::decodeImage(const std::filesystem::path& file) {
@@ -208,6 +232,12 @@ std::optional<Bitmap> SdlRenderBackend::decodeImage(const std::filesystem::path&
 
 Texture SdlRenderBackend::createTexture(const Bitmap& pixels) {
     if (pixels.empty()) return {};
+    if (m_software) {
+        Texture kept = keep(nullptr, pixels.width(), pixels.height(), pixels.hasAlpha());
+        m_software->keep(kept.id(), pixels.width(), pixels.height(), pixels.pixels(), pixels.pitch(),
+                         pixels.layout() == PixelLayout::Rgba);
+        return kept;
+    }
     SDL_Texture* tex = SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, pixels.width(),
                                          pixels.height());
     if (!tex) {
@@ -222,12 +252,7 @@ Texture SdlRenderBackend::createTexture(const Bitmap& pixels) {
         SDL_DestroyTexture(tex);
         return {};
     }
-    bool alpha = pixels.hasAlpha();
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    Texture kept = keep(tex, pixels.width(), pixels.height(), alpha);
-    if (m_software)
-        m_software->keep(kept.id(), pixels.width(), pixels.height(), converted.data(), pixels.pitch());
-    return kept;
+    return keep(tex, pixels.width(), pixels.height(), pixels.hasAlpha());
 }
 
 std::optional<Size> SdlRenderBackend::imageSize(const std::filesystem::path& file) {
@@ -338,43 +363,50 @@ Texture SdlRenderBackend::renderText(const std::string& text, const TextStyle& s
         SDL_BlitSurface(s, nullptr, canvas, &dst);
         SDL_FreeSurface(s);
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, canvas);
-    int w = canvas->w, h = canvas->h;
-    if (!tex) {
+    const int w = canvas->w, h = canvas->h;
+    if (m_software) {
+        Texture kept = keep(nullptr, w, h, true);
+        m_software->keep(kept.id(), w, h, canvas->pixels, canvas->pitch, false);
         SDL_FreeSurface(canvas);
-        return {};
+        return kept;
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    Texture kept = keep(tex, w, h, true);
-    if (m_software) m_software->keep(kept.id(), w, h, canvas->pixels, canvas->pitch);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, canvas);
     SDL_FreeSurface(canvas);
-    return kept;
+    if (!tex) return {};
+    return keep(tex, w, h, true);
 }
 
 Texture SdlRenderBackend::createStreamingTexture(int width, int height, PixelLayout layout) {
     width = std::max(1, width);
     height = std::max(1, height);
+    if (m_software) {
+        Texture kept = keep(nullptr, width, height, true);
+        m_software->keepBlank(kept.id(), width, height, layout == PixelLayout::Rgba);
+        return kept;
+    }
     SDL_Texture* tex =
         SDL_CreateTexture(m_renderer, sdlFormat(layout), SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!tex) {
         m_log.warning("render", std::string("cannot make texture: ") + SDL_GetError());
         return {};
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    Texture kept = keep(tex, width, height, true);
-    if (m_software) m_software->keepBlank(kept.id(), width, height, layout == PixelLayout::Rgba);
-    return kept;
+    return keep(tex, width, height, true);
 }
 
 void SdlRenderBackend::updateTexture(const Texture& texture, IntRect rect, const void* pixels, int pitch) {
     auto it = m_textures.find(texture.id());
     if (it == m_textures.end() || !pixels) return;
-    int w = 0, h = 0;
-    SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
-    if (!clampToTexture(rect, pixels, pitch, w, h)) return;
-    SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
-    SDL_UpdateTexture(it->second.texture, &r, pixels, pitch);
-    if (m_software) m_software->update(texture.id(), rect, pixels, pitch);
+    Held& held = it->second;
+    if (!clampToTexture(rect, pixels, pitch, held.width, held.height)) return;
+    if (m_software) {
+        m_software->update(texture.id(), rect, pixels, pitch);
+        // SDL's copy, if it made one, is made again from the new pixels when next needed.
+        if (held.texture) SDL_DestroyTexture(held.texture);
+        held.texture = nullptr;
+    } else {
+        SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
+        SDL_UpdateTexture(held.texture, &r, pixels, pitch);
+    }
     if (m_rotations) m_rotations->dropTexture(texture.id());  // its turned copies show the old pixels
 }
 
@@ -387,7 +419,7 @@ void SdlRenderBackend::releaseTexture(TextureId id) {
     if (it == m_textures.end()) return;
     if (m_rotations) m_rotations->dropTexture(id);
     if (m_software) m_software->drop(id);
-    SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     m_textures.erase(it);
 }
 
@@ -433,7 +465,8 @@ void SdlRenderBackend::drawTriangles(TextureId texture, const Vertex* vertices, 
     if (texture) {
         auto it = m_textures.find(texture);
         if (it == m_textures.end()) return;
-        tex = it->second.texture;
+        tex = sdlTexture(texture, it->second);
+        if (!tex) return;
         SDL_SetTextureBlendMode(tex, sdlBlend(blend));
     } else {
         // An opaque shape covers what is below: no need to blend it.
@@ -485,10 +518,8 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
     bool upright = c[0].u < c[1].u && c[1].v == c[0].v && c[3].u == c[0].u && c[0].v < c[3].v &&
                    c[2].u == c[1].u && c[2].v == c[3].v;
     if (!rectangular || !upright) return drawTriangles(texture, c, 4, kIndices, 6, blend);
-    SDL_Texture* tex = it->second.texture;
     bool fullTexture = c[0].u == 0 && c[0].v == 0 && c[2].u == 1 && c[2].v == 1;
-    int tw = 0, th = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const int tw = it->second.width, th = it->second.height;
     SDL_Rect src{0, 0, tw, th};
     if (!fullTexture) {
         int x0 = static_cast<int>(std::lround(c[0].u * static_cast<float>(tw))),
@@ -511,6 +542,8 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
                                     blend, !it->second.hasAlpha))
             return;
     }
+    SDL_Texture* tex = sdlTexture(texture, it->second);
+    if (!tex) return;
     if (m_software) m_software->beforeSdl();
     if (angle != 0 && drawTurnedCopy(texture, tex, src, dst, angle, blend, col)) return;
     // A picture without alpha, shown whole-heartedly and unturned, is a plain copy. (Turned,
