@@ -190,53 +190,99 @@ SDL_Texture* SdlRenderBackend::sdlTexture(TextureId id, Held& held) {
     return tex;
 }
 
-std::optional<Bitmap> SdlRenderBackend::decodeImage(const std::filesystem::path& file) {
+SDL_Surface* SdlRenderBackend::loadSurface(const std::filesystem::path& file) {
     auto key = file.string();
     // The header is read before anything is decoded: a picture beyond the cap is refused.
     std::string refused;
     if (!readImageHeader(file, &refused)) {
         m_log.warning("render", refused.empty() ? "cannot open " + key + ": it is not there" : refused);
-        return std::nullopt;
+        return nullptr;
     }
     SDL_Surface* s = IMG_Load(key.c_str());
     if (!s) {
         m_log.warning("render", "cannot decode " + key + ": " + IMG_GetError());
-        return std::nullopt;
+        return nullptr;
     }
+    // 32-bit RGBA or ARGB is read as it is; anything else (a palette, a colour key, no alpha)
+    // is converted once, a colour key becoming transparency.
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32 && s->format->format != kTextureFormat) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, kTextureFormat, 0);
+        SDL_FreeSurface(s);
+        if (!converted) {
+            m_log.warning("render", "cannot decode " + key + ": " + SDL_GetError());
+            return nullptr;
+        }
+        s = converted;
+    }
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+        m_log.warning("render", "cannot decode " + key + ": " + SDL_GetError());
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    m_imageSizes[key] = Size{static_cast<double>(s->w), static_cast<double>(s->h)};
+    return s;
+}
+
+std::optional<Bitmap> SdlRenderBackend::decodeImage(const std::filesystem::path& file) {
+    SDL_Surface* s = loadSurface(file);
+    if (!s) return std::nullopt;
     Bitmap out(s->w, s->h, PixelLayout::Rgba);
-    // Converting keeps a colour key as transparency.
-    int failed = out.empty() ? -1 : 0;
-    if (!failed) {
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        if (!rgba) {
-            failed = -1;
+    const bool ok = !out.empty() && SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
+                                                      SDL_PIXELFORMAT_RGBA32, out.pixels(), out.pitch()) == 0;
+    if (!ok) m_log.warning("render", "cannot decode " + file.string() + ": " + SDL_GetError());
+    SDL_FreeSurface(s);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+Texture SdlRenderBackend::loadTexture(const std::filesystem::path& file) {
+    // Straight from the decoded surface into the texture: no bitmap between them.
+    SDL_Surface* s = loadSurface(file);
+    if (!s) return {};
+    const bool rgba = s->format->format == SDL_PIXELFORMAT_RGBA32;
+    Texture kept;
+    if (m_software) {
+        const TextureId id = m_nextId++;
+        const bool alpha = m_software->keep(id, s->w, s->h, s->pixels, s->pitch, rgba);
+        m_textures[id] = {nullptr, alpha, s->w, s->h};
+        kept = makeTexture(id, s->w, s->h, alpha);
+    } else {
+        bool alpha = false;
+        for (int y = 0; y < s->h && !alpha; ++y) {
+            const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+            for (int x = 0; x < s->w && !alpha; ++x)
+                alpha = row[4 * x + 3] != 255;  // alpha is byte 3 of both
+        }
+        SDL_Texture* tex =
+            SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+        bool ok = tex != nullptr;
+        if (ok && rgba) {
+            m_upload.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4);
+            ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, kTextureFormat,
+                                   m_upload.data(), s->w * 4) == 0 &&
+                 SDL_UpdateTexture(tex, nullptr, m_upload.data(), s->w * 4) == 0;
+        } else if (ok) {
+            ok = SDL_UpdateTexture(tex, nullptr, s->pixels, s->pitch) == 0;
+        }
+        if (!ok) {
+            m_log.warning("render", std::string("cannot make texture: ") + SDL_GetError());
+            if (tex) SDL_DestroyTexture(tex);
         } else {
-            failed = SDL_LockSurface(rgba);
-            if (!failed) {
-                for (int y = 0; y < rgba->h; ++y)
-                    std::memcpy(out.row(y), static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch,
-                                static_cast<size_t>(out.pitch()));
-                SDL_UnlockSurface(rgba);
-            }
-            SDL_FreeSurface(rgba);
+            kept = keep(tex, s->w, s->h, alpha);
         }
     }
     SDL_FreeSurface(s);
-    if (failed) {
-        m_log.warning("render", "cannot decode " + key + ": " + SDL_GetError());
-        return std::nullopt;
-    }
-    m_imageSizes[key] = Size{static_cast<double>(out.width()), static_cast<double>(out.height())};
-    return out;
+    return kept;
 }
 
 Texture SdlRenderBackend::createTexture(const Bitmap& pixels) {
     if (pixels.empty()) return {};
     if (m_software) {
-        Texture kept = keep(nullptr, pixels.width(), pixels.height(), pixels.hasAlpha());
-        m_software->keep(kept.id(), pixels.width(), pixels.height(), pixels.pixels(), pixels.pitch(),
-                         pixels.layout() == PixelLayout::Rgba);
-        return kept;
+        const TextureId id = m_nextId++;
+        const bool alpha = m_software->keep(id, pixels.width(), pixels.height(), pixels.pixels(),
+                                            pixels.pitch(), pixels.layout() == PixelLayout::Rgba);
+        m_textures[id] = {nullptr, alpha, pixels.width(), pixels.height()};
+        return makeTexture(id, pixels.width(), pixels.height(), alpha);
     }
     SDL_Texture* tex = SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, pixels.width(),
                                          pixels.height());
@@ -366,7 +412,7 @@ Texture SdlRenderBackend::renderText(const std::string& text, const TextStyle& s
     const int w = canvas->w, h = canvas->h;
     if (m_software) {
         Texture kept = keep(nullptr, w, h, true);
-        m_software->keep(kept.id(), w, h, canvas->pixels, canvas->pitch, false);
+        (void)m_software->keep(kept.id(), w, h, canvas->pixels, canvas->pitch, false);
         SDL_FreeSurface(canvas);
         return kept;
     }

@@ -60,6 +60,7 @@ class SdlRenderBackend final : public RenderBackend {
     void setOwnPixelLoops(bool on) { m_ownLoops = on && m_software; }
 
     std::optional<Bitmap> decodeImage(const std::filesystem::path& file) override;
+    Texture loadTexture(const std::filesystem::path& file) override;
     std::optional<Size> imageSize(const std::filesystem::path& file) override;
     Texture createTexture(const Bitmap& pixels) override;
     Texture createStreamingTexture(int width, int height, PixelLayout layout) override;
@@ -97,6 +98,8 @@ class SdlRenderBackend final : public RenderBackend {
     TTF_Font* font(const std::string& name, int pixelSize);
     std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int wrapPixels);
     Texture keep(SDL_Texture* tex, int width, int height, bool hasAlpha);
+    // The file decoded, in RGBA32 or the texture format, locked; null (logged) when it is not.
+    SDL_Surface* loadSurface(const std::filesystem::path& file);
     // SDL's texture for a held one, made from the output's pixels the first time SDL needs it.
     SDL_Texture* sdlTexture(TextureId id, Held& held);
     // Draws a turned texture from its kept copy; false when the caller draws it directly.
@@ -109,6 +112,7 @@ class SdlRenderBackend final : public RenderBackend {
     SDL_Surface* m_surface = nullptr;  // headless only
     std::unordered_map<TextureId, Held> m_textures;
     std::unordered_map<std::string, Size> m_imageSizes;
+    std::vector<uint8_t> m_upload;  // a window's pictures converted for upload, reused
     bool m_refusedBlend[5] = {};
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
     FontResolver m_resolveFont;

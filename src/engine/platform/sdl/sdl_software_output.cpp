@@ -114,13 +114,17 @@ SdlSoftwareOutput::Pixels& SdlSoftwareOutput::make(TextureId id, int width, int 
     return p;
 }
 
-void SdlSoftwareOutput::keep(TextureId id, int width, int height, const void* pixels, int pitch,
+bool SdlSoftwareOutput::keep(TextureId id, int width, int height, const void* pixels, int pitch,
                              bool rgbaOrder) {
     Pixels& p = make(id, width, height, false);
-    for (int y = 0; y < height; ++y)
-        premultiplyRow(p.argb.get() + static_cast<size_t>(y) * static_cast<size_t>(width),
-                       static_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch, width,
+    uint32_t alphas = 0xff;
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = p.argb.get() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        premultiplyRow(row, static_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch, width,
                        rgbaOrder);
+        for (int x = 0; x < width; ++x) alphas &= row[x] >> 24;
+    }
+    return alphas != 0xff;
 }
 
 void SdlSoftwareOutput::keepBlank(TextureId id, int width, int height, bool rgbaOrder) {

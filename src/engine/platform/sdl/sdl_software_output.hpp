@@ -43,8 +43,8 @@ class SdlSoftwareOutput {
     void setTarget(SDL_Texture* target, int width, int height);
 
     // A texture's pixels, rows pitch bytes apart, straight alpha, in RGBA byte order or the
-    // output's own (ARGB8888).
-    void keep(TextureId id, int width, int height, const void* pixels, int pitch, bool rgbaOrder);
+    // output's own (ARGB8888). False when every pixel is opaque.
+    bool keep(TextureId id, int width, int height, const void* pixels, int pitch, bool rgbaOrder);
     // A texture whose pixels come later by update(), in `rgbaOrder` or the output's own order.
     void keepBlank(TextureId id, int width, int height, bool rgbaOrder);
     // New pixels for rect of a kept texture (rect inside it), rows pitch bytes apart.
