@@ -26,6 +26,7 @@ using engine::IntRect;
 namespace paint = engine::paint;
 
 constexpr int kW = 1140, kH = 720;
+bool g_addThroughBuffer = false;
 
 struct Image {
     int width = 0, height = 0;
@@ -95,7 +96,16 @@ void pixmanDraw(Output& out, const Image& src, IntRect dst, double degrees, uint
         const pixman_color_t m{0, 0, 0, static_cast<uint16_t>(alpha * 257)};
         mask = pixman_image_create_solid_fill(&m);
     }
-    pixman_image_composite32(op, src.image, mask, out.image, sx, sy, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    if ((turned || scaled) && g_addThroughBuffer) {
+        static std::vector<uint32_t> buffer;
+        buffer.resize(static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0));
+        pixman_image_t* b = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, x1 - x0, y1 - y0, buffer.data(), (x1 - x0) * 4);
+        pixman_image_composite32(PIXMAN_OP_SRC, src.image, nullptr, b, sx, sy, 0, 0, 0, 0, x1 - x0, y1 - y0);
+        pixman_image_composite32(op, b, mask, out.image, 0, 0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+        pixman_image_unref(b);
+    } else {
+        pixman_image_composite32(op, src.image, mask, out.image, sx, sy, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    }
     if (mask) pixman_image_unref(mask);
     pixman_image_set_transform(src.image, nullptr);
 }
@@ -189,6 +199,7 @@ const Kind kKinds[] = {
 void BM_DrawKind(benchmark::State& state) {
     const Kind& kind = kKinds[state.range(0)];
     const bool pixman = state.range(1) != 0;
+    g_addThroughBuffer = state.range(1) == 2;
     Output out;
     for (auto _ : state) {
         kind.run(out, pixman);
@@ -199,7 +210,7 @@ void BM_DrawKind(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawKind)
     ->ArgNames({"kind", "pixman"})
-    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kKinds) - 1, 1), {0, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kKinds) - 1, 1), {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 // One output's worth of memcpy: the yardstick.

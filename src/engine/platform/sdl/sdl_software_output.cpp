@@ -293,23 +293,33 @@ bool SdlSoftwareOutput::drawTexture(TextureId id, IntRect part, IntRect dst, dou
     pixman_image_set_repeat(src, turned ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
 
     Image mask;
-    if (colourTinted) {
-        // Each channel times its own tint, by a mask per channel: drawn into a buffer first, so
-        // the output is kept by the tinted pixel's own alpha.
-        const pixman_color_t m{static_cast<uint16_t>(tint.r * tint.a * 257 / 255),
-                               static_cast<uint16_t>(tint.g * tint.a * 257 / 255),
-                               static_cast<uint16_t>(tint.b * tint.a * 257 / 255),
-                               static_cast<uint16_t>(tint.a * 257)};
-        mask.reset(pixman_image_create_solid_fill(&m));
-        pixman_image_set_component_alpha(mask.get(), 1);
-        m_tinted.resize(static_cast<size_t>(area.width) * static_cast<size_t>(area.height));
+    // Two cases go through a buffer of the area first: a colour tint (each channel times its
+    // own, by a mask per channel, so that the output is then kept by the tinted pixel's own
+    // alpha), and an added draw that is scaled or turned (pixman adds a filtered source
+    // several times slower than it filters into a buffer and adds that).
+    const bool added = op == PIXMAN_OP_ADD;
+    if (colourTinted || (added && (turned || scaled))) {
+        if (colourTinted) {
+            const pixman_color_t m{static_cast<uint16_t>(tint.r * tint.a * 257 / 255),
+                                   static_cast<uint16_t>(tint.g * tint.a * 257 / 255),
+                                   static_cast<uint16_t>(tint.b * tint.a * 257 / 255),
+                                   static_cast<uint16_t>(tint.a * 257)};
+            mask.reset(pixman_image_create_solid_fill(&m));
+            pixman_image_set_component_alpha(mask.get(), 1);
+        }
+        m_buffer.resize(static_cast<size_t>(area.width) * static_cast<size_t>(area.height));
         Image buffer(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, area.width, area.height,
-                                                       m_tinted.data(), area.width * 4));
+                                                       m_buffer.data(), area.width * 4));
         pixman_image_composite32(PIXMAN_OP_SRC, src, mask.get(), buffer.get(), srcX, srcY, 0, 0, 0, 0,
                                  area.width, area.height);
+        Image opacity;
+        if (!colourTinted && tint.a != 255) {
+            const pixman_color_t m{0, 0, 0, static_cast<uint16_t>(tint.a * 257)};
+            opacity.reset(pixman_image_create_solid_fill(&m));
+        }
         if (op == PIXMAN_OP_SRC) op = PIXMAN_OP_OVER;  // an opaque picture's tint is opaque too
-        pixman_image_composite32(op, buffer.get(), nullptr, dest, 0, 0, 0, 0, area.x, area.y, area.width,
-                                 area.height);
+        pixman_image_composite32(op, buffer.get(), opacity.get(), dest, 0, 0, 0, 0, area.x, area.y,
+                                 area.width, area.height);
     } else {
         if (tint.a != 255) {
             const pixman_color_t m{0, 0, 0, static_cast<uint16_t>(tint.a * 257)};

@@ -104,7 +104,7 @@ class SdlSoftwareOutput {
     Image m_outputImage;
     const uint32_t* m_outputPixels = nullptr;
     int m_outputPitch = 0, m_outputW = 0, m_outputH = 0;
-    std::vector<uint32_t> m_tinted;  // a tinted draw's pixels before they meet the output
+    std::vector<uint32_t> m_buffer;  // a draw's pixels before they meet the output (see drawTexture)
 };
 
 }  // namespace engine
