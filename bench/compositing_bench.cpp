@@ -18,12 +18,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/platform/sdl/pixel_painter.hpp"
+#include "reference/pixel_loops.hpp"
 
 namespace {
 
 using engine::IntRect;
-namespace paint = engine::paint;
+namespace paint = reference_loops;
 
 constexpr int kW = 1140, kH = 720;
 bool g_addThroughBuffer = false;
@@ -99,7 +99,8 @@ void pixmanDraw(Output& out, const Image& src, IntRect dst, double degrees, uint
     if ((turned || scaled) && g_addThroughBuffer) {
         static std::vector<uint32_t> buffer;
         buffer.resize(static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0));
-        pixman_image_t* b = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, x1 - x0, y1 - y0, buffer.data(), (x1 - x0) * 4);
+        pixman_image_t* b = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, x1 - x0, y1 - y0,
+                                                              buffer.data(), (x1 - x0) * 4);
         pixman_image_composite32(PIXMAN_OP_SRC, src.image, nullptr, b, sx, sy, 0, 0, 0, 0, x1 - x0, y1 - y0);
         pixman_image_composite32(op, b, mask, out.image, 0, 0, 0, 0, x0, y0, x1 - x0, y1 - y0);
         pixman_image_unref(b);

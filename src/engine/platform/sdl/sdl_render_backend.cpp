@@ -203,9 +203,10 @@ SDL_Surface* SdlRenderBackend::loadSurface(const std::filesystem::path& file) {
         m_log.warning("render", "cannot decode " + key + ": " + IMG_GetError());
         return nullptr;
     }
-    // 32-bit RGBA or ARGB is read as it is; anything else (a palette, a colour key, no alpha)
-    // is converted once, a colour key becoming transparency.
-    if (s->format->format != SDL_PIXELFORMAT_RGBA32 && s->format->format != kTextureFormat) {
+    // 32-bit RGBA or ARGB, or RGB bytes, is read as it is; anything else (a palette, a colour
+    // key, another order) is converted once, a colour key becoming transparency.
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32 && s->format->format != kTextureFormat &&
+        !(s->format->format == SDL_PIXELFORMAT_RGB24 && SDL_HasColorKey(s) == SDL_FALSE)) {
         SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, kTextureFormat, 0);
         SDL_FreeSurface(s);
         if (!converted) {
@@ -239,16 +240,20 @@ Texture SdlRenderBackend::loadTexture(const std::filesystem::path& file) {
     // Straight from the decoded surface into the texture: no bitmap between them.
     SDL_Surface* s = loadSurface(file);
     if (!s) return {};
-    const bool rgba = s->format->format == SDL_PIXELFORMAT_RGBA32;
+    const Uint32 format = s->format->format;
     Texture kept;
     if (m_software) {
         const TextureId id = m_nextId++;
-        const bool alpha = m_software->keep(id, s->w, s->h, s->pixels, s->pitch, rgba);
+        using Order = SdlSoftwareOutput::Order;
+        const Order order = format == SDL_PIXELFORMAT_RGBA32  ? Order::Rgba
+                            : format == SDL_PIXELFORMAT_RGB24 ? Order::Rgb
+                                                              : Order::Argb;
+        const bool alpha = m_software->keep(id, s->w, s->h, s->pixels, s->pitch, order);
         m_textures[id] = {nullptr, alpha, s->w, s->h};
         kept = makeTexture(id, s->w, s->h, alpha);
     } else {
         bool alpha = false;
-        for (int y = 0; y < s->h && !alpha; ++y) {
+        for (int y = 0; y < s->h && !alpha && format != SDL_PIXELFORMAT_RGB24; ++y) {
             const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
             for (int x = 0; x < s->w && !alpha; ++x)
                 alpha = row[4 * x + 3] != 255;  // alpha is byte 3 of both
@@ -256,7 +261,7 @@ Texture SdlRenderBackend::loadTexture(const std::filesystem::path& file) {
         SDL_Texture* tex =
             SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
         bool ok = tex != nullptr;
-        if (ok && rgba) {
+        if (ok && format != kTextureFormat) {
             m_upload.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4);
             ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, kTextureFormat,
                                    m_upload.data(), s->w * 4) == 0 &&
@@ -279,8 +284,10 @@ Texture SdlRenderBackend::createTexture(const Bitmap& pixels) {
     if (pixels.empty()) return {};
     if (m_software) {
         const TextureId id = m_nextId++;
-        const bool alpha = m_software->keep(id, pixels.width(), pixels.height(), pixels.pixels(),
-                                            pixels.pitch(), pixels.layout() == PixelLayout::Rgba);
+        const auto order = pixels.layout() == PixelLayout::Rgba ? SdlSoftwareOutput::Order::Rgba
+                                                                : SdlSoftwareOutput::Order::Argb;
+        const bool alpha =
+            m_software->keep(id, pixels.width(), pixels.height(), pixels.pixels(), pixels.pitch(), order);
         m_textures[id] = {nullptr, alpha, pixels.width(), pixels.height()};
         return makeTexture(id, pixels.width(), pixels.height(), alpha);
     }
@@ -412,7 +419,8 @@ Texture SdlRenderBackend::renderText(const std::string& text, const TextStyle& s
     const int w = canvas->w, h = canvas->h;
     if (m_software) {
         Texture kept = keep(nullptr, w, h, true);
-        (void)m_software->keep(kept.id(), w, h, canvas->pixels, canvas->pitch, false);
+        (void)m_software->keep(kept.id(), w, h, canvas->pixels, canvas->pitch,
+                               SdlSoftwareOutput::Order::Argb);
         SDL_FreeSurface(canvas);
         return kept;
     }

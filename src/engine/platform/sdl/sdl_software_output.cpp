@@ -115,13 +115,19 @@ SdlSoftwareOutput::Pixels& SdlSoftwareOutput::make(TextureId id, int width, int 
 }
 
 bool SdlSoftwareOutput::keep(TextureId id, int width, int height, const void* pixels, int pitch,
-                             bool rgbaOrder) {
+                             Order order) {
     Pixels& p = make(id, width, height, false);
     uint32_t alphas = 0xff;
     for (int y = 0; y < height; ++y) {
         uint32_t* row = p.argb.get() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        premultiplyRow(row, static_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch, width,
-                       rgbaOrder);
+        const auto* from = static_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch;
+        if (order == Order::Rgb) {
+            for (int x = 0; x < width; ++x, from += 3)
+                row[x] = 0xff000000u | static_cast<uint32_t>(from[0]) << 16 |
+                         static_cast<uint32_t>(from[1]) << 8 | from[2];
+            continue;
+        }
+        premultiplyRow(row, from, width, order == Order::Rgba);
         for (int x = 0; x < width; ++x) alphas &= row[x] >> 24;
     }
     return alphas != 0xff;
@@ -162,10 +168,10 @@ bool SdlSoftwareOutput::sdlPixels(TextureId id, std::vector<uint32_t>& out, int&
     return true;
 }
 
-paint::Target SdlSoftwareOutput::output(bool covered) {
+SdlSoftwareOutput::Target SdlSoftwareOutput::output(bool covered) {
     // SDL's queued draws land first, in order.
     SDL_RenderFlush(m_renderer);
-    paint::Target t;
+    Target t;
     IntRect all{0, 0, m_width, m_height};
     t.clip = all;
     if (m_clip) t.clip = intersect(*m_clip, all);
@@ -187,7 +193,7 @@ paint::Target SdlSoftwareOutput::output(bool covered) {
     return t;
 }
 
-void SdlSoftwareOutput::targetCopy(paint::Target& t) {
+void SdlSoftwareOutput::targetCopy(Target& t) {
     const size_t count = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
     if (m_copy.size() != count) {
         m_copy.assign(count, 0);
@@ -202,7 +208,7 @@ void SdlSoftwareOutput::targetCopy(paint::Target& t) {
     t.pitch = m_width;
 }
 
-pixman_image_t* SdlSoftwareOutput::outputImage(const paint::Target& t) {
+pixman_image_t* SdlSoftwareOutput::outputImage(const Target& t) {
     if (!m_outputImage || m_outputPixels != t.pixels || m_outputPitch != t.pitch || m_outputW != m_width ||
         m_outputH != m_height) {
         m_outputImage.reset(
@@ -228,7 +234,7 @@ void SdlSoftwareOutput::clear(uint32_t argb) {
     m_pendingClear = argb;
 }
 
-bool SdlSoftwareOutput::drawTexture(TextureId id, IntRect part, IntRect dst, double degrees, paint::Tint tint,
+bool SdlSoftwareOutput::drawTexture(TextureId id, IntRect part, IntRect dst, double degrees, Tint tint,
                                     BlendMode blend, bool opaque) {
     if (blend != BlendMode::Normal && blend != BlendMode::Add) return false;
     auto it = m_textures.find(id);
@@ -267,7 +273,7 @@ bool SdlSoftwareOutput::drawTexture(TextureId id, IntRect part, IntRect dst, dou
     if (replaces) op = PIXMAN_OP_SRC;
     const bool covers =
         replaces && area.x == 0 && area.y == 0 && area.width == m_width && area.height == m_height;
-    const paint::Target target = output(covers);
+    const Target target = output(covers);
     pixman_image_t* dest = outputImage(target);
 
     // A part of the texture is a view of its own, so filtering never reads past its edge.

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "engine/display/render_backend.hpp"
-#include "engine/platform/sdl/pixel_painter.hpp"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -33,6 +32,12 @@ namespace engine {
 
 class SdlSoftwareOutput {
   public:
+    // The colour and opacity a texture is drawn with, 0..255: each source channel is
+    // multiplied by its own, as SDL's colour and alpha modulation do.
+    struct Tint {
+        uint32_t r = 255, g = 255, b = 255, a = 255;
+    };
+
     SdlSoftwareOutput(SDL_Renderer* renderer, SDL_Surface* surface);
     ~SdlSoftwareOutput();
     SdlSoftwareOutput(const SdlSoftwareOutput&) = delete;
@@ -42,9 +47,11 @@ class SdlSoftwareOutput {
     // pixman drew goes to the old output first.
     void setTarget(SDL_Texture* target, int width, int height);
 
-    // A texture's pixels, rows pitch bytes apart, straight alpha, in RGBA byte order or the
-    // output's own (ARGB8888). False when every pixel is opaque.
-    bool keep(TextureId id, int width, int height, const void* pixels, int pitch, bool rgbaOrder);
+    // How given pixels are laid out: RGBA bytes, the output's own ARGB words (both with
+    // straight alpha), or RGB bytes without alpha (a decoded JPEG).
+    enum class Order { Rgba, Argb, Rgb };
+    // A texture's pixels, rows pitch bytes apart. False when every pixel is opaque.
+    bool keep(TextureId id, int width, int height, const void* pixels, int pitch, Order order);
     // A texture whose pixels come later by update(), in `rgbaOrder` or the output's own order.
     void keepBlank(TextureId id, int width, int height, bool rgbaOrder);
     // New pixels for rect of a kept texture (rect inside it), rows pitch bytes apart.
@@ -62,8 +69,8 @@ class SdlSoftwareOutput {
     // `part` of the texture into dst (whole output pixels), turned clockwise by degrees about
     // dst's centre; false when the caller has SDL draw it. An opaque texture drawn upright and
     // normal at full opacity replaces what is below.
-    bool drawTexture(TextureId id, IntRect part, IntRect dst, double degrees, paint::Tint tint,
-                     BlendMode blend, bool opaque);
+    bool drawTexture(TextureId id, IntRect part, IntRect dst, double degrees, Tint tint, BlendMode blend,
+                     bool opaque);
 
     // SDL is about to draw into the output, or its pixels are about to be read or shown: what
     // pixman drew goes there first.
@@ -74,6 +81,12 @@ class SdlSoftwareOutput {
         void operator()(pixman_image_t* image) const;
     };
     using Image = std::unique_ptr<pixman_image_t, ImageDeleter>;
+    // Where pixels land: rows `pitch` pixels apart, nothing drawn outside `clip`.
+    struct Target {
+        uint32_t* pixels = nullptr;
+        int pitch = 0;
+        IntRect clip;
+    };
     struct Pixels {
         int width = 0, height = 0;
         bool rgbaOrder = false;
@@ -82,11 +95,11 @@ class SdlSoftwareOutput {
     };
     // The output for drawing, SDL's queue and any clearing drawn into it first; `covered`
     // (the draw replaces every pixel) spares the clearing.
-    paint::Target output(bool covered = false);
+    Target output(bool covered = false);
     // A target's pixels into m_copy, read back when SDL has drawn since.
-    void targetCopy(paint::Target& t);
+    void targetCopy(Target& t);
     // pixman's view of the output's pixels t, made again only when they move.
-    pixman_image_t* outputImage(const paint::Target& t);
+    pixman_image_t* outputImage(const Target& t);
     Pixels& make(TextureId id, int width, int height, bool rgbaOrder);
 
     SDL_Renderer* m_renderer;
