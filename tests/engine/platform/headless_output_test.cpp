@@ -286,11 +286,49 @@ TEST_F(HeadlessOutputTest, ScaledAndTurnedPicturesHaveSmoothEdges) {
     EXPECT_TRUE(warnings.empty());
 }
 
+// Headless, a texture's pixels are held once, by the output: SDL gets a copy only for a draw
+// it does itself (here a sheared quad), and a new upload lets that copy go.
+TEST_F(HeadlessOutputTest, TexturePixelsAreHeldOnce) {
+    const size_t before = backend->texturePixelBytes();
+    engine::Texture picture = backend->createTexture(regions(60, 40));
+    engine::Texture canvas = backend->createStreamingTexture(32, 16, engine::PixelLayout::Bgra);
+    ASSERT_TRUE(picture && canvas);
+    EXPECT_EQ(backend->texturePixelBytes() - before, 60u * 40 * 4 + 32u * 16 * 4);
+    EXPECT_EQ(backend->sdlCopyCount(), 0u);
+    (void)frame({{&picture, 80, 80, 90, 60, 20}, {&canvas, 40, 40, 32, 16}}, true);
+    EXPECT_EQ(backend->sdlCopyCount(), 0u) << "pixman drew them from its own pixels";
+
+    const engine::Vertex sheared[4] = {{10, 10, {1, 1, 1, 1}, 0, 0},
+                                       {50, 10, {1, 1, 1, 1}, 1, 0},
+                                       {70, 30, {1, 1, 1, 1}, 1, 1},
+                                       {30, 30, {1, 1, 1, 1}, 0, 1}};
+    backend->beginFrame({0, 0, 0, 1});
+    backend->drawQuad(canvas.id(), sheared, BlendMode::Normal);
+    backend->endFrame();
+    EXPECT_EQ(backend->sdlCopyCount(), 1u);
+    std::vector<uint8_t> red(32 * 16 * 4, 0);
+    for (size_t i = 2; i < red.size(); i += 4) red[i] = red[i + 1] = 255;
+    backend->updateTexture(canvas, {0, 0, 32, 16}, red.data(), 32 * 4);
+    EXPECT_EQ(backend->sdlCopyCount(), 0u);
+    // Drawn by SDL again, the copy shows the new pixels.
+    backend->beginFrame({0, 0, 0, 1});
+    backend->drawQuad(canvas.id(), sheared, BlendMode::Normal);
+    backend->endFrame();
+    const Frame f = read();
+    ASSERT_FALSE(f.rgba.empty());
+    EXPECT_GT(f.at(40, 20)[0], 200);
+    EXPECT_LT(f.at(40, 20)[1], 50);
+    picture.reset();
+    canvas.reset();
+    EXPECT_EQ(backend->texturePixelBytes(), before);
+    EXPECT_TRUE(warnings.empty());
+}
+
 // pixman and SDL take turns within a frame (SDL fills and triangles between textures), on
 // the surface and on a target of another size, frame after frame, the clearing left out or not:
 // what each draws lands in the order drawn, and what pixman drew survives into the frame
 // read back.
-TEST_F(HeadlessOutputTest, FramesMixingTheLoopsAndSdlKeepTheirOrder) {
+TEST_F(HeadlessOutputTest, FramesMixingPixmanAndSdlKeepTheirOrder) {
     engine::Texture bands = backend->createTexture(regions(60, 40));
     engine::Texture opaque = backend->createTexture(picture(64, 48));
     ASSERT_TRUE(bands && opaque);

@@ -59,6 +59,15 @@ class SdlRenderBackend final : public RenderBackend {
     // the two.
     void setOwnPixelLoops(bool on) { m_ownLoops = on && m_software; }
 
+    // Headless: bytes of texture pixels held, and the textures SDL holds a copy of (made only
+    // for the draws SDL does itself).
+    size_t texturePixelBytes() const { return m_software ? m_software->textureBytes() : 0; }
+    size_t sdlCopyCount() const {
+        size_t n = 0;
+        for (const auto& [id, held] : m_textures) n += held.texture != nullptr;
+        return n;
+    }
+
     std::optional<Bitmap> decodeImage(const std::filesystem::path& file) override;
     Texture loadTexture(const std::filesystem::path& file) override;
     std::optional<Size> imageSize(const std::filesystem::path& file) override;
