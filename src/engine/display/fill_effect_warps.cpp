@@ -99,6 +99,14 @@ class RadialTable {
         float t = f - static_cast<float>(i);
         return m_values[i] + (m_values[i + 1] - m_values[i]) * t;
     }
+    // Two tables of the same radius read at r, the place in them found once.
+    static std::pair<float, float> atBoth(const RadialTable& a, const RadialTable& b, float r) {
+        float f = r * kSteps;
+        auto i = std::min(static_cast<size_t>(f), a.m_values.size() - 2);
+        float t = f - static_cast<float>(i);
+        return {a.m_values[i] + (a.m_values[i + 1] - a.m_values[i]) * t,
+                b.m_values[i] + (b.m_values[i + 1] - b.m_values[i]) * t};
+    }
 
   private:
     static constexpr int kSteps = 4;
@@ -266,7 +274,7 @@ void swirl(const Bitmap& src, double intensity, Bitmap& out) {
     RadialTable cosines(radius, [&](double r) { return static_cast<float>(std::cos(angle(r))); });
     RadialTable sines(radius, [&](double r) { return static_cast<float>(std::sin(angle(r))); });
     radialWarp(src, out, [&](float dx, float dy, float r) {
-        float c = cosines.at(r), s = sines.at(r);
+        auto [c, s] = RadialTable::atBoth(cosines, sines, r);
         return std::pair{dx * c - dy * s, dx * s + dy * c};
     });
 }
