@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ads/house_record.hpp"
+#include "engine/engine.hpp"
 
 namespace ads {
 

@@ -1,6 +1,7 @@
 #include "telemetry/remote_promotion.hpp"
 
 #include "engine/net/url.hpp"
+#include "engine/storage/json_file.hpp"
 
 namespace telemetry {
 
@@ -48,7 +49,7 @@ std::string RemotePromotion::storeKey(std::string_view storeTarget) {
 void RemotePromotion::start() {
     if (m_started) return;
     m_started = true;
-    if (auto saved = m_storage.readJson(kRecordFile, engine::BaseDir::Documents)) {
+    if (auto saved = engine::readJson(m_storage, kRecordFile, engine::BaseDir::Documents)) {
         if (saved->is_object() &&
             (field(*saved, "type") == "single" || field(*saved, "type") == "multiple")) {
             m_form = Form::Current;
@@ -74,7 +75,7 @@ void RemotePromotion::networkListenerRequest(const engine::HttpResponse& respons
         m_logger.warning(kChannel, "the promotion file did not come (", describe(response), ")");
         return;
     }
-    const auto file = m_storage.readJson(kDownloadFile, engine::BaseDir::Documents);
+    const auto file = engine::readJson(m_storage, kDownloadFile, engine::BaseDir::Documents);
     if (!file) return;  // the storage has said why
     const auto entry = field(field(*file, "links"), storeKey(m_def.storeTarget).c_str());
     if (!entry.is_object()) {
@@ -205,7 +206,7 @@ void RemotePromotion::downloadImage(nlohmann::json record) {
                             m_logger.warning(kChannel, "Error downloading image (", describe(r), ")");
                             return;
                         }
-                        (void)m_storage.writeJson(kRecordFile, record, engine::BaseDir::Documents);
+                        (void)engine::writeJson(m_storage, kRecordFile, record, engine::BaseDir::Documents);
                     });
 }
 

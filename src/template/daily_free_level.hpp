@@ -30,7 +30,7 @@
 
 #include "engine/core/lifetime.hpp"
 #include "engine/core/listener_list.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/net/http_client.hpp"
 #include "engine/storage/storage.hpp"
 #include "foundation/log/logger.hpp"

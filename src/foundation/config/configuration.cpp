@@ -1,5 +1,7 @@
 #include "foundation/config/configuration.hpp"
 
+#include "engine/storage/json_reader.hpp"
+
 namespace foundation {
 
 namespace {

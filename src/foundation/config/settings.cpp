@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/storage/json_reader.hpp"
+
 namespace foundation {
 
 namespace {

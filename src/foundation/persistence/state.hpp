@@ -27,7 +27,7 @@
 
 #include "engine/core/listener_list.hpp"
 #include "engine/core/rng.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/storage/storage.hpp"
 #include "foundation/log/logger.hpp"
 

@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/rng.hpp"
 #include "engine/storage/storage.hpp"

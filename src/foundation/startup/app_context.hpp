@@ -17,7 +17,7 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/rng.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/native/device_profile.hpp"
 #include "engine/native/native_services.hpp"
 #include "engine/native/text_to_speech.hpp"

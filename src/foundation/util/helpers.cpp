@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/storage/json_file.hpp"
 #include "foundation/config/settings.hpp"
 #include "foundation/persistence/file_helper.hpp"
 
@@ -124,7 +125,8 @@ nlohmann::json getConfig(const engine::Storage& storage, Logger& logger, const s
         logger.warning(kChannel, "getConfig: refusing the configuration name \"" + name + "\"");
         return nullptr;
     }
-    return storage.readJson("configuration/" + name + ".json", engine::BaseDir::Resource).value_or(nullptr);
+    return engine::readJson(storage, "configuration/" + name + ".json", engine::BaseDir::Resource)
+        .value_or(nullptr);
 }
 
 }  // namespace foundation::helpers

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/display/image_object.hpp"
+#include "engine/engine.hpp"
+
 namespace game {
 
 std::optional<MenuItem::Item> MenuItem::newItem(engine::ScrollView& view, const Desc& desc, Select onSelect) {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine/core/lifetime.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/widgets/scroll_view.hpp"
 
 namespace game {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/display/image_object.hpp"
 #include "engine/storage/image_header.hpp"
 #include "engine/storage/json_reader.hpp"
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/core/fatal.hpp"
+#include "engine/display/image_object.hpp"
 #include "foundation/util/utilities.hpp"
 
 namespace ui {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/display/text_object.hpp"
 #include "foundation/util/extensions.hpp"
 
 namespace ui {
