@@ -22,7 +22,8 @@
 
 #include "ads/ads_consent.hpp"
 #include "engine/core/clock.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "foundation/log/logger.hpp"
 #include "ui/translation/translation.hpp"
 

@@ -7,6 +7,7 @@
 
 #include "ads/house_record.hpp"
 #include "engine/engine.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace ads {
 

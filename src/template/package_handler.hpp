@@ -24,7 +24,7 @@
 #include "engine/core/lifetime.hpp"
 #include "engine/core/listener_list.hpp"
 #include "engine/engine_fwd.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "foundation/log/logger.hpp"
 #include "template/downloader.hpp"
 #include "template/levels.hpp"

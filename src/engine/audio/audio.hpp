@@ -41,7 +41,8 @@
 #include "engine/core/lifetime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/task_queue.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 
 namespace engine {
 

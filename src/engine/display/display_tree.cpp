@@ -7,6 +7,7 @@
 #include "engine/display/image_sheet.hpp"
 #include "engine/display/rect_object.hpp"
 #include "engine/display/text_object.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace engine {
 

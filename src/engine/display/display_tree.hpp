@@ -17,7 +17,8 @@
 #include "engine/display/image_cache.hpp"
 #include "engine/display/picture_cache.hpp"
 #include "engine/display/stamp_cache.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 
 namespace engine {
 

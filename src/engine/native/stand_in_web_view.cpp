@@ -4,6 +4,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/net/url.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace engine {
 

@@ -18,14 +18,13 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "engine/storage/file_reader.hpp"
 
 namespace engine {
 
 // Writes every byte to fd, going on after a short or interrupted write; false on an error.
 bool writeAll(int fd, std::string_view bytes);
-
-enum class BaseDir { Resource, Documents, ApplicationSupport, Temporary };
 
 struct StorageDirs {
     // Answers an environment variable, or nullopt when it is unset.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/storage/json_reader.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace foundation {
 

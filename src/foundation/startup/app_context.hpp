@@ -21,7 +21,7 @@
 #include "engine/native/device_profile.hpp"
 #include "engine/native/native_services.hpp"
 #include "engine/native/text_to_speech.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "foundation/config/device_info.hpp"
 #include "foundation/config/screen_metrics.hpp"
 #include "foundation/log/logger.hpp"

@@ -18,7 +18,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/geometry.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 
 namespace foundation {
 

@@ -12,7 +12,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "foundation/config/settings.hpp"
 #include "foundation/log/logger.hpp"
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/fatal.hpp"
 #include "engine/display/image_object.hpp"
+#include "engine/storage/storage.hpp"
 #include "foundation/util/utilities.hpp"
 
 namespace ui {

@@ -4,6 +4,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/platform/sdl/sdl_audio_decoder.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace engine {
 

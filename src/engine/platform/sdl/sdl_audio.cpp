@@ -10,6 +10,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/platform/sdl/sdl_audio_mixer.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace engine {
 
