@@ -3,6 +3,7 @@
 #include "engine/net/url.hpp"
 #include "foundation/config/settings.hpp"
 #include "foundation/persistence/file_helper.hpp"
+#include "foundation/util/extensions.hpp"
 
 namespace foundation::helpers {
 
@@ -34,7 +35,7 @@ nlohmann::json getConfig(const engine::Storage& storage, Logger& logger, const s
         logger.warning(kChannel, "getConfig: refusing the configuration name \"" + name + "\"");
         return nullptr;
     }
-    return storage.readJson("configuration/" + name + ".json", engine::BaseDir::Resource).value_or(nullptr);
+    return extensions::loadTable(storage, "configuration/" + name + ".json", engine::BaseDir::Resource);
 }
 
 }  // namespace foundation::helpers
