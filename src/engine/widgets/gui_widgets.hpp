@@ -12,6 +12,7 @@
 
 #include "engine/display/display_tree.hpp"
 #include "engine/display/text_object.hpp"
+#include "engine/input/press_rule.hpp"
 #include "engine/widgets/gui_theme.hpp"
 
 namespace engine {
@@ -87,7 +88,7 @@ class GuiButton : public GuiWidget {
     GuiButton(DisplayTree& tree, TouchDispatcher& touch, const GuiTheme& theme, GuiButtonDef def,
               Color normalFill, Color pressedFill, Color textFill);
     const std::string& caption() const { return m_text->text(); }
-    bool isPressed() const { return m_pressed; }
+    bool isPressed() const { return m_press.isFocus; }
 
     Size naturalSize(double contentWidth) const override;
     void place(double cx, double cy, double w, double h) override;
@@ -96,7 +97,7 @@ class GuiButton : public GuiWidget {
 
   private:
     bool onTouch(const TouchEvent& event);
-    void setPressed(bool pressed);
+    void showPressed(bool pressed);
 
     TouchDispatcher& m_touch;
     GuiTheme m_theme;
@@ -104,7 +105,7 @@ class GuiButton : public GuiWidget {
     TextObject* m_text;
     std::string m_align;
     Color m_fill, m_pressedFill;
-    bool m_pressed = false;
+    PressState m_press;
     std::function<void(const TouchEvent&)> m_onPress, m_onRelease;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/display/text_object.hpp"
+#include "engine/input/press_rule.hpp"
 #include "engine/input/touch_dispatcher.hpp"
 #include "foundation/audio/sound.hpp"
 #include "foundation/text/fonts.hpp"
@@ -88,8 +89,10 @@ void KitParentGate::createParentGate(std::function<void()> callback) {
         auto* digit = tree.newText(
             key, {.text = std::to_string(n), .font = font, .fontSize = digitSize, .fill = color("#607D8B")});
         key->addTouchListener([this, gateId, n, square, digit](const engine::TouchEvent& e) {
-            if (e.phase == engine::TouchPhase::Ended) onKey(gateId, n, *square, *digit);
-            return true;
+            engine::PressState state;
+            const engine::PressStep press = engine::pressStep(e, state, {.focus = false});
+            if (press.pressed) onKey(gateId, n, *square, *digit);
+            return press.taken;
         });
     }
     const engine::Rect pad = keypad->localBounds();
