@@ -240,6 +240,7 @@ double hardStepShare(const Picture& p, Box box) {
         for (int y = box.y0; y < box.y1; ++y) line.push_back(p.at(x, y));
         scan(line);
     }
+    // Too few steps: the box does not hold the picture looked for (another screen shows).
     return steps < 200 ? 1.0 : static_cast<double>(hard) / steps;
 }
 
@@ -257,15 +258,17 @@ struct Shots {
 };
 
 // Opens the chooser, then the truck, taps the 75 cell centres that complete it and shoots the
-// reward once the zoom is over. Times are generous: a window run under the sanitizers draws slowly.
+// reward once the zoom is over. Times are generous: the splash leads to the menu 5200 ms after
+// start, and a script's scene change before that is lost; a window run under the sanitizers draws
+// slowly.
 void writeScript(const fs::path& file, const Shots& shots) {
     std::ofstream s(file);
-    s << R"({"at": 6000, "goto": {"scene": "Classes.Scenes.LevelScene"}})"
+    s << R"({"at": 8000, "goto": {"scene": "Classes.Scenes.LevelScene"}})"
       << "\n";
-    s << "{\"at\": 7500, \"screenshot\": \"" << shots.chooser.string() << "\"}\n";
-    s << R"({"at": 10000, "goto": {"scene": "Classes.Scenes.GameScene", "scratchId": 1}})"
+    s << "{\"at\": 9500, \"screenshot\": \"" << shots.chooser.string() << "\"}\n";
+    s << R"({"at": 12000, "goto": {"scene": "Classes.Scenes.GameScene", "scratchId": 1}})"
       << "\n";
-    int at = 11000;
+    int at = 13000;
     for (int i = 0; i < 75; ++i)
         for (const char* phase : {"began", "ended"}) {
             s << "{\"at\": " << at << ", \"touch\": {\"phase\": \"" << phase
@@ -307,7 +310,7 @@ TEST(WindowFilter, HeadlessThumbnailAndRewardAreFiltered) {
     testing_support::TempDir dir;
     const Shots shots{dir.path() / "chooser.png", dir.path() / "reward.png"};
     writeScript(dir.path() / "script.jsonl", shots);
-    const auto [code, out] = testing_support::runGame("--headless --seed 1 --run-ms 23000 --script " +
+    const auto [code, out] = testing_support::runGame("--headless --seed 1 --run-ms 25000 --script " +
                                                       (dir.path() / "script.jsonl").string() +
                                                       " --data-dir " + (dir.path() / "data").string());
     ASSERT_EQ(code, 0) << out;
