@@ -12,12 +12,10 @@ RecordingAudio::RecordingAudio(Engine& engine, int channels)
       m_engine(engine),
       m_log(engine.log()),
       m_channels(static_cast<size_t>(numChannels())) {
-    m_step = engine.addFrameStep([this](double now) { update(now); });
+    m_step = engine.frameSteps().add([this](double now) { update(now); });
 }
 
-RecordingAudio::~RecordingAudio() {
-    m_engine.removeFrameStep(m_step);
-}
+RecordingAudio::~RecordingAudio() = default;
 
 SoundHandle RecordingAudio::load(std::string_view name, BaseDir base, bool stream, std::string* why) {
     AudioEvent e{.op = "load", .path = std::string(name)};

@@ -5,12 +5,10 @@
 namespace engine {
 
 RecordingTextToSpeech::RecordingTextToSpeech(Engine& engine) : m_engine(engine) {
-    m_step = engine.addFrameStep([this](double now) { update(now); });
+    m_step = engine.frameSteps().add([this](double now) { update(now); });
 }
 
-RecordingTextToSpeech::~RecordingTextToSpeech() {
-    m_engine.removeFrameStep(m_step);
-}
+RecordingTextToSpeech::~RecordingTextToSpeech() = default;
 
 void RecordingTextToSpeech::post(std::function<void()> fn) {
     m_engine.completions().post(m_lifetime.token().guard(std::move(fn)));
