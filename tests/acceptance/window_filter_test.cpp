@@ -259,7 +259,7 @@ struct Shots {
 
 // Opens the chooser, then the truck, taps the 75 cell centres that complete it and shoots the
 // reward once the zoom is over. Times are generous: the splash leads to the menu 5200 ms after
-// start, and a script's scene change before that is lost; a window run under the sanitizers draws
+// start, and in a window a script's scene change before that is lost; a run under the sanitizers draws
 // slowly.
 void writeScript(const fs::path& file, const Shots& shots) {
     std::ofstream s(file);
