@@ -1,15 +1,20 @@
-// A headless engine for unit tests: manual clock, software renderer, storage in a fresh
-// temporary folder, and the engine's diagnostics kept for assertions.
+// A headless engine for unit tests: manual clock, storage in a fresh temporary folder, and the
+// engine's diagnostics kept for assertions. EngineFixture draws with the headless twin (SDL's
+// software output: real pixels, real text sizes); NullEngineFixture draws with the null
+// renderer, which needs no SDL. The two live in different libraries: engine_test_core (the
+// null one, no SDL) and engine_test_support (the twin), so a test program that links only the
+// first cannot reach SDL by accident.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/clock.hpp"
 #include "engine/engine.hpp"
-#include "engine/platform/headless/headless_platform.hpp"
+#include "engine/platform.hpp"
 #include "engine/storage/storage.hpp"
 
 namespace testing_support {
@@ -31,13 +36,23 @@ struct LogLine {
     std::string message;
 };
 
+inline constexpr engine::EngineConfig kFixtureConfig{
+    .contentWidth = 480, .contentHeight = 320, .drawEveryFrame = false};
+
 class EngineFixture {
   public:
-    explicit EngineFixture(engine::EngineConfig config = {.contentWidth = 480,
-                                                          .contentHeight = 320,
-                                                          .drawEveryFrame = false},
+    // Makes the platform for an output of width by height pixels; null when it cannot.
+    using PlatformMaker =
+        std::function<std::unique_ptr<engine::Platform>(int width, int height, const engine::Log& log)>;
+
+    // On the headless twin (defined in engine_test_support, which links SDL).
+    explicit EngineFixture(engine::EngineConfig config = kFixtureConfig,
                            std::filesystem::path resources = SCRATCH_RESOURCE_DIR);
+    EngineFixture(const PlatformMaker& makePlatform, engine::EngineConfig config,
+                  std::filesystem::path resources);
     ~EngineFixture();
+    EngineFixture(const EngineFixture&) = delete;
+    EngineFixture& operator=(const EngineFixture&) = delete;
 
     engine::Engine& engine() { return *m_engine; }
     engine::ManualClock& clock() { return m_clock; }
@@ -59,8 +74,16 @@ class EngineFixture {
     engine::Log m_log;
     std::vector<LogLine> m_lines;
     std::unique_ptr<engine::Storage> m_storage;
-    std::unique_ptr<engine::HeadlessPlatform> m_platform;
+    std::unique_ptr<engine::Platform> m_platform;
     std::unique_ptr<engine::Engine> m_engine;
+};
+
+// On the null platform: nothing is drawn, images have the size their header claims and text a
+// size from its length (see null_render_backend.hpp).
+class NullEngineFixture : public EngineFixture {
+  public:
+    explicit NullEngineFixture(engine::EngineConfig config = kFixtureConfig,
+                               std::filesystem::path resources = SCRATCH_RESOURCE_DIR);
 };
 
 }  // namespace testing_support

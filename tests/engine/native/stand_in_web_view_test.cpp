@@ -13,7 +13,7 @@ namespace {
 using engine::WebViewNavigation;
 
 TEST(StandInWebView, ReportsTheUserAgentAfterTheHashOnTheNextFrame) {
-    testing_support::EngineFixture fixture;
+    testing_support::NullEngineFixture fixture;
     const std::string ua = engine::DeviceProfile::builtIn("iphone")->userAgent;
     engine::StandInWebView view(fixture.engine(), ua);
     engine::Lifetime owner;
@@ -36,7 +36,7 @@ TEST(StandInWebView, ReportsTheUserAgentAfterTheHashOnTheNextFrame) {
 
 TEST(StandInWebView, MissingPageIsAnErrorLoggedOnce) {
     testing_support::TempDir emptyResources;
-    testing_support::EngineFixture fixture({.drawEveryFrame = false}, emptyResources.path());
+    testing_support::NullEngineFixture fixture({.drawEveryFrame = false}, emptyResources.path());
     engine::StandInWebView view(fixture.engine(), "agent");
     engine::Lifetime owner;
     std::vector<WebViewNavigation> seen;
@@ -53,7 +53,7 @@ TEST(StandInWebView, MissingPageIsAnErrorLoggedOnce) {
 }
 
 TEST(StandInWebView, NothingReachesAGoneOwnerOrOutlivesTheView) {
-    testing_support::EngineFixture fixture;
+    testing_support::NullEngineFixture fixture;
     int calls = 0;
     {
         engine::StandInWebView view(fixture.engine(), "agent");

@@ -68,7 +68,7 @@ class CurlTransportTest : public ::testing::Test {
         return {.method = std::move(method), .url = url + path, .connectTimeoutS = 1, .totalTimeoutS = 1};
     }
 
-    testing_support::EngineFixture fixture;
+    testing_support::NullEngineFixture fixture;
     LocalHttpServer server;
     engine::Lifetime owner;
     HttpClient client;

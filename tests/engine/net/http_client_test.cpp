@@ -43,7 +43,7 @@ class HttpClientTest : public ::testing::Test {
         return client->request({.url = url}, who, [this](const HttpResponse& r) { responses.push_back(r); });
     }
 
-    testing_support::EngineFixture fixture;
+    testing_support::NullEngineFixture fixture;
     Lifetime owner;
     FakeTransport* fake = nullptr;
     std::unique_ptr<HttpClient> client;
