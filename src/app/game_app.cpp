@@ -297,8 +297,10 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
 void GameApp::buildServices() {
     auto& ctx = *m_ctx;
     auto& s = m_services;
-    m_http = std::make_unique<engine::HttpClient>(*m_engine, std::make_unique<engine::CurlTransport>());
-    m_webView = std::make_unique<engine::StandInWebView>(*m_engine, ctx.device.profile.userAgent);
+    m_http = std::make_unique<engine::HttpClient>(m_engine->frameSteps(), m_engine->log(),
+                                                  std::make_unique<engine::CurlTransport>());
+    m_webView = std::make_unique<engine::StandInWebView>(m_engine->completions(), m_engine->storage(),
+                                                         m_engine->log(), ctx.device.profile.userAgent);
     buildTelemetry({.ctx = ctx,
                     .http = *m_http,
                     .webView = *m_webView,
@@ -371,18 +373,18 @@ GameApp::~GameApp() {
 void GameApp::buildAudio() {
     auto& ctx = *m_ctx;
     if (m_options.headless) {
-        ctx.audio = std::make_unique<engine::RecordingAudio>(*m_engine);
+        ctx.audio = std::make_unique<engine::RecordingAudio>(m_engine->loop(), m_engine->storage());
         // The record grows with every call: it is kept only for the --audio-log it is written to.
         ctx.audio->keepRecord(m_options.audioLog.has_value());
-        ctx.textToSpeech = std::make_unique<engine::RecordingTextToSpeech>(*m_engine);
+        ctx.textToSpeech = std::make_unique<engine::RecordingTextToSpeech>(m_engine->loop());
         return;
     }
     std::string why;
-    ctx.audio = engine::SdlAudio::create(*m_engine, &why);
+    ctx.audio = engine::SdlAudio::create(m_engine->loop(), m_engine->storage(), &why);
     if (!ctx.audio) {
         // The game runs on without sound; the recorder keeps the channels' rules and timing.
         m_logger->warning("audio", "no sound: " + why);
-        ctx.audio = std::make_unique<engine::RecordingAudio>(*m_engine);
+        ctx.audio = std::make_unique<engine::RecordingAudio>(m_engine->loop(), m_engine->storage());
     }
     ctx.audio->keepRecord(m_options.audioLog.has_value());
     ctx.textToSpeech =

@@ -18,6 +18,8 @@
 #include "engine/anim/timers.hpp"
 #include "engine/anim/transitions.hpp"
 #include "engine/core/clock.hpp"
+#include "engine/core/frame_loop.hpp"
+#include "engine/core/frame_step.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/task_queue.hpp"
@@ -41,8 +43,6 @@ using KeyListener = std::function<bool(const KeyEvent&)>;
 using SystemListener = std::function<void(const SystemEvent&)>;
 using ResizeListener = std::function<void(const ResizeEvent&)>;
 using FrameListener = std::function<void(const FrameEvent&)>;
-// Extra per-frame steps (particles, audio, HTTP pumps) that later layers register.
-using FrameStep = std::function<void(double nowMs)>;
 // What the platform does with a key the app did not take (a phone's back key leaves the app).
 using KeyDefaultAction = std::function<void(const KeyEvent&)>;
 
@@ -68,6 +68,11 @@ class Engine {
     ListenerList<ResizeListener>& resizeListeners() { return m_resize; }
     ListenerList<FrameListener>& frameListeners() { return m_frame; }
     ListenerList<FrameStep>& frameSteps() { return m_steps; }
+    // The clock, frame steps, completion queue and log: what a backend that finishes work
+    // later takes instead of the whole engine.
+    FrameLoop loop() { return {m_clock, m_steps, m_completions, m_log}; }
+    // What a Scope schedules with.
+    ScopeParts scopeParts() { return {m_clock, *m_timers, *m_transitions, m_lifetime.token()}; }
     // The same by id, for backends that keep an id and remove it themselves in their destructor;
     // new code holds the Subscription from frameSteps().add().
     ListenerId addFrameStep(FrameStep step);

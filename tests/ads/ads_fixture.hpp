@@ -55,7 +55,8 @@ struct AdsFixture {
     foundation::Logger logger{[this](const std::string& l) { lines.push_back(l); }};
     foundation::AppContext ctx;
     foundation::StandInAnalytics analytics{logger};
-    engine::HttpClient http{fx.engine(), std::make_unique<engine::FakeTransport>()};
+    engine::HttpClient http{fx.engine().frameSteps(), fx.engine().log(),
+                            std::make_unique<engine::FakeTransport>()};
     ads::Consent consent;
     ads::ProviderEnv env{.ctx = ctx, .http = http, .consent = &consent};
 };

@@ -167,7 +167,8 @@ class HouseFixture : public ::testing::Test {
     engine::RecordingNativeServices native{fx.engine().completions()};
     std::vector<std::string> lines;
     foundation::Logger logger{[this](const std::string& text) { lines.push_back(text); }};
-    engine::HttpClient http{fx.engine(), std::make_unique<engine::CurlTransport>()};
+    engine::HttpClient http{fx.engine().frameSteps(), fx.engine().log(),
+                            std::make_unique<engine::CurlTransport>()};
     std::unique_ptr<foundation::AppContext> ctx;
     std::unique_ptr<ads::ProviderEnv> env;
     std::unique_ptr<ads::AdsHouse> house;

@@ -81,7 +81,7 @@ class DailyFreeLevelTest : public ::testing::Test {
     foundation::Logger logger{[this](const std::string& text) { logged.push_back(text); }};
     std::unique_ptr<engine::FakeTransport> owned = std::make_unique<engine::FakeTransport>();
     engine::FakeTransport* fake = owned.get();  // the client owns it from here on
-    engine::HttpClient http{fx.engine(), std::move(owned)};
+    engine::HttpClient http{fx.engine().frameSteps(), fx.engine().log(), std::move(owned)};
     foundation::FileHelper files{fx.storage(), logger};
     std::unique_ptr<DailyFreeLevel> daily;
 };
@@ -291,7 +291,8 @@ TEST_F(DailyFreeLevelTest, WholeRoadOverALocalServer) {
     server.route("GET", "/freelevel/com.maker.cars/com.maker.cars.json",
                  {.body = json{picture(1, "Truck")}.dump()});
     server.route("GET", "/freelevel/com.maker.cars/Truck", {.body = "picture bytes"});
-    engine::HttpClient real(fx.engine(), std::make_unique<engine::CurlTransport>());
+    engine::HttpClient real(fx.engine().frameSteps(), fx.engine().log(),
+                            std::make_unique<engine::CurlTransport>());
     DailyFreeLevel d({fx.engine(), fx.storage(), logger, real, files},
                      {.packageName = kPackage, .contentHost = server.baseUrl() + "/"});
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);

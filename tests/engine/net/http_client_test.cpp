@@ -35,7 +35,8 @@ class HttpClientTest : public ::testing::Test {
     HttpClientTest() {
         auto transport = std::make_unique<FakeTransport>();
         fake = transport.get();
-        client = std::make_unique<HttpClient>(fixture.engine(), std::move(transport));
+        client = std::make_unique<HttpClient>(fixture.engine().frameSteps(), fixture.engine().log(),
+                                              std::move(transport));
     }
 
     // Starts a GET whose completion lands in `responses`.

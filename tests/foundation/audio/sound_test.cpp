@@ -52,7 +52,7 @@ class Tree {
 // The module on a fresh headless engine, with both switches on and an English device.
 struct Rig {
     Rig() {
-        ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine());
+        ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine().loop(), fx.engine().storage());
         ctx.state = std::make_unique<foundation::StateStore>(ctx.engine, ctx.storage, ctx.logger, ctx.rng);
         ctx.state->set("sound", true);
         ctx.state->set("music", true);
@@ -406,7 +406,7 @@ TEST(SoundWithoutSection, EveryPlayIsRefusedAndCompletes) {
     foundation::Logger logger{[](const std::string&) {}};
     foundation::AppContext ctx{fx.engine(), fx.storage(), native,
                                *engine::DeviceProfile::builtIn("simulator"), logger};
-    ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine());
+    ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine().loop(), fx.engine().storage());
     ctx.state = std::make_unique<foundation::StateStore>(ctx.engine, ctx.storage, ctx.logger, ctx.rng);
     ctx.state->set("sound", true);
     foundation::Sound sound(ctx.engine, ctx.audio.get(), ctx.state.get(), ctx.locale, ctx.logger,

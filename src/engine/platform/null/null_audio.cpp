@@ -2,9 +2,8 @@
 
 namespace engine {
 
-NullAudio::NullAudio(TaskQueue& completions, const Clock& clock, const Storage& storage, const Log& log,
-                     int channels)
-    : Audio(completions, clock, log, channels, false), m_storage(storage) {}
+NullAudio::NullAudio(const FrameLoop& loop, const Storage& storage, int channels)
+    : Audio(loop.completions, loop.clock, loop.log, channels, false), m_storage(storage) {}
 
 SoundHandle NullAudio::add(std::string_view name, double durationMs) {
     record({.op = "load", .path = std::string(name)});

@@ -14,13 +14,13 @@
 #include <unordered_map>
 
 #include "engine/audio/audio.hpp"
+#include "engine/core/frame_loop.hpp"
 
 namespace engine {
 
 class NullAudio final : public Audio {
   public:
-    NullAudio(TaskQueue& completions, const Clock& clock, const Storage& storage, const Log& log,
-              int channels = kDefaultChannels);
+    NullAudio(const FrameLoop& loop, const Storage& storage, int channels = kDefaultChannels);
 
     SoundHandle loadSound(std::string_view name, BaseDir base = BaseDir::Resource,
                           std::string* why = nullptr) override;
