@@ -5,6 +5,9 @@
 // buttons) drawn at their own size, as the game draws them. The time per iteration is the
 // time per frame.
 //
+// The same screen standing still (BM_IdleFrame, nothing animating) is a frame whose draw is left
+// out as unchanged: the walk that finds nothing changed is its cost.
+//
 // The same frame without drawing (BM_EngineWork) is the engine's own work; its counter
 // ns_per_object divides it by the objects in the tree. BM_DetachSiblings removes many
 // siblings of one group at once, as a particle burst ends.
@@ -57,7 +60,8 @@ std::vector<std::string> resourceImages(const fs::path& root, size_t most) {
 
 class BusyScreen {
   public:
-    explicit BusyScreen(bool draw = true) : m_stage("frame-bench", 1138, 640, draw) {
+    explicit BusyScreen(bool draw = true, bool animated = true)
+        : m_stage("frame-bench", 1138, 640, draw), m_animated(animated) {
         if (m_stage.ok()) build();
     }
 
@@ -108,7 +112,7 @@ class BusyScreen {
             if (leaf % 5 == 0)
                 obj->addTouchListener(
                     [consume = leaf % 10 == 0](const engine::TouchEvent&) { return consume; });
-            if (leaf % 9 == 0) animate(*obj, leaf);
+            if (leaf % 9 == 0 && m_animated) animate(*obj, leaf);
         };
         for (int t = 0; t < kTopGroups; ++t) {
             auto* top = tree.newGroup();
@@ -155,6 +159,7 @@ class BusyScreen {
     }
 
     bench_support::HeadlessStage m_stage;
+    bool m_animated;
     size_t m_images = 0;
     int m_step = 0;
 };
@@ -173,6 +178,21 @@ void BM_Frame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+
+void BM_IdleFrame(benchmark::State& state) {
+    BusyScreen screen(true, false);
+    if (!screen.ok()) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    for (int i = 0; i < 30; ++i) screen.frame();
+    const int drawn = screen.engine().drawnFrameCount();
+    for (auto _ : state) screen.frame();
+    if (screen.engine().drawnFrameCount() != drawn)
+        state.SkipWithError("a frame of a still screen was drawn");
+    state.counters["objects"] = static_cast<double>(screen.objects());
+}
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_EngineWork(benchmark::State& state) {
     BusyScreen screen(false);

@@ -52,7 +52,10 @@ function(scratch_test name dir)
   target_compile_definitions(${name} PRIVATE
     SCRATCH_RESOURCE_DIR="${SCRATCH_RESOURCE_DIR}"
     SCRATCH_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    SCRATCH_GAME_BIN="$<TARGET_FILE:scratch-game>")
+    SCRATCH_GAME_BIN="$<TARGET_FILE:scratch-game>"
+    SCRATCH_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   scratch_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+  # Leaks of the system's own libraries are named in lsan.supp; any other leak fails the test.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT
+    "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 endfunction()

@@ -4,9 +4,11 @@
 #
 #   effects  assets-src/sounds/{game,ui}/*.sh  sox recipes -> MP3 at the effect loudness,
 #            with a few milliseconds of fade at both ends so they never click
-#   loops    assets-src/sounds/loops/*.sh      sox recipes -> WAV, -3 dBFS peak, no fades
-#            (the recipes cross-fade their own ends so the loop has no seam; the game plays
-#            them on a channel turned down to 0.3, so they are set by peak, not loudness)
+#   loops    assets-src/sounds/loops/*.sh      sox recipes -> WAV at the loop loudness, no fades
+#            and no limiter (the recipes cross-fade their own ends so the loop has no seam, and
+#            only a plain gain keeps it so); the game plays them at volume 0.3, about 10.5 dB
+#            down, so the loop loudness sits that much over the music's plus a few dB: the
+#            scratching is heard over the music without drowning it
 #   voices   assets-src/sounds/voices/en.txt   espeak-ng lines -> MP3 at the voice loudness
 #   music    assets-src/sounds/music/*.score   notes for lib/sequencer.sh -> Ogg Vorbis at the
 #            music loudness, no fades (an exact number of bars that starts and ends in silence,
@@ -81,6 +83,7 @@ music=(
 effect_lufs=-18
 voice_lufs=-18
 music_lufs=-28
+loop_lufs=-14
 
 voice_lines=$src/voices/en.txt
 voice_dir=Resource/Sounds/Game
@@ -144,8 +147,8 @@ level() {
   return 1
 }
 
-# finish RAW DEST MODE: shape and level (for effects, voices and music) or peak-normalise
-# (loops), then encode
+# finish RAW DEST MODE: shape and level (effects, voices and music through the limiter, loops
+# by a plain gain), then encode
 finish() {
   local raw=$1 dest=$2 mode=$3
   local wav=$work/finished.wav shaped=$work/shaped.wav leveled=$work/leveled.wav
@@ -154,11 +157,15 @@ finish() {
     # effects and music lose their rumble below what a phone speaker plays (and any DC offset)
     effect | voice) sox -R "$raw" -r 44100 -c 1 -e floating-point -b 32 "$shaped" gain -6 highpass 40 fade q 0.004 -0 0.012 gain -n -20 ;;
     music) sox -R "$raw" -r 44100 -c 1 -e floating-point -b 32 "$shaped" gain -6 highpass 30 gain -n -20 ;;
-    loop) sox -R "$raw" -r 44100 -c 1 -b 16 "$wav" gain -n -3 ;;
+    loop) sox -R "$raw" -r 44100 -c 1 -e floating-point -b 32 "$shaped" gain -n -20 ;;
   esac
   if [[ $mode == loop ]]; then
+    local gain measured
+    gain=$(awk -v t="$loop_lufs" -v m="$(lufs "$shaped")" 'BEGIN { printf "%.3f", t - m }')
+    sox -V1 -R "$shaped" -b 16 "$wav" gain "$gain"
     encode "$wav" "$res/$dest"
-    echo "  $dest"
+    measured=$(lufs "$res/$dest")
+    echo "  $dest  $measured LUFS"
     return
   fi
   local target

@@ -33,7 +33,7 @@ AdsHouse::AdsHouse(const nlohmann::json& params, const ProviderCallbacks& callba
       m_env(env),
       m_callbacks(callbacks),
       m_platform(env.ctx.device.platformText()),
-      m_images(env.ctx.storage, env.http, env.ctx.logger, m_lifetime.token(), env.ctx.print) {
+      m_images(env.ctx.engine, env.ctx.storage, env.http, env.ctx.logger, m_lifetime.token(), env.ctx.print) {
     logger().debug(kChannel, "init", params);
     if (!m_env.ctx.state)
         logger().warning(kChannel, "no state store: the house ads' rotation is not remembered");

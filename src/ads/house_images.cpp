@@ -20,14 +20,15 @@ std::string folderOf(const std::string& sub) {
 
 }  // namespace
 
-HouseImageSync::HouseImageSync(const engine::Storage& storage, engine::HttpClient& http,
-                               foundation::Logger& logger, engine::LifetimeToken owner,
-                               foundation::FileHelper::Print print)
+HouseImageSync::HouseImageSync(engine::Engine& engine, const engine::Storage& storage,
+                               engine::HttpClient& http, foundation::Logger& logger,
+                               engine::LifetimeToken owner, foundation::FileHelper::Print print)
     : m_storage(storage),
       m_http(http),
       m_logger(logger),
       m_owner(std::move(owner)),
-      m_files(storage, logger, std::move(print)) {}
+      m_files(storage, logger, std::move(print)),
+      m_checker(engine.completions(), engine.platform().renderer().decodeCheck()) {}
 
 void HouseImageSync::setupTargetDirs(const HouseCatalogue& catalogue) {
     for (const auto& size : catalogue.sizes) (void)ensureFolder(size);
@@ -39,7 +40,21 @@ bool HouseImageSync::ensureFolder(const std::string& size) const {
 }
 
 bool HouseImageSync::hasImage(const std::string& size, const std::string& imageName) const {
-    return m_files.fileExist(folderOf(size), imageName, kBase);
+    return m_files.fileExist(folderOf(size), imageName, kBase) &&
+           engine::readPictureHeader(m_storage.pathFor(folderOf(size) + "/" + imageName, kBase),
+                                     engine::kIconPicture, nullptr);
+}
+
+bool HouseImageSync::keptPicture(const std::string& folder, const std::string& name) {
+    if (!m_files.fileExist(folder, name, kBase)) return false;
+    const auto path = m_storage.pathFor(folder + "/" + name, kBase);
+    std::string why;
+    if (engine::readPictureHeader(path, engine::kIconPicture, &why)) return true;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    m_logger.warning(kChannel,
+                     folder + "/" + name + " is no picture to keep (" + why + "): removed, fetched again");
+    return false;
 }
 
 bool HouseImageSync::ownedFolder(const std::string& folder) const {
@@ -63,14 +78,31 @@ void HouseImageSync::download(const std::string& url, const std::string& relativ
         done(false, "no place for it in application support");
         return;
     }
+    // Staged beside the target, so that what came is checked before it replaces anything; a
+    // staging file a run left behind is not in the catalogue, so the next sync deletes it.
+    auto staged = target;
+    staged.replace_filename("." + target.filename().string() + ".download");
     engine::HttpRequest request;
     request.url = url;
     request.maxBytes = kMaxHouseImageBytes;
-    m_http.download(std::move(request), target, m_owner,
-                    [done = std::move(done)](const engine::HttpResponse& r) {
+    m_http.download(std::move(request), staged, m_owner,
+                    [this, staged, target, done = std::move(done)](const engine::HttpResponse& r) {
                         if (r.isError) return done(false, r.errorMessage);
                         if (r.status < 200 || r.status > 299)
                             return done(false, "status " + std::to_string(r.status));
+                        keepIfPicture(staged, target, done);
+                    });
+}
+
+void HouseImageSync::keepIfPicture(const std::filesystem::path& staged, const std::filesystem::path& target,
+                                   const std::function<void(bool ok, const std::string& why)>& done) {
+    m_checker.check(staged, engine::kIconPicture, m_owner,
+                    [staged, target, done](bool ok, const std::string& why) {
+                        std::error_code moved, ignored;
+                        if (ok) std::filesystem::rename(staged, target, moved);
+                        if (!ok || moved) std::filesystem::remove(staged, ignored);
+                        if (!ok) return done(false, why);
+                        if (moved) return done(false, "it cannot be put in place: " + moved.message());
                         done(true, {});
                     });
 }
@@ -90,7 +122,7 @@ void HouseImageSync::loadAllAdUnitIcons(const HouseCatalogue& catalogue, const s
         const auto it = app.creatives.find(size);
         if (it == app.creatives.end()) continue;
         const std::string& name = it->second.imageName;
-        if (asked.count(name) || hasImage(size, name)) continue;
+        if (asked.count(name) || keptPicture(folder, name)) continue;
         if (!catalogue.creativesPath) {
             if (!saidNoPath)
                 m_logger.warning(kChannel,
@@ -121,7 +153,7 @@ void HouseImageSync::loadAllGraphics(const HouseCatalogue& catalogue) {
     std::set<std::string> asked;
     bool saidNoPath = false;
     for (const auto& [name, file] : catalogue.graphics) {
-        if (asked.count(file) || m_files.fileExist(folder, file, kBase)) continue;
+        if (asked.count(file) || keptPicture(folder, file)) continue;
         if (!catalogue.graphicsPath) {
             if (!saidNoPath)
                 m_logger.warning(kChannel,

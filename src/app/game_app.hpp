@@ -8,23 +8,19 @@
 #include <optional>
 #include <string>
 
+#include "app/backends.hpp"
 #include "app/options.hpp"
-#include "app/script.hpp"
+#include "app/script_player.hpp"
 #include "app/services.hpp"
 #include "engine/engine.hpp"
-#include "engine/native/device_profile.hpp"
 #include "engine/native/web_view.hpp"
 #include "engine/net/http_client.hpp"
-#include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/recording_native_services.hpp"
 #include "engine/storage/folder_lock.hpp"
 #include "foundation/log/logger.hpp"
 #include "foundation/startup/app_context.hpp"
 #include "foundation/startup/startup.hpp"
 
-namespace engine {
-class SdlPlatform;
-}
 namespace foundation {
 class Speech;
 }
@@ -56,7 +52,7 @@ class GameApp {
     // The analytics calls as JSON lines (the runner's --analytics-log).
     [[nodiscard]] bool writeAnalyticsLog(const std::filesystem::path& file);
 
-    engine::Engine& engine() { return *m_engine; }
+    engine::Engine& engine() { return *m_backends.engine; }
     engine::HttpClient& http() { return *m_http; }
     foundation::AppContext& ctx() { return *m_ctx; }
     // The layers' modules above the foundation.
@@ -65,20 +61,12 @@ class GameApp {
     foundation::Logger& logger() { return *m_logger; }
     engine::Storage& storage() { return *m_storage; }
     // The headless twin's record of native calls; null on the desktop.
-    engine::RecordingNativeServices* recordedNative() { return m_recording; }
+    engine::RecordingNativeServices* recordedNative() { return m_backends.recording; }
 
   private:
     GameApp() = default;
-    void applyDue(double nowMs);
-    void apply(const ScriptAction& a);
-    void registerScenes();
     // Builds the layers' modules and points the context's hooks at them.
     void buildServices();
-    // The UI kit with the popup manager, the sheet handler and the window gate.
-    void buildPopups();
-    // Headless: the recorder and the speech twin; desktop: SDL_mixer (the recorder when no
-    // device opens) and espeak-ng.
-    void buildAudio();
     void sayWhenReady(const std::string& text);
     void print(const std::string& line);
 
@@ -89,13 +77,8 @@ class GameApp {
     engine::Log m_log;
     std::unique_ptr<foundation::Logger> m_logger;
     std::unique_ptr<engine::Storage> m_storage;
-    std::unique_ptr<engine::Clock> m_clock;
-    engine::ManualClock* m_manualClock = nullptr;
-    std::unique_ptr<engine::HeadlessPlatform> m_headless;
-    std::unique_ptr<engine::SdlPlatform> m_window;
-    std::unique_ptr<engine::Engine> m_engine;
-    std::unique_ptr<engine::NativeServices> m_native;
-    engine::RecordingNativeServices* m_recording = nullptr;
+    // The clock, platform, engine and native services; the context takes its audio and speech.
+    Backends m_backends;
     std::unique_ptr<foundation::AppContext> m_ctx;
     // Before the modules that send through them, which go first.
     std::unique_ptr<engine::HttpClient> m_http;
@@ -103,8 +86,7 @@ class GameApp {
     // After the context: the layers' modules refer to it, so they go first.
     Services m_services;
     std::unique_ptr<foundation::Startup> m_startup;
-    Script m_script;
-    size_t m_nextAction = 0;
+    std::unique_ptr<ScriptPlayer> m_player;
     bool m_exited = false;
     std::unique_ptr<foundation::Speech> m_say;
     engine::Subscription m_sayStep;

@@ -15,8 +15,29 @@ bool parseNumber(const std::string& s, T& out) {
 }
 }  // namespace
 
-std::variant<RunOptions, UsageError> parseOptions(const std::vector<std::string>& args,
-                                                  std::filesystem::path defaultResources) {
+const std::string& usage() {
+    static const std::string text =
+        "usage: scratch-game [--headless] [--device NAME|FILE] [--resources DIR] [--data-dir DIR]\n"
+        "                    [--run-ms MS] [--script FILE] [--screenshot FILE] [--dump-tree FILE]\n"
+        "                    [--seed N] [--audio-log FILE] [--analytics-log FILE] [--say TEXT] [--help]\n"
+        "  --headless         run without a window or a sound device (for tests and scripts)\n"
+        "  --device NAME|FILE pose as a device profile (default: simulator)\n"
+        "  --resources DIR    the resource tree\n"
+        "  --data-dir DIR     keep the player's files here instead of the user's data folders\n"
+        "  --run-ms MS        stop after MS milliseconds\n"
+        "  --script FILE      apply the JSON lines of FILE as the run goes\n"
+        "  --screenshot FILE  write a PNG of the last frame\n"
+        "  --dump-tree FILE   write the display tree as JSON at the end\n"
+        "  --seed N           seed the random numbers\n"
+        "  --audio-log FILE   write every audio call, one JSON object a line\n"
+        "  --analytics-log FILE  write every analytics call, one JSON object a line\n"
+        "  --say TEXT         speak TEXT once the speech engine is ready\n"
+        "  --help             print this and exit\n";
+    return text;
+}
+
+std::variant<RunOptions, UsageError, HelpRequest> parseOptions(const std::vector<std::string>& args,
+                                                               std::filesystem::path defaultResources) {
     RunOptions o;
     o.resources = std::move(defaultResources);
     for (size_t i = 0; i < args.size(); ++i) {
@@ -27,7 +48,9 @@ std::variant<RunOptions, UsageError> parseOptions(const std::vector<std::string>
             return true;
         };
         std::string v;
-        if (a == "--headless") {
+        if (a == "--help") {
+            return HelpRequest{};
+        } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--device" || a == "--resources" || a == "--data-dir" || a == "--script" ||
                    a == "--screenshot" || a == "--dump-tree" || a == "--run-ms" || a == "--seed" ||

@@ -1,7 +1,5 @@
-// The runner's command line:
-//   scratch-game [--headless] [--device NAME|FILE] [--resources DIR] [--data-dir DIR] [--run-ms MS]
-//                [--script FILE] [--screenshot FILE] [--dump-tree FILE] [--seed N]
-//                [--audio-log FILE] [--analytics-log FILE] [--say TEXT]
+// The runner's command line, parsed once into a typed result: the options of a run, a request
+// for the usage (--help), or a one-line usage error. usage() is the text --help prints.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +34,12 @@ struct UsageError {
     std::string message;  // one line
 };
 
-std::variant<RunOptions, UsageError> parseOptions(const std::vector<std::string>& args,
-                                                  std::filesystem::path defaultResources);
+// --help: print usage() and end the process successfully.
+struct HelpRequest {};
+
+[[nodiscard]] const std::string& usage();
+
+std::variant<RunOptions, UsageError, HelpRequest> parseOptions(const std::vector<std::string>& args,
+                                                               std::filesystem::path defaultResources);
 
 }  // namespace app

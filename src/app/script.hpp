@@ -11,15 +11,17 @@
 // "at" is at most a day (kMaxScriptMs): a longer script is a mistake that would run for ever.
 // A resize must fit engine::OutputBounds. The file is a regular file of at most
 // engine::kMaxScriptFileBytes; a folder, a pipe or a device is an unreadable script.
+// Each line is read once, here, into a typed action; the script player applies them.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/input/events.hpp"
 
 namespace app {
 
@@ -27,9 +29,43 @@ inline constexpr double kMaxScriptMs = 24.0 * 60 * 60 * 1000;
 // Far beyond the packs there are; a scene that gets a position past its packs says so itself.
 inline constexpr int64_t kMaxScratchId = 1000000;
 
+namespace script {
+struct Touch {
+    engine::TouchPhase phase;
+    double x = 0, y = 0;  // content units
+    int64_t id = 1;
+};
+struct Key {
+    std::string name;
+    std::optional<engine::KeyPhase> phase;  // none: down, then up
+};
+struct System {
+    engine::SystemEventType type;
+};
+struct Resize {
+    int width = 0, height = 0;  // output pixels
+};
+struct Screenshot {
+    std::filesystem::path file;
+};
+struct DumpTree {
+    std::filesystem::path file;
+};
+struct Goto {
+    std::string scene;
+    std::optional<int> scratchId;
+};
+struct Popup {
+    std::string name;
+};
+}  // namespace script
+
+using Action = std::variant<script::Touch, script::Key, script::System, script::Resize, script::Screenshot,
+                            script::DumpTree, script::Goto, script::Popup>;
+
 struct ScriptAction {
     double at = 0;
-    nlohmann::json action;  // the line less "at"
+    Action action;
     int line = 0;
 };
 

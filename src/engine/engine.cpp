@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "engine/display/draw_context.hpp"
+#include "engine/display/frame_recorder.hpp"
 
 namespace engine {
 
 Engine::Engine(Clock& clock, Platform& platform, const Storage& storage, const Log& log, EngineConfig config)
     : m_clock(clock), m_platform(platform), m_storage(storage), m_log(log), m_config(config) {
     m_tree = std::make_unique<DisplayTree>(m_log, &m_storage, &m_platform.renderer());
+    m_recorder = std::make_unique<FrameRecorder>(m_platform.renderer());
     m_touch = std::make_unique<TouchDispatcher>(*m_tree);
     m_timers = std::make_unique<Timers>(*m_tree);
     m_transitions = std::make_unique<Transitions>(*m_tree);
@@ -48,6 +50,8 @@ void Engine::updateViewport() {
     m_actualWidth = pw / m_scale;
     m_actualHeight = ph / m_scale;
     m_tree->setContentScale(m_scale);
+    // The same objects land elsewhere on an output of another size: the next frame is drawn.
+    m_recorder->forget();
 }
 
 Point Engine::pixelsToContent(double px, double py) const {
@@ -125,19 +129,32 @@ void Engine::frame() {
     m_tree->collectGarbage();
     m_scenes->applyPending();
     m_tree->collectGarbage();
-    if (m_config.drawEveryFrame) draw();
+    if (m_config.drawEveryFrame) drawIfChanged();
     ++m_frameCount;
 }
 
+void Engine::record() {
+    m_recorder->start();
+    DrawContext dc(*m_recorder, m_scale);
+    dc.drawObject(m_tree->stage(), Affine::translate(m_offsetX, m_offsetY) * Affine::scale(m_scale, m_scale),
+                  1.0);
+}
+
 void Engine::draw() {
-    RenderBackend& r = m_platform.renderer();
-    r.beginFrame(m_config.clearColor);
-    {
-        DrawContext dc(r, m_scale);
-        dc.drawObject(m_tree->stage(),
-                      Affine::translate(m_offsetX, m_offsetY) * Affine::scale(m_scale, m_scale), 1.0);
+    record();
+    m_recorder->drawOnto(m_config.clearColor);
+    ++m_drawnFrames;
+}
+
+bool Engine::drawIfChanged() {
+    record();
+    if (!m_recorder->changed()) {
+        ++m_skippedFrames;
+        return false;
     }
-    r.endFrame();
+    m_recorder->drawOnto(m_config.clearColor);
+    ++m_drawnFrames;
+    return true;
 }
 
 }  // namespace engine

@@ -4,6 +4,10 @@
 // switch → draw. It maps the letterboxed content area onto the output and keeps the actual
 // screen size in content units for the game's resize handling.
 //
+// A frame's draw is recorded first and drawn and presented only when it differs from the last
+// one drawn (see frame_recorder.hpp): a screen in which nothing moves costs the walk of its tree,
+// not a picture; timers, input and completions run every frame all the same.
+//
 // Everything that calls back later has an owner: timers belong to a display object (cancelled
 // when it leaves the tree) or to a Scope (a scene's, a module's); listener lists hand out
 // Subscriptions that remove their listener when dropped; completions are guarded by a
@@ -24,6 +28,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/task_queue.hpp"
 #include "engine/display/display_tree.hpp"
+#include "engine/display/frame_recorder.hpp"
 #include "engine/input/touch_dispatcher.hpp"
 #include "engine/platform.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -104,10 +109,17 @@ class Engine {
     void setKeyDefaultAction(KeyDefaultAction action) { m_keyDefault = std::move(action); }
     void dispatchSystem(const SystemEvent& event);
 
-    // Runs one frame at the clock's current time.
+    // Runs one frame at the clock's current time; with drawEveryFrame, it draws when anything
+    // drawn changed.
     void frame();
+    // Draws and presents the tree as it stands, changed or not (a screenshot's frame).
     void draw();
+    // Draws and presents when the picture would differ from the last one drawn; whether it did.
+    bool drawIfChanged();
     int frameCount() const { return m_frameCount; }
+    // Frames drawn and presented, and frames whose draw was left out as unchanged.
+    int drawnFrameCount() const { return m_drawnFrames; }
+    int skippedFrameCount() const { return m_skippedFrames; }
     double frameMs() const { return 1000.0 / m_config.fps; }
 
     bool exitRequested() const { return m_exitRequested; }
@@ -134,7 +146,10 @@ class Engine {
     const Log& m_log;
     EngineConfig m_config;
 
+    void record();
+
     std::unique_ptr<DisplayTree> m_tree;
+    std::unique_ptr<FrameRecorder> m_recorder;
     std::unique_ptr<TouchDispatcher> m_touch;
     std::unique_ptr<Timers> m_timers;
     std::unique_ptr<Transitions> m_transitions;
@@ -155,6 +170,7 @@ class Engine {
     std::vector<std::string> m_untakenDowns;
 
     int m_frameCount = 0;
+    int m_drawnFrames = 0, m_skippedFrames = 0;
     bool m_exitRequested = false;
     double m_scale = 1, m_offsetX = 0, m_offsetY = 0;
     double m_actualWidth = 0, m_actualHeight = 0;

@@ -6,7 +6,7 @@ using nlohmann::json;
 
 void Categories::init(const std::optional<json>& configuration) {
     if (!configuration || configuration->is_null()) {
-        m_logger.warning("WARNING. No levels cfg supplied");
+        m_logger.log("WARNING. No levels cfg supplied");
         return;
     }
     m_logger.log(kChannel, "Categories: Initializing", *configuration);
@@ -42,17 +42,17 @@ json Categories::getCategoryValue(const std::string& category, const std::string
     if (!categories.is_object()) return nullptr;
     auto entry = categories.find(category);
     if (entry == categories.end() || !entry->is_object()) {
-        m_logger.warning("WARNING: Category " + category + " doesn't exist");
+        m_logger.log("WARNING: Category " + category + " doesn't exist");
         return nullptr;
     }
     auto value = entry->find(key);
     json result = value == entry->end() ? json() : *value;
-    m_logger.debug("getCategoryValue: Returning " + foundation::textOf(result));
+    m_logger.log("getCategoryValue: Returning " + foundation::textOf(result));
     return result;
 }
 
 std::optional<std::pair<json, json>> Categories::getBoardStarLevels(const json& items) const {
-    m_logger.debug("getBoardStarLevels");
+    m_logger.log("getBoardStarLevels");
     const json boards = get("boards");
     if (!boards.is_array()) return std::nullopt;
     for (const json& board : boards) {

@@ -191,8 +191,9 @@ void DailyFreeLevel::downloadImage(const std::string& fileName, const std::strin
     }
     const std::string url = lowerCased(*baseUrl()) + fileName;
     m_requests.push_back(m_env.http.download(
-        {.url = url}, m_env.storage.pathFor(relative, engine::BaseDir::ApplicationSupport),
-        m_lifetime.token(), [this, fileName, url, kind](const engine::HttpResponse& response) {
+        {.url = url, .maxBytes = kMaxPictureBytes},
+        m_env.storage.pathFor(relative, engine::BaseDir::ApplicationSupport), m_lifetime.token(),
+        [this, fileName, url, kind](const engine::HttpResponse& response) {
             if (!succeeded(response)) {
                 m_env.logger.warning(kChannel, "Could not download", fileName, url, describe(response));
                 return;

@@ -56,6 +56,8 @@ class DailyFreeLevel {
     static constexpr const char* kStateFile = "freeLevelState.json";
     static constexpr const char* kConfigFile = "freeLevelConfig.json";
     static constexpr int64_t kDaySeconds = 86400;
+    // A picture fills the screen: at scale 4 its file can pass the client's default cap.
+    static constexpr std::size_t kMaxPictureBytes = std::size_t{16} << 20;
 
     struct Env {
         engine::Engine& engine;  // its clock gives the time, its system events the saves

@@ -8,8 +8,8 @@ using foundation::textOf;
 
 GridManager::GridManager(engine::DisplayTree& tree, foundation::Logger& logger, GridOptions options,
                          Print print)
-    : m_tree(tree), m_logger(logger), m_options(std::move(options)) {
-    if (print) print("GRID MANAGER INIT ------------");
+    : m_tree(tree), m_logger(logger), m_print(std::move(print)), m_options(std::move(options)) {
+    if (m_print) m_print("GRID MANAGER INIT ------------");
     m_logger.dump(kChannel, "rows ", m_options.rows);
     m_logger.dump(kChannel, "columns ", m_options.columns);
     m_logger.dump(kChannel, "grid width: ", m_options.width);
@@ -87,7 +87,7 @@ bool GridManager::add(engine::DisplayObject& object) {
 }
 
 void GridManager::remove() {
-    m_logger.debug(kChannel, "GridManager:remove");
+    if (m_print) m_print("GridManager:remove");
     if (m_cells.empty()) return;
     const engine::ObjectId last = m_cells.back();
     m_cells.pop_back();
@@ -96,7 +96,7 @@ void GridManager::remove() {
 }
 
 void GridManager::remove(size_t cellNumber) {
-    m_logger.debug(kChannel, "GridManager:remove");
+    if (m_print) m_print("GridManager:remove");
     if (cellNumber < 1 || cellNumber > m_cells.size()) {
         m_logger.warning(kChannel, "No object in cell " + std::to_string(cellNumber) + " to remove");
         return;
@@ -106,7 +106,7 @@ void GridManager::remove(size_t cellNumber) {
 }
 
 void GridManager::remove(engine::DisplayObject& object) {
-    m_logger.debug(kChannel, "GridManager:remove");
+    if (m_print) m_print("GridManager:remove");
     for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
         if (*it == object.handle()) {
             m_cells.erase(it);

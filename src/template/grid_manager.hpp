@@ -47,7 +47,7 @@ class GridManager {
     using Print = std::function<void(const std::string& line)>;
 
     // Computes the cell size and the cell centres. The tree must outlive the grid; print takes
-    // the console line of creation (empty: none).
+    // the console lines of creation and of every removal (empty: none).
     GridManager(engine::DisplayTree& tree, foundation::Logger& logger, GridOptions options, Print print = {});
 
     // The cell size from the box, or from the fixed sizes given, then held to the ratio: above 1
@@ -90,6 +90,7 @@ class GridManager {
 
     engine::DisplayTree& m_tree;
     foundation::Logger& m_logger;
+    Print m_print;
     GridOptions m_options;
     double m_maxCellWidth = 0, m_maxCellHeight = 0;
     double m_widthBasedOnMaxWidth = 0, m_heightBasedOnMaxHeight = 0;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/display/text_object.hpp"
+#include "foundation/audio/sound.hpp"
 #include "game/scenes/game_screen_rig.hpp"
 
 namespace {
@@ -175,7 +176,17 @@ TEST(Completion, TouchingARisingParticlePopsItWithItsSoundAndABurst) {
     // Two or more: particles on top of each other under the finger all pop.
     const auto pops = r.plays(kPop);
     ASSERT_GE(pops.size(), 2u);
+    // On the first free channel from 2: with the sound off nothing holds 2.
+    EXPECT_EQ(pops[0].channel, 2);
     for (const auto& p : pops) EXPECT_GE(p.channel.value_or(0), 2);
+    // With a voice on channel 2 (the earlier pops over), the next pop takes 3.
+    r.g->advance(1500);
+    r.soundSwitch(true);
+    ASSERT_TRUE(r.g->ctx().sound->loadAndPlaySound("Game", "voice_truck", true));
+    ASSERT_TRUE(r.audio().isChannelPlaying(2));
+    ASSERT_FALSE(r.audio().isChannelActive(3));
+    ASSERT_TRUE(popOne(TouchPhase::Began, 5));
+    EXPECT_EQ(r.plays(kPop)[pops.size()].channel, 3);
     EXPECT_EQ(r.loads(kPop), 1u) << "the pop sound is loaded once and kept";
 }
 
@@ -208,6 +219,29 @@ TEST(Completion, HomeWithinHalfASecondGivesNoVoiceAndNoRewards) {
     r.runUntil(t0 + 12000, [&](double) { rewards += r.particlesOf({"reward3.png", "reward3.pngsub"}); });
     EXPECT_EQ(r.engine().scenes().getSceneName("current"), GameScene::kChooserScene);
     EXPECT_TRUE(r.plays(kVoice).empty());
+    EXPECT_TRUE(r.plays(kVehicle).empty());
+    EXPECT_EQ(rewards, 0u);
+}
+
+// The app going to the background while the name is spoken stops every sound: the name ends
+// unfinished, and that ends the sequence, with no vehicle and no reward even if the app stays
+// away.
+TEST(Completion, ASuspendDuringTheNameEndsTheSequence) {
+    GameScreenRig r;
+    ASSERT_TRUE(r.g);
+    r.open(1);
+    const double t0 = r.complete();
+    r.runUntil(t0 + 600);
+    ASSERT_EQ(r.plays(kVoice).size(), 1u);
+    ASSERT_TRUE(r.audio().isChannelPlaying(2)) << "the name is being said";
+    r.engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationSuspend});
+    size_t rewards = 0;
+    r.runUntil(t0 + 8000, [&](double) { rewards += r.particlesOf({"reward3.png"}); });
+    std::vector<engine::AudioEvent> voiceEnd;
+    for (const auto& e : r.audio().eventsOf("complete"))
+        if (e.path == kVoice) voiceEnd.push_back(e);
+    ASSERT_EQ(voiceEnd.size(), 1u);
+    EXPECT_EQ(voiceEnd[0].completed, false);
     EXPECT_TRUE(r.plays(kVehicle).empty());
     EXPECT_EQ(rewards, 0u);
 }

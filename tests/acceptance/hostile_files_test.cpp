@@ -81,8 +81,18 @@ TEST(HostileFiles, TheRunnerStopsWithExitTwoAndOneLine) {
         // A second run on a folder another run holds (here: this test).
         {"--run-ms 1 --data-dir " + (d / "held").string(),
          "the data folder " + (d / "held").string() + " is in use by another run of the game"},
+        // A lock that cannot be taken at all stops the run just the same.
+        {"--run-ms 1 --data-dir " + (d / "lock-folder").string(),
+         "cannot lock " + (d / "lock-folder/.lock").string() +
+             ": Is a directory; the game runs only with its data folder locked"},
+        {"--run-ms 1 --data-dir " + (d / "lock-link").string(),
+         "cannot lock " + (d / "lock-link/.lock").string() +
+             ": Too many levels of symbolic links; the game runs only with its data folder locked"},
     };
     fs::create_directories(d / "held");
+    fs::create_directories(d / "lock-folder/.lock");
+    fs::create_directories(d / "lock-link");
+    fs::create_symlink(d / "lock-link/gone", d / "lock-link/.lock");
     engine::FolderLockFailure failure;
     const auto held = engine::lockFolder(d / "held", &failure);
     ASSERT_TRUE(held) << failure.message;
@@ -113,7 +123,13 @@ TEST(HostileFiles, TheRunnerRunsOnWithOneWarning) {
         {"--device " + (d / "narrow.json").string(), ""},
         {"--screenshot /dev/full", "cannot write the screenshot to /dev/full"},
         {"--screenshot /proc/no-such-folder/shot.png", "cannot write /proc/no-such-folder/shot.png"},
+        // The atomic rename would put a file where the pipe was.
+        {"--dump-tree " + (d / "pipe").string(),
+         "cannot write the tree dump to " + (d / "pipe").string() + ": it is not a regular file"},
+        {"--dump-tree " + d.string(),
+         "cannot write the tree dump to " + d.string() + ": it is not a regular file"},
     };
+    ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0644), 0);
     for (const Row& row : rows) {
         auto [code, out] = runGame("--headless " + row.args + data);
         EXPECT_EQ(code, 0) << row.args << "\n" << out;
@@ -123,6 +139,35 @@ TEST(HostileFiles, TheRunnerRunsOnWithOneWarning) {
             ++count;
         EXPECT_EQ(count, 1u) << row.args << "\n" << out;
     }
+    EXPECT_TRUE(fs::is_fifo(d / "pipe"));
+}
+
+// A disk that fills while a screenshot is written leaves the older screenshot as it was, not
+// the first part of a new one (the file size limit stands in for the full disk).
+TEST(HostileFiles, AFullDiskLeavesTheOldScreenshot) {
+    testing_support::TempDir dir;
+    const fs::path shot = dir.path() / "shot.png";
+    auto [code, out] = runGame("--headless --run-ms 100 --data-dir " + (dir.path() / "data").string() +
+                               " --screenshot " + shot.string());
+    ASSERT_EQ(code, 0) << out;
+    std::ifstream in(shot, std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(in)), {});
+    // 8 blocks of 512 bytes: the player's files fit, a screenshot does not.
+    ASSERT_GT(old.size(), 8u * 512);
+    const std::string cmd = "trap '' XFSZ; ulimit -f 8; " + std::string(SCRATCH_GAME_BIN) +
+                            " --headless --run-ms 100 --data-dir " + (dir.path() / "data").string() +
+                            " --screenshot " + shot.string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string full;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) full += buf;
+    EXPECT_EQ(WEXITSTATUS(pclose(p)), 0) << full;
+    std::ifstream after(shot, std::ios::binary);
+    const std::string now((std::istreambuf_iterator<char>(after)), {});
+    EXPECT_TRUE(now == old) << now.size() << " bytes where " << old.size() << " were";
+    EXPECT_NE(full.find("cannot write the screenshot to " + shot.string()), std::string::npos) << full;
+    EXPECT_EQ(full.find("screenshot written"), std::string::npos) << full;
 }
 
 // The readers of the player's files and of the resource tree, in a running app: one line

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/text_object.hpp"
 #include "engine/platform/headless/recording_audio.hpp"
 #include "engine/platform/headless/recording_native_services.hpp"
 #include "foundation/persistence/state.hpp"
@@ -179,6 +180,9 @@ TEST(MoreGames, HeaderAndTilesOnTheWideScreen) {
     EXPECT_EQ(shadow->fillEffect->kind, engine::FillEffect::Kind::LinearWipe);
     EXPECT_DOUBLE_EQ(shadow->localToContent({0, 0}).y, 48);
     EXPECT_EQ(s->title()->kindName(), "embossedText");
+    auto* titleText = dynamic_cast<engine::TextObject*>(s->title());
+    ASSERT_TRUE(titleText);
+    EXPECT_EQ(titleText->style().size, 32);
     EXPECT_NEAR(s->title()->localToContent({0, 0}).y + s->title()->height / 2, 25, kEps);
     const auto back = s->backButton()->localToContent({0, 0});
     EXPECT_DOUBLE_EQ(back.x, 5);
@@ -186,6 +190,7 @@ TEST(MoreGames, HeaderAndTilesOnTheWideScreen) {
     EXPECT_DOUBLE_EQ(s->backButton()->width, 40);
     EXPECT_DOUBLE_EQ(s->list()->localToContent({0, 0}).y, 50);
     EXPECT_DOUBLE_EQ(s->list()->def().height, screen.h - 50);
+    EXPECT_DOUBLE_EQ(s->list()->def().bottomPadding, 15) << "room below the last row";
 
     // One size for every title, from 13 letters "a" in the tile's width.
     ASSERT_TRUE(s->titleFit());

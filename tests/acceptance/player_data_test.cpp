@@ -173,6 +173,42 @@ TEST_F(PlayerData, CorruptFilesSurviveAsBadAndTheAppStarts) {
     EXPECT_EQ(h.linesWith("does not decode").size(), 2u);
 }
 
+// A link that leads nowhere in place of a player's file: the new file takes the link's place
+// (nothing is made where it pointed) and one line keeps the name it led to. A file made
+// read-only keeps its bytes and its mode across the run.
+TEST_F(PlayerData, LinksThatLeadNowhereAndReadOnlyFilesAreNotLostSilently) {
+    const auto nowhereData = h.dataDir() / "gone/data.json", nowhereState = h.dataDir() / "gone/state.json";
+    std::filesystem::create_directories(docs());
+    std::filesystem::create_directories(support());
+    std::filesystem::create_symlink(nowhereData, docs() / "data.json");
+    std::filesystem::create_symlink(nowhereState, support() / "state.json");
+    auto* g = h.launch();
+    ASSERT_TRUE(g);
+    expectRunning(*g);
+    h.quit();
+    for (const auto& [file, target] :
+         {std::pair{docs() / "data.json", nowhereData}, std::pair{support() / "state.json", nowhereState}}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) << file;
+        EXPECT_FALSE(std::filesystem::exists(target)) << target;
+        EXPECT_EQ(h.linesWith(file.string() + " was a link to " + target.string() +
+                              ", which leads nowhere; the new file takes its place")
+                      .size(),
+                  1u)
+            << file;
+    }
+
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                          std::filesystem::perms::others_read;
+    const std::string kept = read(docs() / "data.json");
+    std::filesystem::permissions(docs() / "data.json", readOnly);
+    ASSERT_TRUE(h.launch());
+    h.quit();
+    EXPECT_EQ(read(docs() / "data.json"), kept);
+    EXPECT_EQ(std::filesystem::status(docs() / "data.json").permissions(), readOnly);
+    EXPECT_EQ(h.linesWith("keeping " + (docs() / "data.json").string() + " as it is: it is read-only").size(),
+              1u);
+}
+
 TEST_F(PlayerData, WrongTypesInDataJsonTakeTheDefaultsForThoseKeysOnly) {
     struct Case {
         const char* data;
@@ -197,7 +233,8 @@ TEST_F(PlayerData, WrongTypesInDataJsonTakeTheDefaultsForThoseKeysOnly) {
             EXPECT_EQ(ctx.userData->uuid, c.uuid) << c.data;
         else
             EXPECT_TRUE(std::regex_match(ctx.userData->uuid, kUuid)) << c.data;
-        EXPECT_FALSE(std::filesystem::exists(run.dataDir() / "documents/data.json.bad")) << c.data;
+        // The next save writes the defaults over those keys: what the file was is kept first.
+        EXPECT_EQ(read(run.dataDir() / "documents/data.json.bad"), c.data);
         EXPECT_FALSE(run.linesWith("[UserData]").empty()) << c.data;
         g->advance(600);
         EXPECT_EQ(g->engine().scenes().getSceneName("current"), "Classes.Scenes.splash") << c.data;

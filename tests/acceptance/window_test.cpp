@@ -1,9 +1,13 @@
 // The real desktop window, run under a virtual X server of its own (Xvfb, no window manager, so
-// a resize is the X server's own and reaches the game as the user's would): after resizing the
-// window, what the X server holds in it (read back with xwd, the pixels a user would see) matches
-// the headless run resized to the same output size at the same point of the run, and a click on
-// the middle of the window lands on the middle of the content. Xvfb, xdotool and xwd come from
-// scripts/packages; without them the test fails, unless SCRATCH_NO_X_TESTS=1 asks to skip.
+// a resize is the X server's own and reaches the game as the user's would). The window is a view
+// of the device's screen: resized on the menu, the chooser and the game screen, to a landscape,
+// a portrait and a square size, what the X server holds in it (read back with xwd, the pixels a
+// user would see) is the picture of a headless run that was never resized, scaled to fit and
+// centred with black bars, and the game hears of no resize. A click through a resized window
+// opens the thumbnail it points at. The game is ended as a user ends it (the window is asked to
+// close) and must exit with 0, so a leak of ours (the system libraries' own are named in
+// tests/lsan.supp) fails the test. Xvfb, xdotool and xwd come from scripts/packages; without
+// them the test fails, unless SCRATCH_NO_X_TESTS=1 asks to skip.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,9 +18,12 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -24,7 +31,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/app_harness.hpp"
+#include "acceptance/x11_close.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
@@ -94,10 +102,13 @@ class Child {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             return false;
         }
         return true;
     }
+    // How it ended once running() said it had: its exit status, -1 when a signal ended it.
+    int exitStatus() const { return m_status; }
     // Waits for the end; the exit status, -1 when it was killed or never ran.
     int wait() {
         if (m_pid <= 0) return -1;
@@ -124,6 +135,7 @@ class Child {
 
   private:
     pid_t m_pid = -1;
+    int m_status = -1;
 };
 
 struct ToolRun {
@@ -270,15 +282,68 @@ std::optional<std::vector<std::string>> waitForLine(const fs::path& file, const 
     return std::nullopt;
 }
 
-struct Stop {
+// The window's screen shown in an output of width by height pixels as the window shows it: fitted
+// whole, centred, bars black, scaled with bilinear filtering.
+Picture fitted(const Picture& screen, int width, int height) {
+    const double scale =
+        std::min(static_cast<double>(width) / screen.width, static_cast<double>(height) / screen.height);
+    const int fw = std::clamp(static_cast<int>(std::lround(screen.width * scale)), 1, width);
+    const int fh = std::clamp(static_cast<int>(std::lround(screen.height * scale)), 1, height);
+    const int fx = (width - fw) / 2, fy = (height - fh) / 2;
+    Picture out{width, height,
+                std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height))};
+    auto at = [&screen](int x, int y) {
+        x = std::clamp(x, 0, screen.width - 1), y = std::clamp(y, 0, screen.height - 1);
+        return screen
+            .rgb[static_cast<size_t>(y) * static_cast<size_t>(screen.width) + static_cast<size_t>(x)];
+    };
+    for (int y = fy; y < fy + fh; ++y)
+        for (int x = fx; x < fx + fw; ++x) {
+            const double sx = (x - fx + 0.5) * screen.width / fw - 0.5;
+            const double sy = (y - fy + 0.5) * screen.height / fh - 0.5;
+            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+            const double ax = sx - x0, ay = sy - y0;
+            uint32_t v = 0;
+            for (int shift : {16, 8, 0}) {
+                auto c = [&](int px, int py) { return static_cast<double>((at(px, py) >> shift) & 0xff); };
+                const double top = c(x0, y0) * (1 - ax) + c(x0 + 1, y0) * ax;
+                const double bottom = c(x0, y0 + 1) * (1 - ax) + c(x0 + 1, y0 + 1) * ax;
+                v |= static_cast<uint32_t>(std::lround(top * (1 - ay) + bottom * ay)) << shift;
+            }
+            out.rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = v;
+        }
+    return out;
+}
+
+// A content point's place in a window of width by height pixels showing a screen of screenWidth by
+// screenHeight pixels, at screenScale screen pixels a content unit, fitted and centred.
+std::pair<int, int> windowPoint(double x, double y, int width, int height, int screenWidth, int screenHeight,
+                                double screenScale) {
+    const double scale =
+        std::min(static_cast<double>(width) / screenWidth, static_cast<double>(height) / screenHeight);
+    const double fx = (width - screenWidth * scale) / 2, fy = (height - screenHeight * scale) / 2;
+    return {static_cast<int>(std::lround(fx + x * screenScale * scale)),
+            static_cast<int>(std::lround(fy + y * screenScale * scale))};
+}
+
+struct Size {
     int width, height;
 };
-constexpr Stop kStops[] = {{1200, 500}, {800, 900}};
-// The headless run resizes at the same point of the run as the window: once the menu is up (the
-// splash leads to it 4700 ms after it is entered, 500 ms after start) and its buttons have
-// faded in (750 ms after it appears), so both show a screen that stands still, moved to the new
-// screen origin.
-constexpr int kHeadlessResizeAt = 6100;
+constexpr Size kSizes[] = {{1200, 500}, {500, 800}, {900, 900}};
+// The headless run's screen, and the window's first size: twice the content area of 569 by 320.
+constexpr int kScreenWidth = 1138, kScreenHeight = 640;
+constexpr double kScreenScale = 2;
+// The play button in the content's middle, and the chooser's taxi (second column, bottom row).
+constexpr double kPlayX = 569 / 2.0, kPlayY = 160, kTaxiX = 240, kTaxiY = 218;
+constexpr uint64_t kSeed = 7;
+
+// The picture the game screen shows, from a tree dump.
+std::string scratchPicture(const fs::path& dump) {
+    std::smatch m;
+    const std::string text = readFile(dump);
+    static const std::regex pattern(R"re("image": "([^"]*)",[^{}]*"name": "scratchPicture")re");
+    return std::regex_search(text, m, pattern) ? m[1].str() : std::string();
+}
 
 class X11Session {
   public:
@@ -318,7 +383,7 @@ class X11Session {
     std::string m_display;
 };
 
-TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
+TEST(Window, AResizedWindowShowsTheWholeScreenFittedAndClicksLandOnWhatTheyPointAt) {
     const bool skip =
         std::getenv("SCRATCH_NO_X_TESTS") && std::string(std::getenv("SCRATCH_NO_X_TESTS")) == "1";
     for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
@@ -331,24 +396,34 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
     }
     testing_support::TempDir dir;
 
-    // The headless reference, at each size the window will take.
+    // The headless reference, never resized: the menu once its buttons have faded in (the splash
+    // leads to it 4700 ms after it is entered, 500 ms after start; the buttons take 750 ms), the
+    // chooser its play button opens, and the game screen of the taxi.
     auto script = dir.path() / "script.jsonl";
+    auto shot = [&](const char* screen) { return dir.path() / (std::string("headless-") + screen + ".png"); };
     {
         std::ofstream s(script);
-        int at = kHeadlessResizeAt;
-        for (const auto& stop : kStops) {
-            s << "{\"at\": " << at << ", \"resize\": {\"width\": " << stop.width
-              << ", \"height\": " << stop.height << "}}\n";
-            s << "{\"at\": " << at + 100 << ", \"screenshot\": \"" << (dir.path() / "headless-").string()
-              << stop.width << "x" << stop.height << ".png\"}\n";
-            at += 200;
-        }
+        auto tap = [&s](int at, double x, double y) {
+            for (const char* phase : {"began", "ended"})
+                s << "{\"at\": " << (at += 33) << ", \"touch\": {\"phase\": \"" << phase << "\", \"x\": " << x
+                  << ", \"y\": " << y << "}}\n";
+        };
+        s << "{\"at\": 6100, \"screenshot\": \"" << shot("menu").string() << "\"}\n";
+        tap(6200, kPlayX, kPlayY);
+        s << "{\"at\": 7500, \"screenshot\": \"" << shot("chooser").string() << "\"}\n";
+        tap(7600, kTaxiX, kTaxiY);
+        s << "{\"at\": 9500, \"screenshot\": \"" << shot("game").string() << "\"}\n";
+        s << "{\"at\": 9600, \"dumpTree\": \"" << (dir.path() / "headless-tree.json").string() << "\"}\n";
     }
+    const auto lsan = std::pair<std::string, std::string>{
+        "LSAN_OPTIONS", std::string("suppressions=") + SCRATCH_LSAN_SUPPRESSIONS};
     auto headless =
-        runTool({SCRATCH_GAME_BIN, "--headless", "--script", script.string(), "--data-dir",
-                 (dir.path() / "headless-data").string()},
-                environment({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}), 60s, true);
+        runTool({SCRATCH_GAME_BIN, "--headless", "--seed", std::to_string(kSeed), "--script", script.string(),
+                 "--data-dir", (dir.path() / "headless-data").string()},
+                environment({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, lsan}), 60s, true);
     ASSERT_TRUE(headless.ok) << "the headless run failed:\n" << headless.out;
+    const std::string taxi = scratchPicture(dir.path() / "headless-tree.json");
+    ASSERT_FALSE(taxi.empty()) << "the headless run opened no picture";
 
     // Declared before the game, so the game ends before its display does.
     X11Session x;
@@ -356,11 +431,21 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
     auto gameLog = dir.path() / "window.log";
+    auto windowTree = dir.path() / "window-tree.json";
     int logFd = open(gameLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(logFd, 0);
+    // The Mesa leak in lsan.supp is matched by name only on a whole stack.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    asan += std::string(asan.empty() ? "" : ":") + "fast_unwind_on_malloc=0";
+    auto env = environment({{"DISPLAY", display},
+                            {"SDL_VIDEODRIVER", "x11"},
+                            {"SDL_AUDIODRIVER", "dummy"},
+                            lsan,
+                            {"ASAN_OPTIONS", asan}});
     Child game;
-    ASSERT_TRUE(game.start({SCRATCH_GAME_BIN, "--data-dir", (dir.path() / "window-data").string()}, x.env(),
-                           logFd, logFd));
+    ASSERT_TRUE(game.start({SCRATCH_GAME_BIN, "--seed", std::to_string(kSeed), "--dump-tree",
+                            windowTree.string(), "--data-dir", (dir.path() / "window-data").string()},
+                           env, logFd, logFd));
     close(logFd);
     auto found =
         x.tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(game.pid())}, 20s);
@@ -369,92 +454,94 @@ TEST(Window, ResizedWindowShowsTheHeadlessPictureAndClicksLandOnTheContent) {
     std::string window = found.out.substr(0, found.out.find('\n'));
     // At the screen's corner every size tried fits on it: xwd reads only what is on the screen.
     ASSERT_TRUE(x.tool({"xdotool", "windowmove", window, "0", "0"}).ok);
-    // The splash is laid out when the start timer runs the resize handler.
+    // The splash is laid out when the start timer runs the resize handler: once, for good.
     ASSERT_TRUE(waitForLine(gameLog, std::regex("resize event time"), 0)) << readFile(gameLog);
-    // The menu makes its play button; its first frames follow at once.
     ASSERT_TRUE(waitForLine(gameLog, std::regex("ui.createIconButton"), 0)) << readFile(gameLog);
-    std::this_thread::sleep_for(300ms);
-    // The content area, for where the menu's button and a click land.
-    double contentWidth = 0, contentHeight = 0;
-    {
-        testing_support::AppHarness h;
-        auto* g = h.launch();
-        ASSERT_TRUE(g);
-        contentWidth = g->engine().contentWidth();
-        contentHeight = g->engine().contentHeight();
-    }
+    std::this_thread::sleep_for(1000ms);  // the menu's buttons fade in
 
-    for (const auto& stop : kStops) {
-        SCOPED_TRACE(::testing::Message() << stop.width << "x" << stop.height);
-        size_t seen = readFile(gameLog).size();
-        ASSERT_TRUE(
-            x.tool({"xdotool", "windowsize", window, std::to_string(stop.width), std::to_string(stop.height)})
-                .ok);
-        ASSERT_TRUE(waitForLine(gameLog, std::regex("resize event time"), seen))
-            << "the game heard no resize:\n"
-            << readFile(gameLog);
-
-        auto reference = loadPng(dir.path() / ("headless-" + std::to_string(stop.width) + "x" +
-                                               std::to_string(stop.height) + ".png"));
-        ASSERT_TRUE(reference) << headless.out;
-        // Frames after the resize take a moment to reach the X server: look until they match.
+    auto resizeTo = [&](Size size) {
+        return x
+            .tool({"xdotool", "windowsize", window, std::to_string(size.width), std::to_string(size.height)})
+            .ok;
+    };
+    // Frames after a resize take a moment to reach the X server: look until they match.
+    auto expectShows = [&](const Picture& screen, Size size) {
+        const Picture want = fitted(screen, size.width, size.height);
         double share = 1;
-        auto deadline = Clock::now() + 10s;
         std::optional<Picture> shown;
-        while (share > kMaxDifferentShare && Clock::now() < deadline) {
+        for (auto deadline = Clock::now() + 10s; share > kMaxDifferentShare && Clock::now() < deadline;) {
             std::this_thread::sleep_for(100ms);
             auto dump = x.tool({"xwd", "-id", window, "-silent"});
-            if (!dump.ok || !(shown = decodeXwd(dump.out))) continue;
-            share = differentShare(*shown, *reference);
+            if (dump.ok && (shown = decodeXwd(dump.out))) share = differentShare(*shown, want);
         }
         ASSERT_TRUE(shown) << "xwd could not read the window";
         EXPECT_LE(share, kMaxDifferentShare)
             << "the window (" << shown->width << "x" << shown->height
-            << ") differs from the headless picture in " << share * 100 << " % of its pixels";
-        // ... and both show the play button centred on the new screen, with the background out to
-        // both edges, not the first layout left where it was.
-        auto at = [&](int px, int py) {
-            return shown
-                ->rgb[static_cast<size_t>(py) * static_cast<size_t>(shown->width) + static_cast<size_t>(px)];
-        };
-        int midY = stop.height / 2;
-        EXPECT_TRUE(sameColour(at(2, midY), at(stop.width - 3, midY))) << "the two edges differ";
-        const double scale = std::min(stop.width / contentWidth, stop.height / contentHeight);
-        const int button = static_cast<int>(2 * contentHeight / 7 * scale);
-        EXPECT_TRUE(sameColour(at(stop.width / 2, midY), 0xFFFFFF)) << "no play arrow in the centre";
-        EXPECT_TRUE(sameColour(at(stop.width / 2 - button * 35 / 100, midY), 0x3A7BFF))
-            << "no button around it";
-
-        // A click in the middle of the window across, below the play button (which would open the
-        // chooser): the game logs the output pixel it became ...
-        seen = readFile(gameLog).size();
-        const int clickY = stop.height * 3 / 4;
-        std::string cx = std::to_string(stop.width / 2), cy = std::to_string(clickY);
-        ASSERT_TRUE(x.tool({"xdotool", "mousemove", "--window", window, cx, cy, "click", "1"}).ok);
+            << ") differs from the fitted screen in " << share * 100 << " % of its pixels";
+    };
+    // A click through the window at a content point: it lands on the screen pixel of that point.
+    auto clickAt = [&](double cx, double cy, Size size) {
+        auto [wx, wy] =
+            windowPoint(cx, cy, size.width, size.height, kScreenWidth, kScreenHeight, kScreenScale);
+        size_t seen = readFile(gameLog).size();
+        ASSERT_TRUE(x.tool({"xdotool", "mousemove", "--window", window, std::to_string(wx),
+                            std::to_string(wy), "click", "1"})
+                        .ok);
         auto began =
             waitForLine(gameLog, std::regex(R"(mouse began at (\d+),(\d+) px of (\d+)x(\d+))"), seen);
         ASSERT_TRUE(began) << readFile(gameLog);
-        int px = std::stoi((*began)[1]), py = std::stoi((*began)[2]);
-        int ow = std::stoi((*began)[3]), oh = std::stoi((*began)[4]);
-        EXPECT_EQ(ow, stop.width);
-        EXPECT_EQ(oh, stop.height);
-        EXPECT_NEAR(px, stop.width / 2, 1);
-        EXPECT_NEAR(py, clickY, 1);
+        EXPECT_NEAR(std::stoi((*began)[1]), cx * kScreenScale, 2 * kScreenScale);
+        EXPECT_NEAR(std::stoi((*began)[2]), cy * kScreenScale, 2 * kScreenScale);
+        EXPECT_EQ(std::stoi((*began)[3]), kScreenWidth) << "the screen changed size";
+        EXPECT_EQ(std::stoi((*began)[4]), kScreenHeight) << "the screen changed size";
         EXPECT_TRUE(waitForLine(gameLog, std::regex("mouse ended at"), seen)) << readFile(gameLog);
+    };
 
-        // ... and that pixel, in an engine whose output has the window's size, is the content's middle
-        // across and as far below its middle as the click was below the window's.
-        testing_support::AppHarness h;
-        auto* g = h.launch();
-        ASSERT_TRUE(g);
-        g->engine().inject(engine::ResizeEvent{ow, oh});
-        g->advance(34);
-        engine::Point p = g->engine().pixelsToContent(px, py);
-        double pixel = 1 / g->engine().pixelScale();
-        EXPECT_NEAR(p.x, g->engine().contentWidth() / 2, pixel);
-        EXPECT_NEAR(p.y, g->engine().contentHeight() / 2 + (py - oh / 2.0) / g->engine().pixelScale(), pixel);
+    struct Screen {
+        const char* name;
+        std::function<void(Size)> leave;  // goes on to the next screen from a window of the size given
+    };
+    const Screen screens[] = {
+        {"menu", [&](Size size) { clickAt(kPlayX, kPlayY, size); }},
+        // The taxi through the portrait window, where the screen sits in a band across its middle.
+        {"chooser",
+         [&](Size) {
+             ASSERT_TRUE(resizeTo(kSizes[1]));
+             clickAt(kTaxiX, kTaxiY, kSizes[1]);
+         }},
+        {"game", nullptr},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        auto reference = loadPng(shot(screen.name));
+        ASSERT_TRUE(reference) << headless.out;
+        ASSERT_EQ(reference->width, kScreenWidth);
+        ASSERT_EQ(reference->height, kScreenHeight);
+        for (const Size& size : kSizes) {
+            SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
+            ASSERT_TRUE(resizeTo(size));
+            expectShows(*reference, size);
+        }
+        if (screen.leave) screen.leave(kSizes[2]);
+        std::this_thread::sleep_for(1500ms);  // the next screen settles
     }
-    EXPECT_TRUE(game.running()) << readFile(gameLog);
+    const std::string log = readFile(gameLog);
+    size_t resizes = 0;
+    for (size_t at = log.find("resize event time"); at != std::string::npos;
+         at = log.find("resize event time", at + 1))
+        ++resizes;
+    EXPECT_EQ(resizes, 1u) << "a window resize reached the game's resize handler";
+
+    // Closed as a user closes it: the game ends by itself, with 0, and shows the taxi to the end.
+    ASSERT_TRUE(testing_support::askWindowToClose(display, std::stoul(window)));
+    int status = -2;
+    for (auto deadline = Clock::now() + 30s; status == -2 && Clock::now() < deadline;) {
+        if (!game.running()) status = game.exitStatus();
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(status, 0) << "the game did not end by itself with 0 when its window closed:\n"
+                         << readFile(gameLog);
+    EXPECT_EQ(scratchPicture(windowTree), taxi) << "the click through the window opened another picture";
 }
 
 }  // namespace

@@ -38,6 +38,13 @@ inline void writeText(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
 }
+// The smallest picture that decodes: one orange pixel.
+inline const std::string kTinyPng(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01"
+    "\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\xf8\xdf\xc0"
+    "\xf0\x1f\x00\x06\x80\x02\x7f\xcf\x12\x09\xf1\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    70);
+
 inline std::vector<std::string> filesIn(const fs::path& dir) {
     std::vector<std::string> out;
     std::error_code ec;
@@ -59,8 +66,8 @@ class HouseFixture : public ::testing::Test {
     HouseFixture() {
         writeText(resources.path() / "Classes/Config/settings.json",
                   json{{"houseAdsHost", server.baseUrl()}}.dump());
-        server.route("GET", "/img/", {.body = "PNG"});
-        server.route("GET", "/gfx/", {.body = "GFX"});
+        server.route("GET", "/img/", {.body = kTinyPng});
+        server.route("GET", "/gfx/", {.body = kTinyPng});
         newRun();
     }
     ~HouseFixture() override { house.reset(); }
@@ -131,9 +138,16 @@ class HouseFixture : public ::testing::Test {
         }
         return pred();
     }
-    // Until the catalogue and every image download have ended.
+    // Until the catalogue and every image download have ended, each picture's check included
+    // (a download waits under its staging name until its check answers).
     void settle() {
-        ASSERT_TRUE(runUntil([&] { return http.pendingCount() == 0; }));
+        auto staging = [&] {
+            for (const fs::path& dir : {tiles(), support() / "creatives/graphics"})
+                for (const auto& name : filesIn(dir))
+                    if (name.size() > 9 && name.compare(name.size() - 9, 9, ".download") == 0) return true;
+            return false;
+        };
+        ASSERT_TRUE(runUntil([&] { return http.pendingCount() == 0 && !staging(); }));
     }
     ads::AdsHouse& buildAndSettle(const json& c) {
         serveCatalogue(c);

@@ -26,7 +26,8 @@ TEST_F(HouseImagesTest, FetchesNewPicturesAndDeletesStaleOnes) {
         {{"com.a", 5}, {"com.b", 3}, {"com.c", 1, false, "shared.png"}, {"com.d", 0, false, "shared.png"}});
     c["graphics"]["badge"] = "badge.png";
     c["apps"]["com.a"]["creatives"]["2x1"] = {{"ImageName", "wide.png"}};
-    writeText(tiles() / "com.a.png", "OLD");
+    const std::string old = kTinyPng + "OLD";
+    writeText(tiles() / "com.a.png", old);
     writeText(tiles() / "dropped.png", "x");
     writeText(tiles() / ".com.b.png.tmp-abc123", "half a download from a run that died");
     writeText(support() / "creatives/graphics/old-badge.png", "x");
@@ -35,8 +36,8 @@ TEST_F(HouseImagesTest, FetchesNewPicturesAndDeletesStaleOnes) {
     buildAndSettle(c);
 
     EXPECT_EQ(filesIn(tiles()), (std::vector<std::string>{"com.a.png", "com.b.png", "shared.png"}));
-    EXPECT_EQ(readText(tiles() / "com.a.png"), "OLD") << "a picture already there is not fetched again";
-    EXPECT_EQ(readText(tiles() / "com.b.png"), "PNG");
+    EXPECT_EQ(readText(tiles() / "com.a.png"), old) << "a picture already there is not fetched again";
+    EXPECT_EQ(readText(tiles() / "com.b.png"), kTinyPng);
     EXPECT_EQ(targetsUnder(server, "/img/"), (std::vector<std::string>{"com.b.png", "shared.png"}))
         << "a shared picture is fetched once";
     EXPECT_EQ(filesIn(support() / "creatives/graphics"),
@@ -55,6 +56,62 @@ TEST_F(HouseImagesTest, FetchesNewPicturesAndDeletesStaleOnes) {
     buildAndSettle(c);
     EXPECT_EQ(count("Failed to download graphic badge as badge.png status 500"), 1) << allLines();
     EXPECT_FALSE(fs::exists(support() / "creatives/graphics/badge.png"));
+}
+
+// A PNG that claims width by height pixels and holds no picture data: tiny as a download.
+std::string claimedPng(uint32_t width, uint32_t height) {
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(width) + be32(height) +
+           std::string("\x08\x06\0\0\0", 5) + std::string(64, '\0');
+}
+
+TEST_F(HouseImagesTest, OnlyAPictureFitForATileIsKept) {
+    const std::string html = "<!DOCTYPE html><html><body>Service moved</body></html>";
+    struct Case {
+        const char* package;
+        std::string body;
+        std::string line;  // the one warning; empty: the picture is kept
+    };
+    const Case cases[] = {
+        {"com.page", html, "Failed to download ad unit 1x1 for com.page it is not a PNG or JPEG image"},
+        {"com.huge", claimedPng(8192, 8192),
+         "Failed to download ad unit 1x1 for com.huge it claims 8192 by 8192 pixels, more than an icon or "
+         "tile may have (1024 by 1024)"},
+        {"com.wide", claimedPng(1025, 1), "Failed to download ad unit 1x1 for com.wide it claims 1025 by 1"},
+        {"com.cut", kTinyPng.substr(0, 50), "Failed to download ad unit 1x1 for com.cut it does not decode"},
+        {"com.good", kTinyPng, ""},
+    };
+    std::vector<AppEntry> apps;
+    for (const auto& c : cases) {
+        apps.push_back({c.package, 1});
+        server.route("GET", std::string("/img/") + c.package + ".png", {.body = c.body});
+    }
+    // An error page a run before this one kept as a graphic counts as missing.
+    writeText(support() / "creatives/graphics/install.png", html);
+    const json cat = catalogue(apps);
+    buildAndSettle(cat);
+
+    EXPECT_EQ(filesIn(tiles()), std::vector<std::string>{"com.good.png"}) << allLines();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.package);
+        if (!c.line.empty()) {
+            EXPECT_EQ(count(c.line), 1) << allLines();
+        }
+        EXPECT_EQ(house->canShow(c.package, "1x1"), c.line.empty());
+    }
+    EXPECT_EQ(count("Failed to download ad unit"), 4) << "one line a refused picture";
+    EXPECT_EQ(readText(support() / "creatives/graphics/install.png"), kTinyPng) << "fetched again";
+    EXPECT_EQ(count("creatives/graphics/install.png is no picture to keep"), 1) << allLines();
+    EXPECT_EQ(tile(), "com.good");
+
+    // Nothing refused was kept as present: the next start asks again, and keeps what now comes.
+    server.route("GET", "/img/com.page.png", {.body = kTinyPng});
+    newRun();
+    buildAndSettle(cat);
+    EXPECT_EQ(targetsUnder(server, "/img/com.page"), (std::vector<std::string>{".png", ".png"}));
+    EXPECT_EQ(targetsUnder(server, "/img/com.good"), std::vector<std::string>{".png"});
+    EXPECT_EQ(readText(tiles() / "com.page.png"), kTinyPng);
+    EXPECT_TRUE(house->canShow("com.page", "1x1"));
 }
 
 TEST_F(HouseImagesTest, HostileNamesAreRefusedAndTouchNothing) {

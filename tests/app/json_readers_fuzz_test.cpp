@@ -80,7 +80,10 @@ void readData(Scene& s, const std::string& text) {
     EXPECT_EQ(slurp(file), text) << "loading never rewrites the file";
     const auto object = asObject(text);
     if (object) {
-        EXPECT_FALSE(fs::exists(bad));
+        // Keys of the wrong type are saved over with defaults: the file is copied first, whole.
+        if (fs::exists(bad)) {
+            EXPECT_EQ(slurp(bad), text);
+        }
         // The largest count is kept one below, for start-up to count this launch.
         const json& n = object->value("numLaunch", json());
         if (n.is_number_integer() && n >= 1 && n < INT_MAX) {
@@ -121,7 +124,10 @@ void readState(Scene& s, const std::string& text) {
     EXPECT_EQ(slurp(file), text) << "loading never rewrites the file";
     const auto object = asObject(text);
     if (object) {
-        EXPECT_FALSE(fs::exists(bad));
+        // Keys of the wrong type are saved over with defaults: the file is copied first, whole.
+        if (fs::exists(bad)) {
+            EXPECT_EQ(slurp(bad), text);
+        }
         // A key the store does not look at comes back as it was.
         if (object->contains("creation_time") && !(*object)["creation_time"].is_null()) {
             EXPECT_EQ(store.get("creation_time"), (*object)["creation_time"]);
@@ -246,7 +252,7 @@ void readScript(Scene&, const std::string& text) {
         EXPECT_LE(action.at, app::kMaxScriptMs);
         EXPECT_GE(action.at, last) << "kept in time order";
         last = action.at;
-        EXPECT_TRUE(action.action.is_object());
+        EXPECT_GE(action.line, 1);
     }
 }
 

@@ -20,4 +20,19 @@ TEST(Options, RunLengthMustBeAFiniteNumberOfMilliseconds) {
     EXPECT_EQ(std::get<app::RunOptions>(parsed).runMs, 1500.5);
 }
 
+// --help asks for the usage wherever it stands; the usage names every flag the parser takes.
+TEST(Options, HelpIsARequestForTheUsageThatNamesEveryFlag) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--headless", "--help"}, {"--help", "--no-such-flag"}}) {
+        EXPECT_TRUE(std::holds_alternative<app::HelpRequest>(app::parseOptions(args, "res"))) << args.size();
+    }
+    EXPECT_EQ(app::usage().rfind("usage: scratch-game", 0), 0u);
+    for (const char* flag : {"--device", "--resources", "--data-dir", "--run-ms", "--script", "--screenshot",
+                             "--dump-tree", "--seed", "--audio-log", "--analytics-log", "--say"}) {
+        EXPECT_NE(app::usage().find(std::string(flag) + " "), std::string::npos) << flag;
+        EXPECT_TRUE(std::holds_alternative<app::RunOptions>(app::parseOptions({flag, "1"}, "res"))) << flag;
+    }
+    EXPECT_NE(app::usage().find("--headless"), std::string::npos);
+}
+
 }  // namespace

@@ -43,6 +43,56 @@ TEST(Script, BadLinesAreOneErrorNamingTheLine) {
     }
 }
 
+// Each kind of line is read once into its typed action, with the values the line gives and
+// the defaults the script format states (touch id 1; a key without a phase goes down and up).
+TEST(Script, EachLineBecomesItsTypedAction) {
+    const std::string text = R"({"at": 5, "touch": {"phase": "moved", "x": 1.5, "y": -2}})"
+                             "\n"
+                             R"({"at": 6, "key": {"name": "back"}})"
+                             "\n"
+                             R"({"at": 7, "key": {"name": "q", "phase": 3}})"
+                             "\n"
+                             R"({"at": 8, "key": {"name": "c", "phase": "up"}})"
+                             "\n"
+                             R"({"at": 9, "system": "suspend"})"
+                             "\n"
+                             R"({"at": 10, "resize": {"width": 640, "height": 480}})"
+                             "\n"
+                             R"({"at": 11, "goto": {"scene": "Classes.Scenes.GameScene", "scratchId": 3}})"
+                             "\n"
+                             R"({"at": 12, "goto": {"scene": "menu"}})"
+                             "\n"
+                             R"({"at": 13, "popup": "RatePopup"})"
+                             "\n"
+                             R"({"at": 14, "screenshot": "a.png"})"
+                             "\n"
+                             R"({"at": 15, "dumpTree": "t.json"})";
+    std::string error;
+    auto script = app::parseScript(text, &error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->actions.size(), 11u);
+    auto at = [&](size_t i) -> const app::Action& { return script->actions[i].action; };
+    const auto& touch = std::get<app::script::Touch>(at(0));
+    EXPECT_EQ(touch.phase, engine::TouchPhase::Moved);
+    EXPECT_EQ(touch.x, 1.5);
+    EXPECT_EQ(touch.y, -2);
+    EXPECT_EQ(touch.id, 1);
+    EXPECT_EQ(std::get<app::script::Key>(at(1)).name, "back");
+    EXPECT_FALSE(std::get<app::script::Key>(at(1)).phase);
+    EXPECT_FALSE(std::get<app::script::Key>(at(2)).phase) << "a phase that is no text is no phase";
+    EXPECT_EQ(std::get<app::script::Key>(at(3)).phase, engine::KeyPhase::Up);
+    EXPECT_EQ(std::get<app::script::System>(at(4)).type, engine::SystemEventType::ApplicationSuspend);
+    EXPECT_EQ(std::get<app::script::Resize>(at(5)).width, 640);
+    EXPECT_EQ(std::get<app::script::Resize>(at(5)).height, 480);
+    EXPECT_EQ(std::get<app::script::Goto>(at(6)).scene, "Classes.Scenes.GameScene");
+    EXPECT_EQ(std::get<app::script::Goto>(at(6)).scratchId, 3);
+    EXPECT_FALSE(std::get<app::script::Goto>(at(7)).scratchId);
+    EXPECT_EQ(std::get<app::script::Popup>(at(8)).name, "RatePopup");
+    EXPECT_EQ(std::get<app::script::Screenshot>(at(9)).file, "a.png");
+    EXPECT_EQ(std::get<app::script::DumpTree>(at(10)).file, "t.json");
+    EXPECT_EQ(script->actions[10].line, 11);
+}
+
 TEST(Script, TouchIdsAndSizesThatPassAreApplied) {
     testing_support::TempDir dir;
     auto file = dir.path() / "run.jsonl";

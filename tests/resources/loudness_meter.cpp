@@ -51,6 +51,18 @@ Biquad highPass(int rate) {
         .b0 = 1.0, .b1 = -2.0, .b2 = 1.0, .a1 = 2.0 * (k * k - 1.0) / a0, .a2 = (1.0 - k / q + k * k) / a0};
 }
 
+// Second-order Butterworth stages by the bilinear transform (the audio cookbook's forms, Q 1/sqrt 2).
+Biquad butterworth(int rate, double f0, bool high) {
+    const double w = 2.0 * std::numbers::pi * f0 / rate, alpha = std::sin(w) / std::numbers::sqrt2;
+    const double c = std::cos(w), a0 = 1.0 + alpha;
+    const double b0 = high ? (1.0 + c) / 2.0 : (1.0 - c) / 2.0;
+    return {.b0 = b0 / a0,
+            .b1 = (high ? -2.0 * b0 : 2.0 * b0) / a0,
+            .b2 = b0 / a0,
+            .a1 = -2.0 * c / a0,
+            .a2 = (1.0 - alpha) / a0};
+}
+
 double lufs(double meanSquare) {
     return -0.691 + 10.0 * std::log10(meanSquare);
 }
@@ -95,6 +107,15 @@ std::optional<double> integratedLoudness(std::span<const float> samples, int rat
     const auto gated = gatedMean(std::max(kAbsoluteGateLufs, lufs(*ungated) + kRelativeGateLu));
     if (!gated) return std::nullopt;
     return lufs(*gated);
+}
+
+std::optional<double> bandLoudness(std::span<const float> samples, int rate, double lowHz, double highHz) {
+    if (rate <= 0 || !(lowHz > 0) || !(highHz > lowHz) || highHz >= rate / 2.0) return std::nullopt;
+    Biquad high = butterworth(rate, lowHz, true), low = butterworth(rate, highHz, false);
+    std::vector<float> band(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        band[i] = static_cast<float>(low.step(high.step(samples[i])));
+    return integratedLoudness(band, rate);
 }
 
 }  // namespace testing_support

@@ -21,4 +21,8 @@ namespace testing_support {
 // or nullopt when nothing is left after gating (silence, or an empty or rate-less input).
 std::optional<double> integratedLoudness(std::span<const float> samples, int rate);
 
+// The same after a band-pass of two second-order Butterworth stages (a high-pass at lowHz, a
+// low-pass at highHz): what a small speaker that plays only that band gives of the sound.
+std::optional<double> bandLoudness(std::span<const float> samples, int rate, double lowHz, double highHz);
+
 }  // namespace testing_support

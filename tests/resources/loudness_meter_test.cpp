@@ -69,3 +69,29 @@ TEST(LoudnessMeter, HasNoValueForSilenceOrNothing) {
 }
 
 }  // namespace
+
+// The band a phone speaker plays: a Butterworth pair passes the middle untouched, halves the
+// power at either corner and falls 12 dB an octave beyond them.
+TEST(LoudnessMeter, BandLoudnessKeepsTheBandAndDropsWhatLiesOutside) {
+    const int rate = 44100;
+    auto sine = [&](double hz) {
+        std::vector<float> s(static_cast<std::size_t>(rate) * 2);
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = static_cast<float>(0.1 *
+                                      std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+        return s;
+    };
+    struct Case {
+        double hz, dropDb, within;
+    };
+    for (const Case c : {Case{1000, 0, 0.2}, Case{300, 3.01, 0.2}, Case{6000, 3.01, 0.2}, Case{75, 24.1, 0.6},
+                         Case{150, 12.3, 0.4}}) {
+        const auto s = sine(c.hz);
+        const auto all = integratedLoudness(s, rate);
+        const auto band = testing_support::bandLoudness(s, rate, 300, 6000);
+        ASSERT_TRUE(all && band) << c.hz;
+        EXPECT_NEAR(*all - *band, c.dropDb, c.within) << c.hz << " Hz";
+    }
+    EXPECT_FALSE(testing_support::bandLoudness(sine(1000), rate, 6000, 300)) << "an empty band";
+    EXPECT_FALSE(testing_support::bandLoudness(sine(1000), rate, 300, 30000)) << "past half the rate";
+}

@@ -1,7 +1,9 @@
 // Checks the rendered resource tree against tests/resources/manifest.json (the list next to this
 // file): every listed file is there, decodes with the libraries the game itself uses (SDL_image
-// and SDL_mixer), and has the promised size and shape, and every effect, voice and music track
-// sits at its class's loudness (loudness_meter.hpp). Every failure names its file.
+// and SDL_mixer), and has the promised size and shape, and every effect, voice, loop and music
+// track sits at its class's loudness (loudness_meter.hpp); the loops at the game's volume sit just
+// over the music, and every vehicle is heard in the band a phone speaker plays. Every failure
+// names its file.
 //
 // Sound is opened on SDL's dummy driver, so no sound card is needed.
 #include <SDL.h>
@@ -151,9 +153,7 @@ std::optional<double> loudnessOf(const Samples& s) {
     return testing_support::integratedLoudness(mono, device.rate);
 }
 
-// Loops are normalised to about -3 dBFS peak (the encoder may move it a little); effects and
-// voices are set by loudness instead, and none of them may clip.
-constexpr double kQuietestPeakDb = -6.0;
+// Every sound is set by loudness, and none of them may clip.
 constexpr double kLoudestPeakDb = -0.1;
 
 TEST(Manifest, IsReadable) {
@@ -231,7 +231,8 @@ TEST(Manifest, SoundsSitAtTheirClassLoudness) {
     const json targets = manifest().value("loudness", json::object());
     const double window = targets.value("window", 0.0);
     ASSERT_GT(window, 0.0) << "the manifest names no loudness window";
-    ASSERT_TRUE(targets.contains("effect") && targets.contains("voice") && targets.contains("music"));
+    ASSERT_TRUE(targets.contains("effect") && targets.contains("voice") && targets.contains("music") &&
+                targets.contains("loop"));
     EXPECT_LE(targets["music"].get<double>(), targets["effect"].get<double>() - 8.0)
         << "the music must sit well under the effects";
 
@@ -239,6 +240,7 @@ TEST(Manifest, SoundsSitAtTheirClassLoudness) {
     for (const auto& entry : manifest().value("sounds", json::array()))
         files.emplace_back(entry.at("path").get<std::string>(), entry.value("class", std::string()));
     for (const auto& path : paths("music")) files.emplace_back(path, "music");
+    for (const auto& path : paths("loops")) files.emplace_back(path, "loop");
     ASSERT_FALSE(files.empty());
 
     for (const auto& [path, kind] : files) {
@@ -262,6 +264,65 @@ TEST(Manifest, SoundsSitAtTheirClassLoudness) {
     }
 }
 
+// The decoded file's loudness, or a failure naming it.
+std::optional<double> measured(const std::string& path, bool band = false) {
+    Samples s;
+    std::string why;
+    if (!decode(path, s, why)) {
+        ADD_FAILURE() << path << ": " << why;
+        return std::nullopt;
+    }
+    std::vector<float> mono(s.left.size());
+    std::transform(s.left.begin(), s.left.end(), mono.begin(),
+                   [](int v) { return static_cast<float>(v) / 32768.0F; });
+    auto lufs = band ? testing_support::bandLoudness(mono, device.rate, 300, 6000)
+                     : testing_support::integratedLoudness(mono, device.rate);
+    if (!lufs) ADD_FAILURE() << path << ": silent";
+    return lufs;
+}
+
+// The scratching loop plays at volume 0.3 over the music: it must be heard, not under the music,
+// nor more than 6 dB over it.
+TEST(Manifest, LoopsAtTheirVolumeSitJustOverTheMusic) {
+    const double down = 20 * std::log10(0.3);
+    for (const auto& loop : paths("loops")) {
+        const auto l = measured(loop);
+        for (const auto& track : paths("music")) {
+            const auto m = measured(track);
+            if (!l || !m) continue;
+            EXPECT_GE(*l + down, *m) << loop << " at 0.3 is under " << track;
+            EXPECT_LE(*l + down, *m + 6) << loop << " at 0.3 drowns " << track;
+        }
+    }
+}
+
+// A phone speaker plays little below 300 Hz: what a vehicle sound has between 300 Hz and 6 kHz is
+// what the child hears of it after its name, and it must not be more than 6 dB under the median
+// spoken name there.
+TEST(Manifest, VehiclesAreHeardOnAPhoneSpeaker) {
+    std::vector<std::string> vehicles;
+    std::vector<double> voices;
+    for (const auto& entry : manifest().value("sounds", json::array())) {
+        const auto path = entry.at("path").get<std::string>();
+        if (!path.starts_with("Resource/Sounds/Game/")) continue;
+        if (entry.value("class", "") == "voice") {
+            if (auto v = measured(path, true)) voices.push_back(*v);
+        } else {
+            vehicles.push_back(path);
+        }
+    }
+    ASSERT_GE(voices.size(), 19u);
+    ASSERT_GE(vehicles.size(), 19u);
+    std::sort(voices.begin(), voices.end());
+    const double median = voices.size() % 2 ? voices[voices.size() / 2]
+                                            : (voices[voices.size() / 2 - 1] + voices[voices.size() / 2]) / 2;
+    for (const auto& path : vehicles) {
+        if (auto v = measured(path, true)) {
+            EXPECT_GE(*v, median - 6) << path << " between 300 Hz and 6 kHz";
+        }
+    }
+}
+
 TEST(Manifest, LoopsRepeatWithoutASeam) {
     for (const auto& path : paths("loops")) {
         Samples s;
@@ -272,7 +333,6 @@ TEST(Manifest, LoopsRepeatWithoutASeam) {
         }
         EXPECT_GE(s.seconds, 0.5) << path << ": too short to loop";
         EXPECT_LE(s.seconds, 4.0) << path << ": too long";
-        EXPECT_GE(s.peakDb, kQuietestPeakDb) << path << ": too quiet";
         EXPECT_LE(s.peakDb, kLoudestPeakDb) << path << ": clips";
         EXPECT_TRUE(joinsSmoothly(s.left)) << path << ": the end jumps to the start with a click";
     }

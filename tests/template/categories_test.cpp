@@ -56,13 +56,15 @@ TEST_F(CategoriesTest, AnswersFromTheConfiguration) {
         {categories.getCategoryValue("cars", "count"), nullptr},  // a category that is no object
     };
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].got, cases[i].want) << "case " << i;
-    EXPECT_EQ(lines("[getCategoryValue: Returning 12]"), 1);
-    EXPECT_EQ(lines("[WARNING: Category boats doesn't exist]"), 1);
+    // One-argument calls at LOG level: the text is the line's channel.
+    EXPECT_EQ(lines("/LOG:   [getCategoryValue: Returning 12]"), 1);
+    EXPECT_EQ(lines("/LOG:   [WARNING: Category boats doesn't exist]"), 1);
 
     EXPECT_EQ(categories.getBoardStarLevels(12), std::make_pair(json(30), json(60)))
         << "the first board of 12";
     EXPECT_EQ(categories.getBoardStarLevels(8), std::make_pair(json(20), json(40)));
     EXPECT_FALSE(categories.getBoardStarLevels(5));
+    EXPECT_EQ(lines("/LOG:   [getBoardStarLevels]"), 3);
 
     EXPECT_EQ(categories.getPath(json{{"image", "lion.png"}}), "images/levels/lion.png");
     EXPECT_EQ(categories.getPath("tiger.png"), "images/levels/tiger.png");
@@ -78,7 +80,7 @@ TEST_F(CategoriesTest, InitWithoutAConfigurationKeepsThePreviousOne) {
     categories.init(kConfig);
     categories.init(json());
     EXPECT_EQ(categories.get("speed"), 2);
-    EXPECT_EQ(lines("[WARNING. No levels cfg supplied]"), 2);
+    EXPECT_EQ(lines("/LOG:   [WARNING. No levels cfg supplied]"), 2);
 }
 
 }  // namespace

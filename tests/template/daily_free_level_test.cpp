@@ -138,7 +138,8 @@ TEST_F(DailyFreeLevelTest, OneGiftADayThenTheNextPicture) {
     EXPECT_FALSE(d.canShow());
     EXPECT_TRUE(d.hasRewardedFreebieToday());
 
-    fx.clock().advance((DailyFreeLevel::kDaySeconds - 1) * 1000.0);
+    constexpr double kDay = 86400;  // seconds: the gift's day is 24 hours from the gift
+    fx.clock().advance((kDay - 1) * 1000.0);
     EXPECT_FALSE(d.canShow()) << "one second short of a day";
     ASSERT_TRUE(d.persist());
     create(json{picture(1, "truck"), picture(2, "taxi")});
@@ -307,6 +308,39 @@ TEST_F(DailyFreeLevelTest, WholeRoadOverALocalServer) {
     EXPECT_EQ(targets[0], "/freelevel/com.maker.cars/com.maker.cars.json");
     std::ifstream in(images() / "Truck.png");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "picture bytes");
+}
+
+TEST_F(DailyFreeLevelTest, AFullScreenPictureFitsUnderItsCapAndNothingLarger) {
+    // A full-screen picture at scale 4 can weigh far more than the client's default 4 MiB.
+    testing_support::LocalHttpServer server;
+    const std::string big(6u << 20, 'p');
+    server.route("GET", "/freelevel/com.maker.cars/com.maker.cars.json",
+                 {.body = json{picture(1, "truck"), picture(2, "taxi")}.dump()});
+    server.route("GET", "/freelevel/com.maker.cars/truck", {.body = big});
+    engine::HttpClient real(fx.engine().frameSteps(), fx.engine().log(),
+                            std::make_unique<engine::CurlTransport>());
+    auto run = [&] {
+        DailyFreeLevel d({fx.engine(), fx.storage(), logger, real, files},
+                         {.packageName = kPackage, .contentHost = server.baseUrl() + "/"});
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            fx.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } while ((real.pendingCount() > 0 || server.requests().empty()) &&
+                 std::chrono::steady_clock::now() < end);
+        return d.canShow();
+    };
+    EXPECT_TRUE(run()) << "6 MiB pictures are kept";
+    EXPECT_EQ(fs::file_size(images() / "truck.png"), big.size());
+    EXPECT_EQ(fs::file_size(images() / "truck_t.png"), big.size());
+
+    // Past 16 MiB the answer is cut off, and the picture is not offered.
+    fs::remove(images() / "truck_t.png");
+    server.route("GET", "/freelevel/com.maker.cars/truck_t", {.body = std::string((16u << 20) + 1, 't')});
+    logged.clear();
+    EXPECT_FALSE(run());
+    EXPECT_FALSE(fs::exists(images() / "truck_t.png"));
+    EXPECT_EQ(lines("Could not download truck_t.png"), 1);
 }
 
 }  // namespace

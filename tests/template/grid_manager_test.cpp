@@ -61,6 +61,28 @@ TEST_F(GridManagerTest, WorkedExampleGivesItsCellSizeGridSizeAndCentres) {
     EXPECT_DOUBLE_EQ(grid.cellPositions()[6].x, -92.5);
 }
 
+// Each margin counts on its own side: the first centre is shifted by the left margin across and
+// by the top margin down, and the right and bottom ones only shrink the cells.
+TEST_F(GridManagerTest, UnequalMarginsPlaceTheCentresByTheLeftAndTopOnes) {
+    GridManager grid(tree, logger,
+                     {.columns = 2,
+                      .rows = 2,
+                      .width = 200,
+                      .height = 100,
+                      .outerMargin = {.top = 4, .bottom = 16, .left = 20, .right = 0},
+                      .widthToHeightRatio = 2});
+    // Cells (200 - 20) / 2 = 90 wide and (100 - 20) / 2 = 40 high; the grid stays 200 x 100.
+    EXPECT_DOUBLE_EQ(grid.maxCellWidth(), 90);
+    EXPECT_DOUBLE_EQ(grid.maxCellHeight(), 40);
+    // x0 = -100 + 20 + 45, y0 = -50 + 4 + 20.
+    const std::vector<engine::Point> want = {{-35, -26}, {55, -26}, {-35, 14}, {55, 14}};
+    ASSERT_EQ(grid.cellPositions().size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_DOUBLE_EQ(grid.cellPositions()[i].x, want[i].x) << "cell " << i + 1;
+        EXPECT_DOUBLE_EQ(grid.cellPositions()[i].y, want[i].y) << "cell " << i + 1;
+    }
+}
+
 TEST_F(GridManagerTest, RatioReducesOnlyOneSide) {
     struct Case {
         double width, height, ratio;
@@ -138,7 +160,7 @@ TEST_F(GridManagerTest, FittingComparesProportionsNotSizes) {
 }
 
 TEST_F(GridManagerTest, RemovalsTakeObjectsOutAndMoveTheRestUp) {
-    GridManager grid(tree, logger, example());
+    GridManager grid(tree, logger, example(), [this](const std::string& line) { console.push_back(line); });
     std::vector<engine::RectObject*> r;
     for (int i = 0; i < 4; ++i) {
         r.push_back(rect(10, 10));
@@ -170,6 +192,10 @@ TEST_F(GridManagerTest, RemovalsTakeObjectsOutAndMoveTheRestUp) {
     grid.remove();
     grid.remove();
     EXPECT_TRUE(grid.cells().empty());
+    // Every removal says so on the console, whatever it took out.
+    console.erase(console.begin());  // the grid's first line
+    EXPECT_EQ(console, std::vector<std::string>(7, "GridManager:remove"));
+    EXPECT_EQ(lines("GridManager:remove"), 0) << "the console's, not the logger's";
 }
 
 TEST_F(GridManagerTest, ObjectsThatGoElsewhereAreNotMovedAgain) {

@@ -115,6 +115,10 @@ TEST_F(LevelsTest, InitGivesEveryRecordItsIdPathsAndScoresByTheKindOfPackage) {
         EXPECT_EQ(l.getBackgroundImageForPackage("cars"), c.background) << c.package;
         EXPECT_EQ(l.getLevelImage(2, "cars"), c.imagePath);
         EXPECT_EQ(l.getLevelImage(second, "cars"), c.imagePath);
+        // A package nobody played starts at its first level and difficulty, showing only the overlay.
+        EXPECT_EQ(l.getSettings("cars"), json("only_overlay"));
+        EXPECT_EQ(l.getCurrentLevel("cars"), 1);
+        EXPECT_EQ(l.getCurrentDifficultyId("cars"), 1);
     }
     EXPECT_EQ(lines("[levels] SETTING UP LEVEL "), 25);
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,10 @@ struct IntRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// Decodes a whole image file and drops its pixels, to tell a picture from anything else that
+// came in its place; answers the reason when it does not decode.
+using ImageDecodeCheck = std::function<bool(const std::filesystem::path& file, std::string* why)>;
+
 class RenderBackend {
   public:
     virtual ~RenderBackend() = default;
@@ -52,6 +57,10 @@ class RenderBackend {
         (void)file;
         return std::nullopt;
     }
+    // A decode check for a thread made for it (it may drop what the decoder keeps per thread
+    // when it returns), holding nothing of the backend, so it may outlive it. Empty when the
+    // backend cannot decode off its own thread.
+    [[nodiscard]] virtual ImageDecodeCheck decodeCheck() const { return {}; }
     // A texture of the bitmap's pixels; empty (logged) when it cannot be made.
     virtual Texture createTexture(const Bitmap& pixels) = 0;
     // A texture for pixels that change (canvases), updated by updateTexture in `layout` order.

@@ -224,6 +224,24 @@ bool ParticleKit::attachParticleType(const std::string& emitterName, const std::
     return true;
 }
 
+Group* ParticleKit::newEmitter(const EmitterDescription& description, Group* parent) {
+    DisplayTree& tree = m_engine.display();
+    Group* group = tree.newGroup(parent);
+    // The first image tells whether the texture loads and what size it is.
+    ImageObject* probe = tree.newImage(group, {.file = description.textureFileName});
+    if (!probe) {
+        group->removeSelf();
+        return nullptr;
+    }
+    DescribedEmitter::Texture texture{probe->resolvedFile.string(), probe->naturalWidth,
+                                      probe->naturalHeight};
+    probe->removeSelf();
+    m_described.push_back(std::make_unique<DescribedEmitter>(tree, m_rng, *group, description,
+                                                             std::move(texture), m_engine.clock().nowMs()));
+    startAutoUpdate();
+    return group;
+}
+
 void ParticleKit::killParticle(ParticleId id) {
     if (Particle* p = m_particles.find(id)) p->killed = true;
 }
@@ -429,6 +447,7 @@ void ParticleKit::update(double nowMs) {
     if (m_updating) return;  // a death listener asking for an update gets the one running
     m_updating = true;
     for (auto& [name, e] : m_emitters) emitDue(name, e, nowMs);
+    std::erase_if(m_described, [nowMs](const auto& d) { return !d->update(nowMs); });
 
     DisplayTree& tree = m_engine.display();
     std::vector<PendingDeath> deaths;
@@ -490,8 +509,11 @@ void ParticleKit::cleanUp() {
         m_particles.erase(id);  // erased one by one, so old ids never name a later particle
     }
     m_order.clear();
-    if (display)
+    if (display) {
         for (auto& [name, e] : m_emitters) removeImage(e.marker);
+        for (auto& d : m_described) d->remove();
+    }
+    m_described.clear();
     m_emitters.clear();
     m_types.clear();
     m_lifetime.reset();

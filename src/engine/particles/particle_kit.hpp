@@ -70,6 +70,8 @@
 #include "engine/display/image_cache.hpp"
 #include "engine/display/image_sheet.hpp"
 #include "engine/input/events.hpp"
+#include "engine/particles/described_emitter.hpp"
+#include "engine/particles/emitter_description.hpp"
 #include "engine/particles/particle_params.hpp"
 
 namespace engine {
@@ -128,6 +130,13 @@ class ParticleKit {
     // Emits `type` from `emitter` at `ratePerSecond` for `durationMs` after `delayMs`, at each start.
     bool attachParticleType(const std::string& emitter, const std::string& type, double ratePerSecond,
                             double durationMs, double delayMs);
+
+    // An emitter made from a description (described_emitter.hpp): a new group in parent (the
+    // stage when null) at the source, emitting from the next update on; the kit updates it
+    // (starting its auto update) until the group is removed, cleanUp() or the kit goes. Null
+    // when the texture does not load (the display says why).
+    Group* newEmitter(const EmitterDescription& description, Group* parent = nullptr);
+    size_t describedEmitterCount() const { return m_described.size(); }
 
     // Ends the particle at the next update (with its death callback); nothing for a dead one.
     void killParticle(ParticleId id);
@@ -220,6 +229,7 @@ class ParticleKit {
     std::map<std::string, ParticleType> m_types;
     SlotMap<ParticleTag, Particle> m_particles;
     std::vector<ParticleId> m_order;  // emission order; may hold dead ids until the next update
+    std::vector<std::unique_ptr<DescribedEmitter>> m_described;
     Subscription m_step;
     uint64_t m_cleanups = 0;  // tells a report loop that a listener cleaned everything up
     bool m_updating = false;

@@ -219,6 +219,22 @@ bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes, Log:
     }
     if (!path.has_filename()) return fail("no file name");
 
+    // What stands at the target now decides whether it may be replaced, and how.
+    struct stat old {};
+    const bool hasOld = ::stat(path.c_str(), &old) == 0;
+    if (hasOld && S_ISREG(old.st_mode) && (old.st_mode & S_IRUSR) && !(old.st_mode & S_IWUSR)) {
+        warnOnce("keeping " + path.string() + " as it is: it is read-only, so it is not replaced", where);
+        return false;
+    }
+    if (struct stat link{}; !hasOld && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        warnOnce(path.string() + " was a link to " +
+                     (ec ? std::string("an unreadable name") : target.string()) +
+                     ", which leads nowhere; the new file takes its place",
+                 where);
+    }
+
     // The temporary file sits beside the target so that the rename never crosses a file system.
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     // Opened with 0666 rather than by mkstemp, which makes 0600: the umask decides, as it
@@ -241,9 +257,7 @@ bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes, Log:
 
     // Replacing a file keeps a mode the player chose, but not one that locks the owner out:
     // copying 000 from an unreadable file would make the loss repeat on every launch.
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & S_IRUSR) &&
-        (old.st_mode & S_IWUSR))
+    if (hasOld && S_ISREG(old.st_mode) && (old.st_mode & S_IRUSR) && (old.st_mode & S_IWUSR))
         ::fchmod(fd, old.st_mode & 0777);
 
     if (!writeAll(fd, bytes)) return failAndClean("write", errno);

@@ -79,6 +79,9 @@ class Storage {
     // over the target, so the target holds either its old or its new bytes, never a mix. The
     // folder must exist. The file gets the usual mode (0666 less the umask); a replaced file's
     // mode is kept only when its owner may read and write it, so a damaged mode never spreads.
+    // A file its owner may read but not write (0444) was made read-only on purpose: it is kept
+    // as it is, with one line. A link that leads nowhere is replaced by the new file, never
+    // written through, and the line names where it led.
     [[nodiscard]] bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                                        Log::Where where = Log::Where::current()) const;
 

@@ -1,8 +1,12 @@
 #include "foundation/persistence/state.hpp"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
+#include "engine/storage/file_reader.hpp"
 #include "foundation/persistence/user_data.hpp"
 
 namespace foundation {
@@ -77,14 +81,40 @@ std::optional<nlohmann::json> StateStore::readSaved(engine::BaseDir baseDir) {
         keepBadFile(m_ctx.storage, m_ctx.logger, kChannel, kFile, path.string(), *text, j.has_value());
         return std::nullopt;
     }
+    m_savedPath = path.string();
+    m_savedText = std::move(*text);
     return j;
+}
+
+void StateStore::keepUnreadableOlderCopy() {
+    const auto path = m_ctx.storage.pathFor(kFile, engine::BaseDir::Documents);
+    // Missing, or a link that leads nowhere (the storage replaces that and says so): nothing to keep.
+    if (path.empty() || !m_ctx.storage.exists(path)) return;
+    // Readable: it decoded to no object and has its .bad copy already.
+    if (auto opened = engine::openRegularFile(path, engine::kMaxJsonFileBytes, nullptr)) {
+        ::close(opened->fd);
+        return;
+    }
+    // Renamed rather than copied: what cannot be read cannot be copied, and a rename keeps it whole.
+    std::error_code ec;
+    std::filesystem::rename(path, path.string() + ".bad", ec);
+    if (!ec)
+        m_ctx.logger.warning(kChannel, std::string(kFile) + " in documents cannot be read; kept as " + kFile +
+                                           ".bad, using the defaults");
+    else
+        m_ctx.logger.warning(kChannel, std::string(kFile) +
+                                           " in documents cannot be read and could not be kept (" +
+                                           ec.message() + "); using the defaults");
 }
 
 void StateStore::initializeState() {
     Logger& log = m_ctx.logger;
     log.log(kChannel, "initialize state");
     std::optional<nlohmann::json> saved = readSaved(engine::BaseDir::ApplicationSupport);
-    if (!saved) saved = readSaved(engine::BaseDir::Documents);
+    if (!saved) {
+        saved = readSaved(engine::BaseDir::Documents);
+        if (!saved) keepUnreadableOlderCopy();
+    }
     if (!saved || saved->empty()) {
         log.log(kChannel, "Couldn't find saved state. Using default");
         saved = readDefaults();
@@ -95,6 +125,7 @@ void StateStore::initializeState() {
     // The store's own launch count; anything but a whole number of at least 0 starts it again.
     // A count at the largest number stays there rather than starting again: the ad caps and
     // prompts that wait for a number of launches must not take an old install for a new one.
+    bool wrongKinds = false;
     const auto& n = m_stored.contains("numLaunch") ? m_stored["numLaunch"] : nlohmann::json();
     if (auto raised = raisedCount(n)) {
         if (*raised == kMaxCount)
@@ -102,14 +133,19 @@ void StateStore::initializeState() {
                                       std::to_string(kMaxCount));
         m_stored["numLaunch"] = *raised;
     } else {
-        if (!n.is_null())
+        if (!n.is_null()) {
             log.warning(kChannel, "numLaunch is not a whole number of at least 0; counting from 1");
+            wrongKinds = true;
+        }
         m_stored["numLaunch"] = 1;
     }
 
     takeOverLegacyRating();
     migrateLegacyKeys();
-    dropWrongTypes();
+    wrongKinds = dropWrongTypes() || wrongKinds;
+    if (wrongKinds && !m_savedPath.empty())
+        keepCopyBeforeRewrite(m_ctx.storage, log, kChannel, kFile, m_savedPath, m_savedText);
+    m_savedText.clear();
 }
 
 nlohmann::json StateStore::readDefaults() {
@@ -129,7 +165,8 @@ nlohmann::json StateStore::readDefaults() {
 // taken as off, or fail where it is used. It takes that key's default, with one line: music
 // and sound on, a new uuid; the others are removed, so that whoever supplies them when they
 // are missing (start-up, the house ads) does so again. Keys the game does not know are kept.
-void StateStore::dropWrongTypes() {
+bool StateStore::dropWrongTypes() {
+    bool anyWrong = false;
     auto check = [&](const char* key, const char* expected, auto&& fits, auto&& fallback) {
         auto it = m_stored.find(key);
         if (it == m_stored.end() || fits(*it)) return;
@@ -138,6 +175,7 @@ void StateStore::dropWrongTypes() {
             return;
         }
         m_ctx.logger.warning(kChannel, std::string(key) + " is not " + expected + "; using the default");
+        anyWrong = true;
         nlohmann::json value = fallback();
         if (value.is_null())
             m_stored.erase(it);
@@ -161,6 +199,7 @@ void StateStore::dropWrongTypes() {
         "uuid", "a non-empty text",
         [](const nlohmann::json& v) { return v.is_string() && !v.get<std::string>().empty(); },
         [this] { return nlohmann::json(UserData::newUuid(m_ctx.rng)); });
+    return anyWrong;
 }
 
 void StateStore::takeOverLegacyRating() {

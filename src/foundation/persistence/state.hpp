@@ -69,7 +69,11 @@ class StateStore {
     // lib/configuration/default_state.json, or the built-in defaults (music and sound on) with
     // one line when it is missing or is no object.
     nlohmann::json readDefaults();
-    void dropWrongTypes();
+    // True when a key was of the wrong kind (each has had its line).
+    [[nodiscard]] bool dropWrongTypes();
+    // An older documents/state.json that cannot be read at all is renamed to .bad, so the
+    // fresh file saved to application support does not hide it for ever.
+    void keepUnreadableOlderCopy();
 
     // The parts of the app context the store uses.
     struct Parts {
@@ -80,6 +84,8 @@ class StateStore {
     };
     Parts m_ctx;
     nlohmann::json m_stored = nlohmann::json::object();
+    // The file m_stored was read from, as it was, for a copy before wrong kinds are saved over.
+    std::string m_savedPath, m_savedText;
     nlohmann::json m_runOnly = nlohmann::json::object();
     engine::Subscription m_systemListener;
 };

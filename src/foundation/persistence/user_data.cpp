@@ -61,6 +61,13 @@ void keepBadFile(engine::Storage& storage, Logger& logger, const std::string& ch
         logger.warning(channel, what + " and could not be kept; using the defaults");
 }
 
+void keepCopyBeforeRewrite(engine::Storage& storage, Logger& logger, const std::string& channel,
+                           const std::string& fileName, const std::string& path, const std::string& bytes) {
+    if (!storage.writeFileAtomic(path + ".bad", bytes))
+        logger.warning(channel,
+                       fileName + " could not be kept as " + fileName + ".bad before its defaults are saved");
+}
+
 void UserData::init(const std::function<void()>& loadContentTables) {
     // Loading the player's data loads the content tables, which publish packs and packageName.
     if (loadContentTables) loadContentTables();
@@ -89,12 +96,15 @@ void UserData::load() {
         keepBadFile(m_ctx.storage, m_ctx.logger, kChannel, kFile, path.string(), *text, data.has_value());
         return;
     }
-    apply(*data);
+    if (apply(*data))
+        keepCopyBeforeRewrite(m_ctx.storage, m_ctx.logger, kChannel, kFile, path.string(), *text);
 }
 
 // A key that is missing or null takes its default quietly; a key of another type warns.
-void UserData::apply(const nlohmann::json& d) {
-    auto wrongType = [this](const char* key, const char* expected) {
+bool UserData::apply(const nlohmann::json& d) {
+    bool anyWrong = false;
+    auto wrongType = [this, &anyWrong](const char* key, const char* expected) {
+        anyWrong = true;
         m_ctx.logger.warning(kChannel,
                              std::string(kFile) + ": " + key + " is not " + expected + "; using the default");
     };
@@ -128,6 +138,7 @@ void UserData::apply(const nlohmann::json& d) {
         else
             wrongType("uuid", "a non-empty text");
     }
+    return anyWrong;
 }
 
 // Staying at the top rather than starting again: the prompts and caps that wait for a number

@@ -59,7 +59,8 @@ class UserData {
     std::string uuid;
 
   private:
-    void apply(const nlohmann::json& data);
+    // True when a key was of the wrong type (each has had its line).
+    [[nodiscard]] bool apply(const nlohmann::json& data);
     void keepTheLargestCount();
 
     struct Parts {
@@ -78,5 +79,11 @@ class UserData {
 void keepBadFile(engine::Storage& storage, Logger& logger, const std::string& channel,
                  const std::string& fileName, const std::string& path, const std::string& bytes,
                  bool decodes);
+
+// Copies a file whose wrong-typed keys are about to be saved over with their defaults to
+// "<path>.bad", so what the player had is there to put right. The keys have had their lines;
+// only a copy that cannot be made adds one.
+void keepCopyBeforeRewrite(engine::Storage& storage, Logger& logger, const std::string& channel,
+                           const std::string& fileName, const std::string& path, const std::string& bytes);
 
 }  // namespace foundation

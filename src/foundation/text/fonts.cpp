@@ -2,10 +2,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <system_error>
 
 #include "engine/display/render_backend.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace foundation {
+
+std::filesystem::path FontFiles::find(const std::string& name) {
+    const auto fallback = m_storage.pathFor("fonts/DejaVuSans.ttf", engine::BaseDir::Resource);
+    if (name.empty()) return fallback;
+    if (name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+        if (m_refused.insert(name).second)
+            m_logger.warning("fonts",
+                             "refusing the font name \"" + name +
+                                 "\": a font is named by its file name in the resource fonts folders");
+        return fallback;
+    }
+    for (const char* dir : {"fonts", "lib/fonts", "Resource/Fonts"})
+        for (const char* ext : {".ttf", ".otf"}) {
+            auto p = m_storage.pathFor(std::string(dir) + "/" + name + ext, engine::BaseDir::Resource);
+            std::error_code ec;
+            if (!p.empty() && std::filesystem::is_regular_file(p, ec)) return p;
+        }
+    return fallback;
+}
 
 namespace {
 

@@ -8,9 +8,13 @@
 // metrics it is given at each call, and both must outlive it. Nothing fails: a missing or malformed map
 // copies nothing (one warning for a malformed one), and a box that cannot hold size 1 gives 0. The searches
 // stop at kMaxFontSize, so an empty text or an unbounded box cannot keep them counting for ever.
+//
+// FontFiles is where a font name becomes a file, for the renderer's font resolver.
 #pragma once
 
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -21,7 +25,8 @@
 
 namespace engine {
 class RenderBackend;
-}
+class Storage;
+}  // namespace engine
 
 namespace foundation {
 
@@ -43,6 +48,22 @@ int getOptimalSize(engine::RenderBackend& renderer, const std::string& font, con
 // The same search for a probe of that many letters "a", testing the width only.
 FontFit calculateOptimalFontSize(engine::RenderBackend& renderer, int characters, double maxWidth,
                                  const std::string& font);
+
+// A font is named by its file name (without extension) in the resource fonts folders, never by
+// a path: a name from a settings table must not open a file elsewhere (a pipe would hang the
+// first text drawn). A name that is not found, or not a plain name, draws in the game's own
+// default font, so the renderer never falls back to opening the name as it was given. A name
+// refused for being a path says so once. Storage and logger must outlive it.
+class FontFiles {
+  public:
+    FontFiles(const engine::Storage& storage, Logger& logger) : m_storage(storage), m_logger(logger) {}
+    std::filesystem::path find(const std::string& name);
+
+  private:
+    const engine::Storage& m_storage;
+    Logger& m_logger;
+    std::set<std::string> m_refused;
+};
 
 class Fonts {
   public:

@@ -33,8 +33,8 @@ std::string textOf(const nlohmann::json& record, const char* key) {
 }  // namespace
 
 LevelScene::LevelScene(foundation::AppContext& ctx, GameServices& game, ui::Ui& ui, LevelSounds& sounds,
-                       foundation::AdsService* ads)
-    : m_ctx(ctx), m_game(game), m_ui(ui), m_sounds(sounds), m_ads(ads) {}
+                       foundation::AdsService* ads, ui::PopupManager* popups)
+    : m_ctx(ctx), m_game(game), m_ui(ui), m_sounds(sounds), m_ads(ads), m_popups(popups) {}
 
 void LevelScene::create(const nlohmann::json& params) {
     (void)params;
@@ -248,18 +248,35 @@ void LevelScene::storePosition() {
 }
 
 void LevelScene::openHouseAd(const nlohmann::json& record) {
-    const auto useGate = m_ctx.state ? m_ctx.state->get("useParentGate") : nlohmann::json();
-    if (useGate == true) {
-        // Nothing opens a store page for a child without the grown-up's answer.
-        m_ctx.logger.warning(kChannel, "no parental gate to ask: the house ad stays closed");
-        return;
-    }
-    (void)m_ctx.native.openUrl(textOf(record, "link"));
+    auto& native = m_ctx.native;
+    auto* analytics = m_ctx.layers.analytics;
     std::string label = textOf(record, "package");
     if (record.contains("experiment") && record["experiment"].is_string())
         label += "_" + record["experiment"].get<std::string>();
-    if (m_ctx.layers.analytics)
-        m_ctx.layers.analytics->event("AdsHouse", textOf(record, "creative"), label, "ga_crosspromo");
+    auto complete = [&native, analytics, link = textOf(record, "link"), creative = textOf(record, "creative"),
+                     label] {
+        (void)native.openUrl(link);
+        if (analytics) analytics->event("AdsHouse", creative, label, "ga_crosspromo");
+    };
+    const auto useGate = m_ctx.state ? m_ctx.state->get("useParentGate") : nlohmann::json();
+    if (useGate != true) {
+        complete();
+        return;
+    }
+    // Nothing opens a store page for a child without the grown-up's answer.
+    ui::PopupWrapper* gate = nullptr;
+    if (m_popups) {
+        ui::PopupCallbacks callbacks;
+        callbacks.completed = scope().guard(std::move(complete));
+        gate = m_popups->newPopup(kGate, "parentGate", std::move(callbacks));
+    }
+    if (!gate) {
+        m_ctx.logger.warning(kChannel, "no parental gate to ask: the house ad stays closed");
+        return;
+    }
+    const auto& s = m_ctx.screen;
+    if (auto* group = gate->show(kGateShare * s.w, kGateShare * s.h, s.centerX, s.centerY))
+        view()->insert(*group);
 }
 
 bool LevelScene::onKey(const engine::KeyEvent& e) {

@@ -30,6 +30,7 @@
 #include "game/scenes/level_sounds.hpp"
 #include "game/scenes/list_item_touch.hpp"
 #include "ui/kit/ui_kit.hpp"
+#include "ui/popups/popup_manager.hpp"
 
 namespace game {
 
@@ -38,15 +39,18 @@ class LevelScene final : public engine::Scene {
     static constexpr const char* kName = "Classes.Scenes.LevelScene";
     static constexpr const char* kGameScene = "Classes.Scenes.GameScene";
     static constexpr const char* kMenuScene = "Classes.Scenes.MenuScene";
+    static constexpr const char* kGate = "ParentGatePopup";
+    static constexpr double kGateShare = 0.9;
     static constexpr const char* kSelectionSound = "Resource/Sounds/scratchSelected.mp3";
     static constexpr const char* kHint = "Press back twice to exit game";
     static constexpr double kHandOverDistance = ListItemTouches::kHandOverDistance;
     static constexpr double kRestoreMs = 1500;
     static constexpr int kSoundChannel = 2;
 
-    // ads may be null (no ad layer): no tile. Everything else must outlive the scene.
+    // ads may be null (no ad layer): no tile; popups may be null: with the parental gate on,
+    // the house ad then stays closed. Everything else must outlive the scene.
     LevelScene(foundation::AppContext& ctx, GameServices& game, ui::Ui& ui, LevelSounds& sounds,
-               foundation::AdsService* ads);
+               foundation::AdsService* ads, ui::PopupManager* popups = nullptr);
 
     void create(const nlohmann::json& params) override;
     void show(engine::ScenePhase phase, const nlohmann::json& params) override;
@@ -80,6 +84,7 @@ class LevelScene final : public engine::Scene {
     ui::Ui& m_ui;
     LevelSounds& m_sounds;
     foundation::AdsService* m_ads;
+    ui::PopupManager* m_popups;
 
     // Per build.
     std::optional<LevelLayout> m_layout;

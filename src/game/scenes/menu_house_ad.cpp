@@ -15,13 +15,17 @@ std::string textOf(const nlohmann::json& record, const char* key) {
 }  // namespace
 
 engine::BaseDir houseAdBase(const nlohmann::json& record, foundation::Logger& logger) {
-    const auto base = record.value("baseDir", nlohmann::json());
-    if (!base.is_string() || base == "documents") return engine::BaseDir::Documents;
-    if (base == "resource") return engine::BaseDir::Resource;
-    if (base == "temporary") return engine::BaseDir::Temporary;
-    if (base == "applicationSupport") return engine::BaseDir::ApplicationSupport;
+    const auto it = record.find("baseDir");
+    // Compared as a plain string: a JSON compared with a C string makes a temporary JSON, which
+    // GCC 12 at -O3 misreads as an out-of-bounds access.
+    const std::string* base =
+        it != record.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+    if (!base || *base == "documents") return engine::BaseDir::Documents;
+    if (*base == "resource") return engine::BaseDir::Resource;
+    if (*base == "temporary") return engine::BaseDir::Temporary;
+    if (*base == "applicationSupport") return engine::BaseDir::ApplicationSupport;
     logger.warning(menu::kChannel,
-                   "unknown baseDir " + base.dump() + " of the house ad: looking in the documents folder");
+                   "unknown baseDir " + it->dump() + " of the house ad: looking in the documents folder");
     return engine::BaseDir::Documents;
 }
 

@@ -10,7 +10,10 @@ void SplashScene::create(const nlohmann::json& params) {
     (void)params;
     m_background = m_ctx.engine.display().newImage(view(), {.file = kBackground});
     if (m_background) m_background->name = "background";
-    if (m_ui) m_backToken = m_ui->subscribeBackButton([] { return true; });
+    if (m_ui) {
+        m_back = m_ui->keyHandler([] { return true; });
+        m_ui->subscribeBackButton(m_back);
+    }
     // A window can be resized at any time: the pictures stay centred on the new screen. Start-up's
     // own resize handler runs first (it was added first), so the screen figures are the new ones.
     scope().hold(m_ctx.engine.resizeListeners().add([this](const engine::ResizeEvent&) { layout(); }));
@@ -44,8 +47,7 @@ void SplashScene::show(engine::ScenePhase phase, const nlohmann::json& params) {
 }
 
 void SplashScene::destroy() {
-    if (m_ui && m_backToken) m_ui->unsubscribeBackButton(*m_backToken);
-    m_backToken.reset();
+    if (m_ui) m_ui->unsubscribeBackButton(m_back);
 }
 
 void SplashScene::buildLogo() {

@@ -47,7 +47,7 @@ class SplashScene final : public engine::Scene {
     ui::Ui* m_ui;
     int m_shown = 0;
     double m_shownAt = 0;
-    std::optional<ui::KeyToken> m_backToken;
+    ui::KeyHandler m_back;
     engine::ImageObject* m_background = nullptr;
     engine::Group* m_logoGroup = nullptr;
     engine::ImageObject* m_logo = nullptr;

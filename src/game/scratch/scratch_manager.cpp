@@ -1,5 +1,7 @@
 #include "game/scratch/scratch_manager.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "foundation/audio/sound.hpp"
@@ -50,8 +52,6 @@ void Manager::initWithScratchPack(engine::Group* view, const ScratchPack& pack) 
     m_view = view;
     if (m_ctx.analytics)
         m_ctx.analytics->event("Game", "Level " + std::to_string(m_ctx.game.scratchId), nullptr);
-    // The loop is played on the first free channel above the sound module's two, normally this one.
-    if (m_ctx.audio) m_ctx.audio->setVolume(kLoopVolume, kLoopChannel);
     m_completedSound = cachedSound(kCompletedSound);
     setupScratchPicture(pack);
 }
@@ -144,6 +144,7 @@ void Manager::makeGrid() {
             Cell cell{rect, rect->touchListeners().add([this, index](const engine::TouchEvent& e) {
                           return onScratchBoxTouch(index, e);
                       })};
+            cell.coverAlpha = coverAlphaAt((column - 0.5) * cw, (row - 0.5) * ch);
             m_cells.push_back(std::move(cell));
         }
 }
@@ -162,14 +163,25 @@ bool Manager::onScratchTouch(const engine::TouchEvent& event) {
         case engine::TouchPhase::Began:
             startScratchLoop(event.id);
             m_lastStamp = at;
-            stampBrush(at.x, at.y);
+            stampAndMark(at, event.phase);
             break;
         case engine::TouchPhase::Moved: {
             if (m_ctx.rng.range(1, 3) == 1) scratchEffect(event.x, event.y);
             const engine::Point from = m_lastStamp.value_or(at);
             const double dx = at.x - from.x, dy = at.y - from.y;
             if (dx * dx + dy * dy > kMinStampDistanceSquared) {
-                stampBrush(at.x, at.y);
+                // A quick finger moves farther between two events than the brush is wide: the
+                // whole segment is stamped, in equal steps no shorter than the minimum spacing.
+                // A segment longer than two screen diagonals runs mostly off the cover; its
+                // steps are capped so one wild event cannot cost thousands of stamps.
+                const double length = std::sqrt(dx * dx + dy * dy);
+                const double most = std::ceil(2 * std::hypot(m_ctx.screen.w, m_ctx.screen.h) / kStampSpacing);
+                const int steps = static_cast<int>(std::clamp(std::floor(length / kStampSpacing), 1.0, most));
+                for (int i = 1; i < steps && !m_completed; ++i) {
+                    const double f = static_cast<double>(i) / steps;
+                    stampAndMark({from.x + dx * f, from.y + dy * f}, event.phase);
+                }
+                if (!m_completed) stampAndMark(at, event.phase);
                 m_lastStamp = at;
             }
             break;
@@ -187,6 +199,45 @@ void Manager::stampBrush(double x, double y) {
     if (m_cover->stampImage(kBrush, engine::BaseDir::Resource, x, y, engine::BlendMode::Erase)) ++m_stamps;
 }
 
+void Manager::stampAndMark(engine::Point at, engine::TouchPhase phase) {
+    const int before = m_stamps;
+    stampBrush(at.x, at.y);
+    if (m_stamps != before) markUncoveredCells(at, phase);
+}
+
+int Manager::coverAlphaAt(double x, double y) const {
+    if (!m_cover || m_cover->width <= 0 || m_cover->height <= 0) return 0;
+    // Content point to the cover's pixels, counted from its top left.
+    const double sx = m_cover->pixelWidth() / m_cover->width, sy = m_cover->pixelHeight() / m_cover->height;
+    const double px = (x - (m_cover->x - m_cover->width / 2)) * sx;
+    const double py = (y - (m_cover->y - m_cover->height / 2)) * sy;
+    if (!std::isfinite(px) || !std::isfinite(py)) return 0;
+    return m_cover->pixelAt(static_cast<int>(std::floor(px)), static_cast<int>(std::floor(py)))[3];
+}
+
+void Manager::markUncoveredCells(engine::Point at, engine::TouchPhase phase) {
+    if (!m_cover || m_cells.empty()) return;
+    const double cw = m_ctx.screen.w / kGridSize, ch = m_ctx.screen.h / kGridSize;
+    if (!(cw > 0) || !(ch > 0)) return;
+    // Only the centres inside the stamp's square can have changed.
+    const double x = at.x + m_cover->x, y = at.y + m_cover->y;
+    auto range = [](double from, double to, double size) {
+        const double first = std::ceil(from / size - 0.5), last = std::floor(to / size - 0.5);
+        return std::pair<int, int>{static_cast<int>(std::clamp(first, 0.0, kGridSize - 1.0)),
+                                   static_cast<int>(std::clamp(last, -1.0, kGridSize - 1.0))};
+    };
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    const auto [c0, c1] = range(x - kBrushReach, x + kBrushReach, cw);
+    const auto [r0, r1] = range(y - kBrushReach, y + kBrushReach, ch);
+    for (int row = r0; row <= r1; ++row)
+        for (int column = c0; column <= c1; ++column) {
+            const size_t index = static_cast<size_t>(row * kGridSize + column);
+            if (index >= m_cells.size() || !m_cells[index].rect->isHitTestable) continue;
+            const int alpha = coverAlphaAt((column + 0.5) * cw, (row + 0.5) * ch);
+            if (alpha * 2 < m_cells[index].coverAlpha) markCell(index, phase);
+        }
+}
+
 void Manager::scratchEffect(double x, double y) {
     (void)m_kit->setEmitterPosition(kSparkEmitter, x, y);
     if (!m_tint) {
@@ -199,28 +250,31 @@ void Manager::scratchEffect(double x, double y) {
 
 bool Manager::onScratchBoxTouch(size_t index, const engine::TouchEvent& event) {
     if (index >= m_cells.size()) return false;
-    Cell& cell = m_cells[index];
-    if (event.phase == engine::TouchPhase::Began) {
-        if (!cell.rect->isHitTestable) return false;
-        cell.rect->isHitTestable = false;
-        cell.listener.reset();
-        ++m_count;
-        if (m_count > kTouchThreshold && !m_completed) {
-            m_completed = true;
-            onScratchCompleted();
-        }
-    } else if (event.phase == engine::TouchPhase::Moved) {
-        if (cell.rect->isHitTestable) {
-            cell.rect->isHitTestable = false;
-            ++m_count;
-        }
-        if (m_count > kDragThreshold && !m_completed) {
-            m_completed = true;
-            onScratchCompleted();
-        }
+    if (event.phase == engine::TouchPhase::Moved) {
+        markCell(index, event.phase);
+        completeAbove(kDragThreshold);
+    } else if (event.phase == engine::TouchPhase::Began) {
+        markCell(index, event.phase);
     }
     // Never consumed: the same touch reaches the buttons, the cover and the picture below.
     return false;
+}
+
+void Manager::markCell(size_t index, engine::TouchPhase phase) {
+    Cell& cell = m_cells[index];
+    if (!cell.rect->isHitTestable) return;
+    cell.rect->isHitTestable = false;
+    // A new touch's cell takes no further events; a dragged-over one keeps its handler.
+    if (phase == engine::TouchPhase::Began) cell.listener.reset();
+    ++m_count;
+    completeAbove(phase == engine::TouchPhase::Began ? kTouchThreshold : kDragThreshold);
+}
+
+void Manager::completeAbove(int threshold) {
+    if (m_count > threshold && !m_completed) {
+        m_completed = true;
+        onScratchCompleted();
+    }
 }
 
 void Manager::onScratchCompleted() {
@@ -297,19 +351,37 @@ void Manager::startScratchLoop(int64_t touchId) {
     if (!m_ctx.audio) return;
     const engine::SoundHandle sound = m_effectName == "blackAndWhite" ? m_spraySound : m_scratchSound;
     const uint64_t serial = ++m_loopSerial;
-    m_loopChannel = m_ctx.audio->play(
-        sound, {.loops = -1, .onComplete = m_scope.guard([this, serial](const engine::AudioCompletion&) {
-                    if (serial == m_loopSerial) m_loopPlaying = false;
-                })});
+    // The channel the platform would choose, turned down before the loop starts on it, so the
+    // loop is never heard at full volume.
+    const int channel = m_ctx.audio->findFreeChannel(m_ctx.audio->reservedChannels() + 1);
+    if (channel != 0) {
+        m_loopChannelVolume = m_ctx.audio->volume(channel);
+        m_ctx.audio->setVolume(kLoopVolume, channel);
+    }
+    m_loopChannel =
+        m_ctx.audio->play(sound, {.channel = channel,
+                                  .loops = -1,
+                                  .onComplete = m_scope.guard([this, serial](const engine::AudioCompletion&) {
+                                      // Stopped by someone else (every channel at once): given back too.
+                                      if (serial == m_loopSerial) endScratchLoop();
+                                  })});
     m_loopPlaying = m_loopChannel != 0;
+    if (!m_loopPlaying && channel != 0) m_ctx.audio->setVolume(m_loopChannelVolume, channel);
     m_loopTouch = touchId;
 }
 
 void Manager::stopScratchLoop() {
     if (!m_loopPlaying) return;
+    if (m_ctx.audio) m_ctx.audio->stop(m_loopChannel);
+    endScratchLoop();
+}
+
+void Manager::endScratchLoop() {
+    if (!m_loopPlaying) return;
     m_loopPlaying = false;
     ++m_loopSerial;
-    if (m_ctx.audio) m_ctx.audio->stop(m_loopChannel);
+    // The next sound on this channel, a pop or a button's, plays at its own volume.
+    if (m_ctx.audio) m_ctx.audio->setVolume(m_loopChannelVolume, m_loopChannel);
 }
 
 void Manager::observeTouch(const engine::TouchEvent& event) {

@@ -11,8 +11,13 @@
 // after it goes. The brush is one cached image of the cover; sounds are loaded once per path and kept, so
 // nothing grows per stamp or per build.
 //
+// A stroke is stamped along its whole path, so a fast finger leaves no gaps; each stamp also marks
+// the cells whose centres it uncovers, so progress follows what the child has really erased.
+//
 // The scratching loop belongs to the touch that started it: it stops when that touch ends or is
-// cancelled anywhere on the screen, at completion and at destroy.
+// cancelled anywhere on the screen, at completion and at destroy. It plays turned down on
+// whatever channel it gets, and that channel is turned back up when the loop ends, so no other
+// sound that lands there later plays quietly.
 //
 // How it fails: a picture, pattern or sound that does not load leaves that part out (the display
 // tree and the audio backend have said why); the rest of the picture works. One picture at a
@@ -69,9 +74,12 @@ class Manager {
     // Completion when the count of marked cells is greater: a cell marked by a new touch, by a drag.
     static constexpr int kTouchThreshold = 74;
     static constexpr int kDragThreshold = 84;
-    // Stamps are at least 10 units apart, compared as squared distances.
+    // Stamps are at least 10 units apart, compared as squared distances; a longer move is
+    // stamped along its segment in equal steps of 10 units or a little more.
     static constexpr double kMinStampDistanceSquared = 100;
-    static constexpr int kLoopChannel = 3;
+    static constexpr double kStampSpacing = 10;
+    // Half the brush image's side: a stamp reaches no cell centre farther than this in x or y.
+    static constexpr double kBrushReach = 32;
     static constexpr double kLoopVolume = 0.3;
     static constexpr double kCoverFadeMs = 2000;
     static constexpr const char* kBrush = "Resource/Images/Extra/brush.png";
@@ -153,15 +161,28 @@ class Manager {
     struct Cell {
         engine::RectObject* rect = nullptr;
         engine::Subscription listener;
+        // The cover's alpha at the cell's centre when it was built: a stamp marks the cell once
+        // it has erased the centre to less than half of that.
+        int coverAlpha = 0;
     };
 
     engine::SoundHandle cachedSound(const std::string& path);
     void startScratchLoop(int64_t touchId);
     void stopScratchLoop();
+    // The loop is over, however it ended: its channel gets its volume back.
+    void endScratchLoop();
+    // The cover's alpha at a content point (0 off the cover).
+    int coverAlphaAt(double x, double y) const;
     // Hears every touch first, wherever it lands: the loop's touch may end anywhere.
     void observeTouch(const engine::TouchEvent& event);
     void makeGrid();
     void removeCover();
+    // A stamp for the touch phase that made it, marking the cells whose centres it uncovered.
+    void stampAndMark(engine::Point at, engine::TouchPhase phase);
+    void markUncoveredCells(engine::Point at, engine::TouchPhase phase);
+    // Marks the cell as the grid counts a touch of that phase, and completes above its threshold.
+    void markCell(size_t index, engine::TouchPhase phase);
+    void completeAbove(int threshold);
 
     ScratchParts m_ctx;
     std::unique_ptr<engine::ParticleKit> m_kit;
@@ -191,6 +212,8 @@ class Manager {
     engine::SoundHandle m_scratchSound, m_spraySound, m_completedSound;
     bool m_loopPlaying = false;
     int m_loopChannel = 0;
+    // The loop channel's volume before the loop turned it down, given back when the loop ends.
+    double m_loopChannelVolume = 1;
     int64_t m_loopTouch = 0;
     // Each loop's number: a late completion of a stopped loop leaves a newer one alone.
     uint64_t m_loopSerial = 0;

@@ -5,8 +5,13 @@
 namespace ui {
 
 ParentLock::ParentLock(engine::Engine& engine, foundation::Logger& logger,
-                       std::function<void(const std::string&)> print, uint64_t seed)
-    : m_engine(engine), m_logger(logger), m_print(std::move(print)), m_random(seed), m_gui(engine) {
+                       std::function<void(const std::string&)> print, uint64_t seed, Copy copy)
+    : m_engine(engine),
+      m_logger(logger),
+      m_print(std::move(print)),
+      m_copy(copy),
+      m_random(seed),
+      m_gui(engine) {
     // The visible screen in device pixels: the content size less the bars, over the content scale.
     const double scale = engine.display().contentScale() > 0 ? engine.display().contentScale() : 1;
     const double w = std::round((engine.contentWidth() - 2 * engine.screenOriginX()) / scale);
@@ -18,7 +23,10 @@ void ParentLock::create() {
     m_sum = m_random.draw(kMaxOperand, kMaxOperand);
     auto say = [this](const char* line) {
         return [this, line] {
-            if (m_print) m_print(line);
+            if (m_copy == Copy::Template)
+                m_logger.log(kChannel, line);
+            else if (m_print)
+                m_print(line);
         };
     };
     engine::GuiWindow* win = m_gui.createWindow({.name = kWindow,
@@ -33,8 +41,10 @@ void ParentLock::create() {
                                                  .onPress = say("WINDOW PRESSED!"),
                                                  .onDrag = say("WINDOW DRAGGED!"),
                                                  .onRelease = say("WINDOW RELEASED!")});
-    win->addLabel(
-        {.text = m_sum.question() + " = ?", .textAlign = "center", .width = engine::GuiWidth::percent(100)});
+    win->addLabel({.name = m_copy == Copy::Template ? kTemplateLabel : "",
+                   .text = m_sum.question() + " = ?",
+                   .textAlign = "center",
+                   .width = engine::GuiWidth::percent(100)});
     for (int n = 1; n <= 9; ++n)
         win->addButton({.name = "BUT_" + std::to_string(n),
                         .caption = std::to_string(n),

@@ -10,6 +10,11 @@
 // window closes as always. The window's press, drag and release print "WINDOW PRESSED!",
 // "WINDOW DRAGGED!" and "WINDOW RELEASED!" on the console. The gate owns its GUI kit; the
 // window goes with it.
+//
+// The template's own copy (Copy::Template) asks the same way; it writes the three window
+// lines to the logger (LOG level, channel "ParentLock") instead of the console, and names its
+// label "LABEL". Both copies draw in the GUI kit's stock theme: the theme folder the template
+// names holds the same look.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +33,11 @@ class ParentLock {
     static constexpr const char* kChannel = "ParentLock";
     static constexpr int kMaxOperand = 4;
 
+    static constexpr const char* kTemplateLabel = "LABEL";
+    enum class Copy { Game, Template };
+
     ParentLock(engine::Engine& engine, foundation::Logger& logger,
-               std::function<void(const std::string&)> print, uint64_t seed);
+               std::function<void(const std::string&)> print, uint64_t seed, Copy copy = Copy::Game);
 
     // Opens one gate (replacing one still open).
     void create();
@@ -50,6 +58,7 @@ class ParentLock {
     engine::Engine& m_engine;
     foundation::Logger& m_logger;
     std::function<void(const std::string&)> m_print;
+    Copy m_copy;
     GateRandom m_random;
     engine::GuiKit m_gui;
     GateSum m_sum;

@@ -170,50 +170,42 @@ bool Ui::onTarget(double x, double y, const engine::DisplayObject& object) const
     return at.x - w / 2 < x && x < at.x + w / 2 && at.y - h / 2 < y && y < at.y + h / 2;
 }
 
-KeyToken Ui::subscribeKey(const std::string& key, KeyHandler handler) {
-    const KeyToken token = ++m_nextToken;
-    m_handlers.emplace(token, std::move(handler));
-    m_keys[key].insert(token);
-    return token;
+KeyHandler Ui::keyHandler(std::function<bool()> fn) {
+    return KeyHandler(++m_nextHandler, std::move(fn));
 }
 
-void Ui::subscribeKey(const std::string& key, KeyToken token) {
-    if (m_handlers.contains(token)) m_keys[key].insert(token);
+void Ui::subscribeKey(const std::string& key, const KeyHandler& handler) {
+    if (handler.m_id == 0) return;
+    auto& subscribers = m_keys[key];
+    if (!subscribers) subscribers = std::make_unique<KeySubscribers>();
+    if (subscribers->entries.contains(handler.m_id)) return;
+    subscribers->entries.emplace(handler.m_id, subscribers->list.add(handler));
 }
 
-void Ui::unsubscribeKey(const std::string& key, KeyToken token) {
-    auto it = m_keys.find(key);
-    if (it == m_keys.end()) return;
-    it->second.erase(token);
-    if (it->second.empty()) m_keys.erase(it);
-    // A handler no key refers to any more is let go.
-    for (const auto& [name, tokens] : m_keys)
-        if (tokens.contains(token)) return;
-    m_handlers.erase(token);
+void Ui::unsubscribeKey(const std::string& key, const KeyHandler& handler) {
+    // Dropping the ticket takes the handler out of a walk that is going on as well.
+    if (auto it = m_keys.find(key); it != m_keys.end()) it->second->entries.erase(handler.m_id);
 }
 
-KeyToken Ui::subscribeBackButton(KeyHandler handler) {
-    const KeyToken token = subscribeKey("back", std::move(handler));
-    subscribeKey("q", token);
-    return token;
+void Ui::subscribeBackButton(const KeyHandler& handler) {
+    subscribeKey("back", handler);
+    subscribeKey("q", handler);
 }
 
-void Ui::unsubscribeBackButton(KeyToken token) {
-    unsubscribeKey("back", token);
-    unsubscribeKey("q", token);
+void Ui::unsubscribeBackButton(const KeyHandler& handler) {
+    unsubscribeKey("back", handler);
+    unsubscribeKey("q", handler);
 }
 
 bool Ui::onKeyEvent(const engine::KeyEvent& event) {
     if (event.phase != engine::KeyPhase::Down) return false;
     auto it = m_keys.find(event.keyName);
     if (it == m_keys.end()) return false;
-    // Copies: a handler may subscribe or unsubscribe; every handler present now runs once.
-    std::vector<KeyHandler> handlers;
-    for (KeyToken token : it->second)
-        if (auto h = m_handlers.find(token); h != m_handlers.end()) handlers.push_back(h->second);
     bool handled = false;
-    for (auto& handler : handlers)
+    it->second->list.walk([&handled](const KeyHandler& handler) {
         if (handler()) handled = true;
+        return false;  // every handler hears the key
+    });
     return handled;
 }
 

@@ -9,8 +9,10 @@
 //
 // Keys: from construction on, the kit hears every key. On a key's "down" every handler
 // subscribed to that key name runs, and the key counts as taken when any returns true; "up"
-// and keys nobody subscribed to are never taken. A handler is known by the token its first
-// subscription returned: subscribing that token again to the same key adds nothing.
+// and keys nobody subscribed to are never taken. A handler is the KeyHandler keyHandler made,
+// copies included: subscribing it again to the same key adds nothing, and once unsubscribed
+// it does not run again, not even later in the walk of the key that removed it. A handler
+// subscribed while a key is being handled waits for the next key.
 //
 // The kit is made once, when start-up registers the popups; it reads lib/ui/uiConfig.json
 // then. A missing or unreadable file, or an image name the file does not hold, cannot be
@@ -23,13 +25,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/listener_list.hpp"
 #include "engine/display/rect_object.hpp"
 #include "engine/engine.hpp"
 #include "engine/native/native_services.hpp"
@@ -52,7 +55,20 @@ struct ScreenCoordinates {
     double safeLeftSide = 0, safeTopSide = 0;
 };
 
-using KeyToken = uint64_t;
+// A key handler with an identity: every copy is the same handler. Made by Ui::keyHandler; a
+// default one is no handler and is never subscribed.
+class KeyHandler {
+  public:
+    KeyHandler() = default;
+    bool operator()() const { return m_fn && m_fn(); }
+    bool operator==(const KeyHandler& other) const { return m_id == other.m_id; }
+
+  private:
+    friend class Ui;
+    KeyHandler(uint64_t id, std::function<bool()> fn) : m_id(id), m_fn(std::move(fn)) {}
+    uint64_t m_id = 0;
+    std::function<bool()> m_fn;
+};
 
 class Ui {
   public:
@@ -61,9 +77,6 @@ class Ui {
     static constexpr const char* kMissingConfig = "UI ASSET CONFIG CANT BE FOUND";
     // The folder of the rectangle-button pictures (the app's global `ui_assets`).
     static constexpr const char* kUiAssets = "lib/ui/assets/";
-
-    using KeyHandler = std::function<bool()>;
-    using KeyToken = ui::KeyToken;
 
     // Reads the configuration (see the header comment for its failure) and starts hearing
     // keys. sound may be null: buttons are then silent. screen receives the kit's reading of
@@ -90,13 +103,13 @@ class Ui {
     std::string getIconBg(const std::string& name) const;
     std::string getIconFg(const std::string& name) const;
 
-    KeyToken subscribeKey(const std::string& key, KeyHandler handler);
-    // Subscribes an already known handler to one more key (once per key).
-    void subscribeKey(const std::string& key, KeyToken token);
-    void unsubscribeKey(const std::string& key, KeyToken token);
+    // fn runs with no arguments; a true result takes the key.
+    KeyHandler keyHandler(std::function<bool()> fn);
+    void subscribeKey(const std::string& key, const KeyHandler& handler);
+    void unsubscribeKey(const std::string& key, const KeyHandler& handler);
     // "back" and "q".
-    KeyToken subscribeBackButton(KeyHandler handler);
-    void unsubscribeBackButton(KeyToken token);
+    void subscribeBackButton(const KeyHandler& handler);
+    void unsubscribeBackButton(const KeyHandler& handler);
     // Runs the subscribers of a "down"; what the kit's key listener does.
     bool onKeyEvent(const engine::KeyEvent& event);
 
@@ -136,9 +149,14 @@ class Ui {
     nlohmann::json m_config;
     ScreenCoordinates m_coords;
 
-    std::map<KeyToken, KeyHandler> m_handlers;
-    std::map<std::string, std::set<KeyToken>> m_keys;
-    KeyToken m_nextToken = 0;
+    // One list per key name, kept for the run (a walk may be going on in it); each handler's
+    // ticket is its one entry there.
+    struct KeySubscribers {
+        engine::ListenerList<KeyHandler> list;
+        std::map<uint64_t, engine::Subscription> entries;
+    };
+    std::map<std::string, std::unique_ptr<KeySubscribers>> m_keys;
+    uint64_t m_nextHandler = 0;
     engine::ObjectId m_overlay;
     // Layers that hold the touch focus through handleTouchEvent.
     std::unordered_set<engine::ObjectId> m_focusedLayers;

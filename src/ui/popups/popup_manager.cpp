@@ -106,6 +106,17 @@ PopupWrapper* PopupManager::newPopup(const std::string& name, const std::string&
     return m_open.back().get();
 }
 
+PopupWrapper* PopupManager::showAsTheScreensDo(const std::string& name) {
+    const bool rate = name == "RatePopup";
+    const std::string popupName = rate ? "rate" : name == "AppSettingsPopup" ? "appSettings" : "parentGate";
+    PopupWrapper* popup = newPopup(name, popupName);
+    if (!popup) return nullptr;
+    const auto& screen = m_parts.screen;
+    const double share = rate ? 0.8 : 0.9;
+    popup->show(share * screen.w, share * screen.h, screen.centerX, screen.centerY);
+    return popup;
+}
+
 PopupWrapper* PopupManager::find(PopupId id) const {
     for (const auto& w : m_open)
         if (w->id() == id && !w->isHidden()) return w.get();

@@ -80,6 +80,10 @@ class PopupManager final : public foundation::PopupService {
     PopupWrapper* newPopup(const std::string& name, const std::string& popupName,
                            PopupCallbacks callbacks = {});
     PopupWrapper* find(PopupId id) const;
+    // Makes and shows a registered popup with the layer name and the share of the screen the
+    // game's screens give it (the rating popup 0.8, the others 0.9), as scripts and tests open
+    // popups. Null when there is no such popup (logged).
+    PopupWrapper* showAsTheScreensDo(const std::string& name);
 
     // "folder/name" of every registration, in order.
     const std::vector<std::string>& registered() const { return m_registrations; }

@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+
+#include "engine/storage/image_header.hpp"
 #include "engine/storage/json_reader.hpp"
 
 namespace ui {
@@ -11,6 +14,23 @@ namespace ui {
 namespace {
 
 constexpr const char* kChannel = "sheetHandler";
+
+// Shows only the part of the image inside the mask's box around the image's centre: the shown
+// part of the picture and the size shrink alike on both sides, so the centre stays put.
+void clipToMask(engine::ImageObject& image, const SheetMask& mask) {
+    const double width = std::min(image.width, mask.width), height = std::min(image.height, mask.height);
+    if (width >= image.width && height >= image.height) return;
+    engine::Rect part = image.source.value_or(engine::Rect{0, 0, image.naturalWidth, image.naturalHeight});
+    const double perX = image.width > 0 ? part.width / image.width : 0;
+    const double perY = image.height > 0 ? part.height / image.height : 0;
+    part.x += (image.width - width) / 2 * perX;
+    part.y += (image.height - height) / 2 * perY;
+    part.width = width * perX;
+    part.height = height * perY;
+    image.source = part;
+    image.width = width;
+    image.height = height;
+}
 
 std::string layerText(const LayerRef& layer) {
     if (const auto* name = std::get_if<std::string>(&layer)) return *name;
@@ -78,7 +98,15 @@ std::optional<SheetMask> SheetHandler::makeMask(const std::string& file) {
         m_logger.warning(kChannel, "no mask file " + file);
         return std::nullopt;
     }
-    return SheetMask{.file = file};
+    std::string error;
+    const auto header = engine::readImageHeader(path, &error);
+    if (!header) {
+        m_logger.warning(kChannel, "mask file " + file + " is not a picture: " + error);
+        return std::nullopt;
+    }
+    return SheetMask{.file = file,
+                     .width = static_cast<double>(header->width),
+                     .height = static_cast<double>(header->height)};
 }
 
 std::optional<SheetImage> SheetHandler::createImageRect(const engine::ImageSheet& sheet,
@@ -93,7 +121,7 @@ std::optional<SheetImage> SheetHandler::createImageRect(const engine::ImageSheet
         index = std::get<int>(layer);
     const PreparedFrame* frame = index ? layout.frame(*index) : nullptr;
     if (!frame) {
-        m_logger.warning(kChannel, "Invalid index number", layerText(layer), layout.name);
+        m_logger.warning(kChannel, "Invalid index number");
         return std::nullopt;
     }
 
@@ -111,6 +139,7 @@ std::optional<SheetImage> SheetHandler::createImageRect(const engine::ImageSheet
     image->xScale = image->yScale = placed.targetScale;
     if (mask.enabled) {
         std::optional<SheetMask> made = makeMask(mask.file);
+        if (made) clipToMask(*image, *made);
         // The older module set the mask without a place and kept no field of it.
         if (made && m_flavour == Flavour::Current) placed.mask = made;
     }

@@ -29,9 +29,11 @@
 // nullopt; nothing is built. A layer that names no frame gives the warning "Invalid index number"
 // and no image. Every placement logs its arithmetic at DUMP level on channel "sheetHandler".
 //
-// Masks: the display engine cuts no image by a mask. A mask asked for is checked (a missing file
-// is one warning and no mask) and kept with the layer's fields for whoever draws by it; no popup
-// of the game asks for one.
+// Masks: the display engine has no picture masks, so a mask is applied with its clipping: the
+// layer shows, and takes touches in, only the part inside the mask picture's box (its size in
+// content units), centred on the layer at the mask's place (0, 0). The mask's shades are not
+// read: a mask is taken as white inside its box. A mask file that is missing or not a picture
+// is one warning and no mask. No popup of the game asks for one.
 #pragma once
 
 #include <functional>
@@ -60,6 +62,7 @@ using LayerRef = std::variant<std::string, int>;
 struct SheetMask {
     std::string file;  // in the resource tree
     double x = 0, y = 0;
+    double width = 0, height = 0;  // the picture's size, content units
 };
 
 // Masking for createImageRect and createAllFrames: with `enabled`, every layer gets `file`.

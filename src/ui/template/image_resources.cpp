@@ -14,7 +14,8 @@ ImageResources::ImageResources(engine::Engine& engine, foundation::Logger& logge
     : m_engine(engine), m_logger(logger), m_device(device) {}
 
 void ImageResources::init(const nlohmann::json& config) {
-    if (!config.is_object()) engine::fatal(m_engine.log(), kChannel, kMissingConfig);
+    // Only a missing configuration stops; any other value is kept, and its lookups find nothing.
+    if (config.is_null() || config == false) engine::fatal(m_engine.log(), kChannel, kMissingConfig);
     m_config = config;
     m_logger.dump(kChannel, "init with options: ", m_config);
 }
@@ -71,7 +72,13 @@ std::string ImageResources::stoppingLookup(const char* section, const std::strin
     const std::optional<std::string> base = baseDir();
     if (file && base) return *base + *file;
     const std::string message = "Image " + name + " not found. Bailing out.";
-    engine::fatal(m_engine.log(), messageIsChannel ? message : kChannel, message);
+    if (!messageIsChannel) engine::fatal(m_engine.log(), kChannel, message);
+    // The message as the logger's only argument, so it is the line's channel with an empty
+    // value; the stop itself then says nothing more.
+    m_logger.error(message);
+    engine::Log quiet;
+    quiet.setHook([](engine::LogLevel, std::string_view, std::string_view) {});
+    engine::fatal(quiet, message, message);
 }
 
 std::string ImageResources::getIcon(const std::string& name) const {

@@ -65,8 +65,8 @@ class ImageResources {
     // The file the section names for the image, if it names one.
     std::optional<std::string> fileIn(const char* section, const std::string& name) const;
     std::optional<std::string> baseDir() const;
-    // The path from the section, or a stop with the message (and with the message as its
-    // channel when messageIsChannel, as getIconBg has always logged it).
+    // The path from the section, or a stop with the message (logged with the message as the
+    // logger's only argument when messageIsChannel, as getIconBg has always logged it).
     std::string stoppingLookup(const char* section, const std::string& name,
                                bool messageIsChannel = false) const;
 

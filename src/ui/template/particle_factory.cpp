@@ -110,7 +110,8 @@ bool ParticleFactory::initiateReward(const Reward& reward, engine::Group* group)
     } else {
         attachImages(reward);
     }
-    if (group && m_print) m_print("Inserting emitter into group");
+    // An emitter that stood already keeps its place: only a new one goes into the group.
+    if (group && fresh && m_print) m_print("Inserting emitter into group");
     m_kit.startEmitter(reward.name);
     return true;
 }

@@ -61,12 +61,13 @@ Reward rewardFromRecord(const json& record) {
 }
 
 Particles::Particles(engine::Engine& engine, foundation::Logger& logger, const ParticleEffects& effects,
-                     engine::Rng& rng, DescriptionEmitterMaker maker)
-    : m_engine(engine), m_logger(logger), m_effects(effects), m_rng(rng), m_maker(std::move(maker)) {}
+                     engine::Rng& rng, engine::ParticleKit& kit)
+    : m_engine(engine), m_logger(logger), m_effects(effects), m_rng(rng), m_kit(kit) {}
 
 void Particles::init(const json& config) {
     m_logger.log(kChannel, "Particles.init");
-    if (!config.is_object()) engine::fatal(m_engine.log(), kChannel, kMissingConfig);
+    // Only a missing configuration stops; any other value is kept, and its lookups find nothing.
+    if (config.is_null() || config == false) engine::fatal(m_engine.log(), kChannel, kMissingConfig);
     m_config = config;
 }
 
@@ -87,18 +88,21 @@ std::optional<std::pair<std::string, std::string>> Particles::getEmitterAndParti
     return std::pair{folder + *emitter, folder + *particle};
 }
 
-engine::DisplayObject* Particles::newEmitter(const std::string& name) const {
+engine::Group* Particles::newEmitter(const std::string& name) const {
     const auto files = getEmitterAndParticle(name);
     if (!files) return nullptr;
-    json description =
-        foundation::extensions::loadTable(m_engine.storage(), files->first, engine::BaseDir::Resource);
-    if (!description.is_object()) return nullptr;  // the storage said why
-    description["textureFileName"] = files->second;
-    if (!m_maker) {
-        m_logger.warning(kChannel, "newEmitter: nothing here makes an emitter from " + files->first);
+    const auto& storage = m_engine.storage();
+    const auto path = storage.pathFor(files->first, engine::BaseDir::Resource);
+    if (path.empty()) return nullptr;  // the storage said why
+    if (!storage.exists(path)) {
+        m_logger.warning(kChannel, "newEmitter: no emitter description " + files->first);
         return nullptr;
     }
-    return m_maker(description);
+    auto description = storage.readJson(files->first, engine::BaseDir::Resource);
+    if (!description) return nullptr;  // the storage said why
+    if (description->is_object()) (*description)["textureFileName"] = files->second;
+    const auto read = engine::emitterDescriptionFrom(*description, m_engine.log(), files->first);
+    return read ? m_kit.newEmitter(*read) : nullptr;
 }
 
 std::optional<Reward> Particles::getReward(const std::string& event, std::string name) {

@@ -9,9 +9,9 @@
 //
 // Failures, on channel "particles": init without a configuration stops the app (engine::fatal,
 // "Particles config file is missing. Bailing out."); an event or reward the configuration
-// lacks is one warning and nullopt; an emitter entry that is missing or incomplete is one
-// warning and nothing. The reader refers to the engine, logger, sets and random source it is
-// given, which must outlive it.
+// lacks is one warning and nullopt; an emitter entry that is missing or incomplete, or whose
+// description is missing or unreadable, is one line and nothing. The reader refers to the
+// engine, logger, sets, random source and particle kit it is given, which must outlive it.
 #pragma once
 
 #include <functional>
@@ -25,6 +25,7 @@
 #include "engine/core/rng.hpp"
 #include "engine/engine.hpp"
 #include "engine/input/events.hpp"
+#include "engine/particles/particle_kit.hpp"
 #include "foundation/log/logger.hpp"
 #include "ui/template/particle_effects.hpp"
 
@@ -60,10 +61,6 @@ struct Reward {
 // The reward record as a table: what getReward reads.
 Reward rewardFromRecord(const nlohmann::json& record);
 
-// Makes a display-engine emitter from a JSON emitter description whose textureFileName is set;
-// our particle kit reads no such descriptions, so by default there is none.
-using DescriptionEmitterMaker = std::function<engine::DisplayObject*(const nlohmann::json& description)>;
-
 class Particles {
   public:
     static constexpr const char* kChannel = "particles";
@@ -71,15 +68,16 @@ class Particles {
     static constexpr const char* kMissingConfig = "Particles config file is missing. Bailing out.";
 
     Particles(engine::Engine& engine, foundation::Logger& logger, const ParticleEffects& effects,
-              engine::Rng& rng, DescriptionEmitterMaker maker = {});
+              engine::Rng& rng, engine::ParticleKit& kit);
 
     // Keeps the configuration, replacing an earlier one; anything but a table stops the app.
     void init(const nlohmann::json& config);
     // lib/particles/<path>/<emitter> and lib/particles/<path>/<particle>.
     std::optional<std::pair<std::string, std::string>> getEmitterAndParticle(const std::string& name) const;
-    // The description read from the resource tree with its textureFileName set, made into an
-    // emitter by the maker; null when it cannot be read or nothing can make it.
-    engine::DisplayObject* newEmitter(const std::string& name) const;
+    // The description read from the resource tree with its textureFileName set, made into a
+    // running emitter of the kit on the stage; null (one line) when it is missing, cannot be
+    // read or its texture does not load.
+    engine::Group* newEmitter(const std::string& name) const;
     // name "random" picks one of the event's rewards.
     std::optional<Reward> getReward(const std::string& event, std::string name);
 
@@ -88,7 +86,7 @@ class Particles {
     foundation::Logger& m_logger;
     const ParticleEffects& m_effects;
     engine::Rng& m_rng;
-    DescriptionEmitterMaker m_maker;
+    engine::ParticleKit& m_kit;
     nlohmann::json m_config = nlohmann::json::object();
 };
 

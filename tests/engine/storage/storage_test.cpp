@@ -201,6 +201,37 @@ TEST_F(StorageTest, NewFilesTakeTheUsualModeNotADamagedOne) {
     EXPECT_EQ(fs::status(docs / "locked.json").permissions(), usual);
 }
 
+// A player's file made read-only is kept as it is, mode and bytes, with one line for the run.
+TEST_F(StorageTest, AReadOnlyFileIsKeptAsItIs) {
+    const fs::path docs = m_root / "data" / "documents";
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    put(docs / "data.json", "kept");
+    fs::permissions(docs / "data.json", readOnly);
+    EXPECT_FALSE(m_storage->writeFileAtomic(docs / "data.json", "new"));
+    EXPECT_FALSE(m_storage->writeFileAtomic(docs / "data.json", "newer"));
+    EXPECT_EQ(get(docs / "data.json"), "kept");
+    EXPECT_EQ(fs::status(docs / "data.json").permissions(), readOnly);
+    EXPECT_EQ(m_storage->listDir(docs), std::vector<std::string>{"data.json"});
+    ASSERT_EQ(m_lines.size(), 1u);
+    EXPECT_EQ(m_lines[0].message, "keeping " + (docs / "data.json").string() +
+                                      " as it is: it is read-only, so it is not replaced");
+}
+
+// A link that leads nowhere gives way to a file of its own, and the line keeps where it led;
+// nothing is written where it pointed, though a file could be made there.
+TEST_F(StorageTest, ADanglingLinkIsReplacedNeverWrittenThrough) {
+    const fs::path docs = m_root / "data" / "documents";
+    const fs::path target = m_root / "data" / "elsewhere.json";
+    fs::create_symlink(target, docs / "state.json");
+    ASSERT_TRUE(m_storage->writeFileAtomic(docs / "state.json", "new"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(docs / "state.json")));
+    EXPECT_EQ(get(docs / "state.json"), "new");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    ASSERT_EQ(m_lines.size(), 1u);
+    EXPECT_EQ(m_lines[0].message, (docs / "state.json").string() + " was a link to " + target.string() +
+                                      ", which leads nowhere; the new file takes its place");
+}
+
 TEST_F(StorageTest, StaleTemporaryFilesOfOurOwnPatternAreRemoved) {
     const fs::path docs = m_root / "data" / "documents", support = m_root / "data" / "application-support";
     for (const char* name : {".state.json.tmp-a1B2c3", ".data.json.tmp-ZZZZZZ"}) put(support / name, "half");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -157,9 +158,10 @@ TEST_F(StateTest, ADefaultsFileThatGivesNoObjectGivesTheBuiltInDefaults) {
 // A key the game reads that holds the wrong kind of value takes that key's default with one
 // line; the rest of the file, keys the game does not know included, is kept.
 TEST_F(StateTest, KeysOfTheWrongKindTakeTheirDefaultEachWithOneLine) {
-    put(support() / "state.json", R"({"music": "loud", "sound": 3, "uuid": 7, "creation_time": "yesterday",
+    const std::string text = R"({"music": "loud", "sound": 3, "uuid": 7, "creation_time": "yesterday",
         "useParentGate": "yes", "hasRatedGame": true, "nativeAdShown": 5, "numLaunch": -4,
-        "stathat_new_user_reported": null, "custom": "kept"})");
+        "stathat_new_user_reported": null, "custom": "kept"})";
+    put(support() / "state.json", text);
     logged.clear();
     auto& s = load();
     EXPECT_EQ(s.get("music"), true);
@@ -181,6 +183,14 @@ TEST_F(StateTest, KeysOfTheWrongKindTakeTheirDefaultEachWithOneLine) {
           "[state] numLaunch is not a whole number of at least 0; counting from 1"})
         EXPECT_EQ(lines(line), 1) << line;
     EXPECT_EQ(lines("WARNING"), 7);
+    // What the next save replaces is kept first, as it was.
+    EXPECT_EQ(read(support() / "state.json.bad"), text);
+
+    // Only a launch count of the wrong kind: that too is saved over, so it is kept as well.
+    std::filesystem::remove(support() / "state.json.bad");
+    put(support() / "state.json", R"({"numLaunch": "many", "uuid": "u"})");
+    load();
+    EXPECT_EQ(read(support() / "state.json.bad"), R"({"numLaunch": "many", "uuid": "u"})");
 }
 
 TEST_F(StateTest, SavedStateIsReadAndCountsTheLaunch) {
@@ -193,6 +203,7 @@ TEST_F(StateTest, SavedStateIsReadAndCountsTheLaunch) {
     EXPECT_EQ(s.get("creation_time"), 100);
     EXPECT_EQ(s.get("music"), false);
     EXPECT_FALSE(s.has("sound")) << "the defaults are not merged into a saved state";
+    EXPECT_FALSE(std::filesystem::exists(support() / "state.json.bad"));
 }
 
 TEST_F(StateTest, LaunchCountThatIsNotAWholeNumberStartsAgain) {
@@ -262,6 +273,41 @@ TEST_F(StateTest, CorruptStateIsKeptAsBadAndTheDefaultsAreUsed) {
     ASSERT_TRUE(s.save());
     EXPECT_EQ(saved()["numLaunch"], 1);
     EXPECT_EQ(read(support() / "state.json.bad"), text);
+}
+
+// An older state.json in documents that cannot be read at all would be hidden for ever by the
+// fresh one saved to application support: it is moved aside as .bad, whole, with its line.
+TEST_F(StateTest, AnUnreadableOlderStateIsKeptAsBadNotShadowed) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"a folder", [](const auto& p) { std::filesystem::create_directories(p / "inside"); }},
+        {"a file over the size cap",
+         [](const auto& p) { put(p, std::string(engine::kMaxJsonFileBytes + 1, ' ')); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(docs() / "state.json.bad");
+        std::filesystem::remove(support() / "state.json");
+        c.make(docs() / "state.json");
+        logged.clear();
+        auto& s = load();
+        EXPECT_TRUE(std::regex_match(s.get("uuid").get<std::string>(), kUuid));
+        EXPECT_FALSE(std::filesystem::exists(docs() / "state.json"));
+        EXPECT_TRUE(std::filesystem::exists(docs() / "state.json.bad"));
+        EXPECT_EQ(
+            lines(
+                "[state] state.json in documents cannot be read; kept as state.json.bad, using the defaults"),
+            1);
+        ASSERT_TRUE(s.save());
+    }
+    // A readable older file is no business of this rule.
+    std::filesystem::remove_all(docs() / "state.json.bad");
+    std::filesystem::remove(support() / "state.json");
+    put(docs() / "state.json", R"({"uuid": "docs"})");
+    EXPECT_EQ(load().get("uuid"), "docs");
+    EXPECT_FALSE(std::filesystem::exists(docs() / "state.json.bad"));
 }
 
 TEST_F(StateTest, CorruptApplicationSupportCopyFallsBackToTheDocumentsCopy) {

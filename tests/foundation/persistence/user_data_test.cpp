@@ -123,6 +123,7 @@ TEST_F(UserDataTest, WrongTypesTakeTheDefaultForThoseKeysOnly) {
         int scratchMode, numLaunch;
         const char* uuid;  // null: the drawn one
         int warnings;
+        bool keptAsBad = true;  // a key of the wrong type: the file is copied before it is saved over
     } cases[] = {
         {R"({"rateApp": "yes", "scratchMode": 3, "numLaunch": 4, "uuid": "u"})", false, 3, 4, "u", 1},
         {R"({"rateApp": 1, "scratchMode": 0, "numLaunch": 4, "uuid": "u"})", false, 1, 4, "u", 2},
@@ -134,13 +135,14 @@ TEST_F(UserDataTest, WrongTypesTakeTheDefaultForThoseKeysOnly) {
         {R"({"rateApp": false, "scratchMode": 18446744073709551615, "numLaunch": 5, "uuid": "u"})", false, 1,
          5, "u", 1},
         // A count at the largest stays there once start-up has added its launch.
-        {R"({"numLaunch": 2147483646, "uuid": "u"})", false, 1, 2147483646, "u", 0},
-        {R"({"numLaunch": 2147483647, "uuid": "u"})", false, 1, 2147483646, "u", 1},
-        {R"({"numLaunch": 18446744073709551615, "uuid": "u"})", false, 1, 2147483646, "u", 1},
+        {R"({"numLaunch": 2147483646, "uuid": "u"})", false, 1, 2147483646, "u", 0, false},
+        {R"({"numLaunch": 2147483647, "uuid": "u"})", false, 1, 2147483646, "u", 1, false},
+        {R"({"numLaunch": 18446744073709551615, "uuid": "u"})", false, 1, 2147483646, "u", 1, false},
     };
     for (const auto& c : cases) {
         logged.clear();
         userData.uuid.clear();
+        std::filesystem::remove(docs() / "data.json.bad");
         put(c.text);
         userData.init();
         EXPECT_EQ(userData.rateApp, c.rateApp) << c.text;
@@ -151,6 +153,10 @@ TEST_F(UserDataTest, WrongTypesTakeTheDefaultForThoseKeysOnly) {
         else
             EXPECT_TRUE(std::regex_match(userData.uuid, kUuid)) << c.text << " " << userData.uuid;
         EXPECT_EQ(warnings(), c.warnings) << c.text;
+        if (c.keptAsBad)
+            EXPECT_EQ(read(docs() / "data.json.bad"), c.text);
+        else
+            EXPECT_FALSE(std::filesystem::exists(docs() / "data.json.bad")) << c.text;
     }
 }
 

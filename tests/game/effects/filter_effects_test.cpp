@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,14 +127,20 @@ TEST_F(FilterEffectsTest, EverySolidColourBuildDrawsItsOwnPatternAndTint) {
     auto effects = make(1);
     engine::Rng reference{7};
     auto& stage = fixture.engine().display().stage();
-    for (int build = 0; build < 4; ++build) {
+    // 1 stars, 2 paws, 3 crosshairs.
+    const char* const patterns[] = {"Resource/Images/Extra/patterns_stars.jpg",
+                                    "Resource/Images/Extra/patterns_paws.jpg",
+                                    "Resource/Images/Extra/patterns_crosshairs.jpg"};
+    std::set<std::string> seen;
+    for (int build = 0; build < 12; ++build) {
         const auto pattern = reference.range(1, 3);
         const float r = static_cast<float>(reference.range(0, 100)) / 100.0f;
         const float g = static_cast<float>(reference.range(0, 100)) / 100.0f;
         const float b = static_cast<float>(reference.range(0, 100)) / 100.0f;
         auto layer = effects->getCurrentEffect(&stage, ScratchConfig::colorImage, path);
         ASSERT_NE(layer.layer, nullptr);
-        EXPECT_EQ(layer.layer->imagePath, FilterEffects::kPatterns[pattern - 1]);
+        EXPECT_EQ(layer.layer->imagePath, patterns[pattern - 1]);
+        seen.insert(layer.layer->imagePath);
         ASSERT_TRUE(layer.tint);
         EXPECT_EQ(*layer.tint, (engine::Color{r, g, b, 1}));
         EXPECT_EQ(layer.layer->fill, *layer.tint) << "the tint multiplies the pattern";
@@ -142,6 +149,7 @@ TEST_F(FilterEffectsTest, EverySolidColourBuildDrawsItsOwnPatternAndTint) {
         EXPECT_EQ(layer.layer->height, 360);
         layer.layer->removeSelf();
     }
+    EXPECT_EQ(seen.size(), 3u) << "every pattern came up";
 }
 
 TEST_F(FilterEffectsTest, EveryBuilderFiltersThePictureAtTheCoversCentre) {

@@ -80,9 +80,10 @@ class GameScreenRig {
         tapNow(group->x, group->y);
     }
 
-    // The centre of cell (column, row), low in the cell: rows 1 to 9 hold no button there.
+    // The centre of cell (column, row): rows 1 to 9 hold no button there. A stamp at a centre
+    // uncovers no other cell's centre, so each tap marks one cell.
     static engine::Point cell(int column, int row) {
-        return {(column + 0.5) * kW / 10, (row + 0.7) * kH / 10};
+        return {(column + 0.5) * kW / 10, (row + 0.5) * kH / 10};
     }
     // Taps 74 cells in one frame and the 75th in the next; the time of the completing frame.
     double complete() {

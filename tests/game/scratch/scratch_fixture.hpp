@@ -32,7 +32,8 @@ class ScratchFixture {
         userData.scratchMode = scratchMode;
         game.scratchId = scratchId;
         effects = std::make_unique<FilterEffects>(true, "none", userData, tree(), rng);
-        config = std::make_unique<ParticleConfig>(kW);
+        // A test may bring a config of its own.
+        if (!config) config = std::make_unique<ParticleConfig>(kW);
         manager = std::make_unique<Manager>(ScratchParts{.engine = engine(),
                                                          .screen = screen,
                                                          .audio = &audio,
@@ -52,6 +53,12 @@ class ScratchFixture {
     engine::DisplayTree& tree() { return fixture.engine().display(); }
     void touch(engine::TouchPhase phase, double x, double y, int64_t id = 1) {
         fixture.touch(phase, x, y, id);
+    }
+    // The cover's alpha at a content point (the cover spans the content area).
+    int coverAlpha(double x, double y) const {
+        const engine::CanvasObject* c = manager->cover();
+        const double scale = c->pixelWidth() / c->width;
+        return c->pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale))[3];
     }
     // Plays of the file, in order.
     std::vector<engine::AudioEvent> playsOf(const std::string& path) const {

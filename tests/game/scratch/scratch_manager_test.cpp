@@ -56,7 +56,6 @@ TEST_F(ManagerTest, ABuildPlacesThePictureTheCoverAndAHundredCellsOnTheStage) {
     EXPECT_EQ(
         analytics.calls[0],
         (nlohmann::json{{"op", "event"}, {"category", "Game"}, {"action", "Level 1"}, {"label", nullptr}}));
-    EXPECT_EQ(audio.volume(3), 0.3);
     EXPECT_TRUE(m.particles().hasEmitter("scratchEmitter"));
     EXPECT_TRUE(m.particles().hasEmitter("E1"));
     EXPECT_TRUE(m.particles().hasEmitter("E2"));
@@ -132,10 +131,10 @@ TEST_F(ManagerTest, TheScratchingLoopIsTheSprayForBlackAndWhiteOnly) {
         const char* effect;
         const char* loop;
     };
-    const Case cases[] = {{2, "blackAndWhite", Manager::kSpraySound},
-                          {1, "solidColor", Manager::kScratchSound},
-                          {3, "swirl", Manager::kScratchSound},
-                          {7, "invert", Manager::kScratchSound}};
+    const Case cases[] = {{2, "blackAndWhite", "Classes/Engine/spray.wav"},
+                          {1, "solidColor", "Classes/Engine/Swipe4.wav"},
+                          {3, "swirl", "Classes/Engine/Swipe4.wav"},
+                          {7, "invert", "Classes/Engine/Swipe4.wav"}};
     for (const Case& c : cases) {
         ScratchFixture f;
         Manager& m = f.start(c.scratchMode);

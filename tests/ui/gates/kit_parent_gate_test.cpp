@@ -3,6 +3,8 @@
 // and the close button.
 #include <gtest/gtest.h>
 
+#include "engine/platform/headless/recording_audio.hpp"
+#include "foundation/audio/sound.hpp"
 #include "foundation/text/fonts.hpp"
 #include "ui/gates/kit_parent_gate.hpp"
 #include "ui/kit/kit_fixture.hpp"
@@ -76,6 +78,48 @@ TEST(KitParentGate, RightKeyWithoutACallbackWarnsAndStaysUntilClosed) {
     g.tap(*close);
     g.kit.fx.advance(400);
     EXPECT_EQ(g.gate.lastGate(), nullptr);
+}
+
+// The question stands in white at size 32 centred at (centerX, centerY / 2); a right key turns
+// its cell "#388E3C" and clicks, a wrong one turns it "#D62E5C" and plays "error" of
+// "clicks"; either digit turns "#ffffff".
+TEST(KitParentGate, TheQuestionsPlaceAndTheKeysColoursAndSounds) {
+    auto rgb = [](unsigned v) {
+        return engine::Color{static_cast<float>((v >> 16) / 255.0),
+                             static_cast<float>(((v >> 8) & 0xFF) / 255.0),
+                             static_cast<float>((v & 0xFF) / 255.0), 1};
+    };
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right ? "right key" : "wrong key");
+        KitGate g;
+        g.kit.ctx.sound->init(nlohmann::json::parse(
+            R"({"sfx": {"baseDir": "Resource/Sounds/",
+                        "clicks": {"click": "Clicks/click.mp3", "error": "Clicks/error.mp3"}}})"));
+        g.open([] {});
+        auto* question = dynamic_cast<engine::TextObject*>(g.gate.lastGate()->child(1));
+        ASSERT_TRUE(question);
+        EXPECT_EQ(question->text(), g.gate.sum().question() + " = ?");
+        EXPECT_EQ(question->style().size, 32);
+        EXPECT_EQ(question->fill, rgb(0xFFFFFF));
+        // Centred on its place, in a gate that has slid in to the screen's top.
+        EXPECT_EQ(g.gate.lastGate()->y, 0);
+        EXPECT_EQ(question->anchorX, 0.5);
+        EXPECT_EQ(question->anchorY, 0.5);
+        EXPECT_DOUBLE_EQ(question->x, 240);
+        EXPECT_DOUBLE_EQ(question->y, 80);
+
+        const int answer = g.gate.sum().answer();
+        engine::Group* key = g.key(right ? answer : (answer == 9 ? 2 : 9));
+        auto& audio = static_cast<engine::RecordingAudio&>(*g.kit.ctx.audio);
+        const size_t before = audio.eventsOf("play").size();
+        g.tap(*key);
+        EXPECT_EQ(key->child(0)->fill, rgb(right ? 0x388E3C : 0xD62E5C));
+        EXPECT_EQ(key->child(1)->fill, rgb(0xFFFFFF));
+        const auto plays = audio.eventsOf("play");
+        ASSERT_EQ(plays.size(), before + 1);
+        EXPECT_EQ(plays.back().path,
+                  right ? "Resource/Sounds/Clicks/click.mp3" : "Resource/Sounds/Clicks/error.mp3");
+    }
 }
 
 }  // namespace

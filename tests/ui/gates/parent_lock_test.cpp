@@ -12,9 +12,10 @@
 namespace {
 
 struct Gate {
-    explicit Gate(uint64_t seed = 1)
+    explicit Gate(uint64_t seed = 1, ui::ParentLock::Copy copy = ui::ParentLock::Copy::Game)
         : lock(
-              kit.fx.engine(), kit.logger, [this](const std::string& l) { printed.push_back(l); }, seed) {}
+              kit.fx.engine(), kit.logger, [this](const std::string& l) { printed.push_back(l); }, seed,
+              copy) {}
     engine::GuiWindow* window() { return lock.gui().getWindow(ui::ParentLock::kWindow); }
     engine::GuiButton* button(int n) {
         for (auto* w : window()->widgets())
@@ -91,6 +92,32 @@ TEST(ParentLock, CloseButtonClosesWithoutACallAndTheWindowSaysWhatHappensToIt) {
     g.tap(*win->closeButton());
     EXPECT_EQ(g.window(), nullptr);
     EXPECT_EQ(called, 0);
+}
+
+// The template's copy: the same gate, its window lines on the logger and its label named.
+TEST(ParentLock, TheTemplatesCopyLogsTheWindowLinesOnItsChannelAndNamesItsLabel) {
+    for (auto copy : {ui::ParentLock::Copy::Game, ui::ParentLock::Copy::Template}) {
+        const bool own = copy == ui::ParentLock::Copy::Template;
+        SCOPED_TRACE(own ? "template" : "game");
+        Gate g(3, copy);
+        int called = 0;
+        g.lock.parentLockCallback = [&called] { ++called; };
+        g.open();
+        auto* win = g.window();
+        ASSERT_TRUE(win);
+        EXPECT_EQ(win->widgets()[0]->name, own ? "LABEL" : "");
+        const engine::Point frame = win->localToContent({15, win->height - 5});
+        g.kit.fx.touch(engine::TouchPhase::Began, frame.x, frame.y);
+        g.kit.fx.touch(engine::TouchPhase::Moved, frame.x + 20, frame.y);
+        g.kit.fx.touch(engine::TouchPhase::Ended, frame.x + 20, frame.y);
+        const std::vector<std::string> said = {"WINDOW PRESSED!", "WINDOW DRAGGED!", "WINDOW RELEASED!"};
+        EXPECT_EQ(g.printed, own ? std::vector<std::string>{} : said);
+        for (const auto& line : said)
+            EXPECT_EQ(g.kit.linesWith("/LOG:   [ParentLock] " + line), own ? 1 : 0) << line;
+        g.tap(*g.button(g.lock.sum().answer()));
+        EXPECT_EQ(called, 1);
+        EXPECT_EQ(g.window(), nullptr);
+    }
 }
 
 }  // namespace

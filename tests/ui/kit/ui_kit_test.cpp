@@ -32,53 +32,107 @@ TEST(UiKeys, Subscriptions) {
     } cases[] = {
         {"two handlers on back, one true: both run, the key is taken",
          [](ui::Ui& ui, auto& ran) {
-             ui.subscribeKey("back", [&ran] { return ran.push_back("a"), true; });
-             ui.subscribeKey("back", [&ran] { return ran.push_back("b"), false; });
+             ui.subscribeKey("back", ui.keyHandler([&ran] { return ran.push_back("a"), true; }));
+             ui.subscribeKey("back", ui.keyHandler([&ran] { return ran.push_back("b"), false; }));
          },
          {"back", KeyPhase::Down},
          {"a", "b"},
          true},
         {"the same handler twice on one key runs once",
          [](ui::Ui& ui, auto& ran) {
-             auto token = ui.subscribeKey("back", [&ran] { return ran.push_back("a"), false; });
-             ui.subscribeKey("back", token);
+             const auto handler = ui.keyHandler([&ran] { return ran.push_back("a"), false; });
+             ui.subscribeKey("back", handler);
+             ui.subscribeKey("back", handler);
+         },
+         {"back", KeyPhase::Down},
+         {"a"},
+         false},
+        {"a copy of a handler is the same handler",
+         [](ui::Ui& ui, auto& ran) {
+             const auto handler = ui.keyHandler([&ran] { return ran.push_back("a"), false; });
+             const auto copy = handler;
+             ui.subscribeKey("back", handler);
+             ui.subscribeKey("back", copy);
+             ui.subscribeBackButton(copy);
          },
          {"back", KeyPhase::Down},
          {"a"},
          false},
         {"up calls nobody",
-         [](ui::Ui& ui, auto& ran) { ui.subscribeBackButton([&ran] { return ran.push_back("a"), true; }); },
+         [](ui::Ui& ui, auto& ran) {
+             ui.subscribeBackButton(ui.keyHandler([&ran] { return ran.push_back("a"), true; }));
+         },
          {"back", KeyPhase::Up},
          {},
          false},
         {"the back button also claims q",
-         [](ui::Ui& ui, auto& ran) { ui.subscribeBackButton([&ran] { return ran.push_back("a"), true; }); },
+         [](ui::Ui& ui, auto& ran) {
+             ui.subscribeBackButton(ui.keyHandler([&ran] { return ran.push_back("a"), true; }));
+         },
          {"q", KeyPhase::Down},
          {"a"},
          true},
         {"unsubscribed from both",
          [](ui::Ui& ui, auto& ran) {
-             ui.unsubscribeBackButton(ui.subscribeBackButton([&ran] { return ran.push_back("a"), true; }));
+             const auto handler = ui.keyHandler([&ran] { return ran.push_back("a"), true; });
+             ui.subscribeBackButton(handler);
+             ui.unsubscribeBackButton(handler);
          },
          {"q", KeyPhase::Down},
          {},
          false},
+        {"unsubscribed from one key, still on the other",
+         [](ui::Ui& ui, auto& ran) {
+             const auto handler = ui.keyHandler([&ran] { return ran.push_back("a"), true; });
+             ui.subscribeBackButton(handler);
+             ui.unsubscribeKey("back", handler);
+         },
+         {"q", KeyPhase::Down},
+         {"a"},
+         true},
         {"another key's subscribers are not called",
-         [](ui::Ui& ui, auto& ran) { ui.subscribeKey("x", [&ran] { return ran.push_back("a"), true; }); },
+         [](ui::Ui& ui, auto& ran) {
+             ui.subscribeKey("x", ui.keyHandler([&ran] { return ran.push_back("a"), true; }));
+         },
          {"back", KeyPhase::Down},
          {},
          false},
         {"a handler that unsubscribes itself does not stop the others",
          [](ui::Ui& ui, auto& ran) {
-             auto token = std::make_shared<ui::KeyToken>();
-             *token = ui.subscribeKey("back", [&ui, &ran, token] {
-                 ui.unsubscribeKey("back", *token);
+             auto self = std::make_shared<ui::KeyHandler>();
+             *self = ui.keyHandler([&ui, &ran, self] {
+                 ui.unsubscribeKey("back", *self);
+                 *self = {};  // lets the handler go: it held itself
                  return ran.push_back("a"), false;
              });
-             ui.subscribeKey("back", [&ran] { return ran.push_back("b"), false; });
+             ui.subscribeKey("back", *self);
+             ui.subscribeKey("back", ui.keyHandler([&ran] { return ran.push_back("b"), false; }));
          },
          {"back", KeyPhase::Down},
          {"a", "b"},
+         false},
+        {"a handler removed by an earlier one in the same walk does not run",
+         [](ui::Ui& ui, auto& ran) {
+             const auto later = ui.keyHandler([&ran] { return ran.push_back("b"), true; });
+             ui.subscribeKey("back", ui.keyHandler([&ui, &ran, later] {
+                 ui.unsubscribeKey("back", later);
+                 return ran.push_back("a"), false;
+             }));
+             ui.subscribeKey("back", later);
+         },
+         {"back", KeyPhase::Down},
+         {"a"},
+         false},
+        {"a handler subscribed during the walk waits for the next key",
+         [](ui::Ui& ui, auto& ran) {
+             const auto added = ui.keyHandler([&ran] { return ran.push_back("b"), true; });
+             ui.subscribeKey("back", ui.keyHandler([&ui, &ran, added] {
+                 ui.subscribeKey("back", added);
+                 return ran.push_back("a"), false;
+             }));
+         },
+         {"back", KeyPhase::Down},
+         {"a"},
          false},
     };
     for (const auto& c : cases) {

@@ -155,4 +155,48 @@ TEST(ParentGatePopup, SumsComeFromTheGatesOwnGenerator) {
     EXPECT_GT(std::set<std::string>(calm.begin(), calm.end()).size(), 3u);
 }
 
+// An answer's callback runs while the gate is still up; the gate hides after it.
+TEST(ParentGatePopup, TheAnswersCallbackRunsBeforeTheGateHides) {
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right ? "right key" : "wrong key");
+        Popups p;
+        ui::ParentGatePopup* gate = nullptr;
+        std::vector<bool> hiddenDuring;
+        auto note = [&] { hiddenDuring.push_back(gate->isHidden()); };
+        ui::PopupWrapper* w = p.open("ParentGatePopup", "parentGate", {.completed = note, .failed = note});
+        ASSERT_TRUE(w);
+        gate = &static_cast<ui::ParentGatePopup&>(w->popup());
+        const ui::PopupId id = w->id();
+        const std::string wrong = gate->solution() == "9" ? "2" : "9";
+        p.press(*gate, right ? gate->solution() : wrong);
+        EXPECT_EQ(hiddenDuring, std::vector<bool>{false});
+        EXPECT_EQ(p.manager->find(id), nullptr) << "and then it hid";
+    }
+}
+
+// The question is sized for "10 + 10" in 60 % of its 158 x 50 field (94.8 x 30), each digit
+// for "111" in 40 % of its key (24 x 24), both in the default font.
+TEST(ParentGatePopup, TheQuestionAndTheDigitsAreSizedForTheirShareOfTheirLayers) {
+    Popups p;
+    Outcome out;
+    auto& gate = openGate(p, out).gate;
+    const std::string font = p.fonts.defaultFont();
+    engine::Group* texts = gate.imageGrp();
+    ASSERT_TRUE(texts);
+    std::map<std::string, const engine::TextObject*> byText;
+    for (size_t i = 0; i < texts->numChildren(); ++i)
+        if (auto* t = dynamic_cast<engine::TextObject*>(texts->child(i))) byText[t->text()] = t;
+    ASSERT_TRUE(byText.contains(gate.question()));
+    const engine::TextObject* question = byText[gate.question()];
+    EXPECT_EQ(question->style().font, font);
+    EXPECT_EQ(question->style().size, p.fonts.getOptimalSize(font, "10 + 10", 94.8, 30));
+    for (int key = 1; key <= 10; ++key) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(byText.contains(std::to_string(key)));
+        const engine::TextObject* digit = byText[std::to_string(key)];
+        EXPECT_EQ(digit->style().font, font);
+        EXPECT_EQ(digit->style().size, p.fonts.getOptimalSize(font, "111", 24, 24));
+    }
+}
+
 }  // namespace

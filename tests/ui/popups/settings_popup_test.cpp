@@ -97,6 +97,9 @@ TEST(SettingsPopup, GateSwitchOnAtOnceButOffOnlyAfterTheRightAnswer) {
         // The gate lies above the settings popup, with its own overlay.
         auto& stage = p.engine().display().stage();
         EXPECT_EQ(stage.child(stage.numChildren() - 1), gate.imageGrp());
+        // Shown in 0.9 w by 0.9 h (432 x 288): the 512 canvas fitted to the height.
+        for (const char* layer : {"1", "CloseButton"})
+            EXPECT_DOUBLE_EQ(Popups::layer(gate, layer)->xScale, 288.0 / 512) << layer;
         const int answer = std::stoi(gate.solution());
         p.press(gate, c.right ? gate.solution() : std::to_string(answer == 9 ? 2 : answer + 1));
         EXPECT_EQ(p.manager->find(gateId), nullptr);

@@ -248,7 +248,13 @@ TEST(SheetHandlerTest, LayerThatNamesNoFrameIsWarnedAndNotMade) {
         EXPECT_FALSE(
             rig.handler.createImageRect(sheet->imageSheet, sheet->layout, layer, {100, 100, 50, 50}));
         ASSERT_EQ(rig.lines.size(), before + 1);
-        EXPECT_NE(rig.lines.back().find("Invalid index number"), std::string::npos) << rig.lines.back();
+        // The warning's own words and nothing after them but where it was said.
+        const std::string& line = rig.lines.back();
+        const std::string said = "[sheetHandler] Invalid index number";
+        const size_t at = line.find(said);
+        ASSERT_NE(at, std::string::npos) << line;
+        const size_t next = line.find_first_not_of(' ', at + said.size());
+        EXPECT_TRUE(next == std::string::npos || line[next] == '(') << line;
     }
     EXPECT_EQ(rig.stageCount(), stage);
 }
@@ -278,6 +284,45 @@ TEST(SheetHandlerTest, MasksAreKeptOnTheLayersTheChooserPicks) {
     masks.clear();
     rig.handler.createFramesWithMask(sheet->imageSheet, sheet->layout, {432, 288, 240, 160}, {}, keep);
     for (const auto& [name, mask] : masks) EXPECT_FALSE(mask) << name;
+}
+
+// A mask is applied as a clip: the layer shows only the part inside the mask picture's box, centred
+// on the layer (its place 0, 0), and takes touches only there; a mask bigger than the layer cuts
+// nothing. The worked example's close button is 70 x 72 at (350.8125, 89.6875) with scale 0.5625.
+TEST(SheetHandlerTest, AMaskClipsTheLayerToTheMaskPicturesBoxAroundItsCentre) {
+    struct Case {
+        const char* mask;
+        double width, height;  // the layer's own units
+    } cases[] = {
+        {"Classes/Engine/circle.png", 32, 32},                    // 32 x 32
+        {"Resource/Images/Backgrounds/bgPolaroid1.png", 70, 72},  // 184 x 120
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        SheetRig rig;
+        auto sheet = rig.handler.createSheet(kSettingsLayout, kSettingsSheet);
+        ASSERT_TRUE(sheet);
+        const ui::PreparedFrame* frame = sheet->layout.frame(*sheet->layout.getFrameIndex("CloseButton"));
+        ASSERT_TRUE(frame);
+        auto placed = rig.handler.createImageRect(sheet->imageSheet, sheet->layout, "CloseButton",
+                                                  {432, 288, 240, 160}, {.enabled = true, .file = c.mask});
+        ASSERT_TRUE(placed);
+        ASSERT_TRUE(placed->mask);
+        engine::ImageObject& image = *placed->image;
+        EXPECT_DOUBLE_EQ(image.width, c.width);
+        EXPECT_DOUBLE_EQ(image.height, c.height);
+        ASSERT_TRUE(image.source);
+        EXPECT_DOUBLE_EQ(image.source->x, frame->x + (70 - c.width) / 2);
+        EXPECT_DOUBLE_EQ(image.source->y, frame->y + (72 - c.height) / 2);
+        EXPECT_DOUBLE_EQ(image.source->width, c.width);
+        EXPECT_DOUBLE_EQ(image.source->height, c.height);
+        EXPECT_DOUBLE_EQ(image.x, 350.8125);
+        EXPECT_DOUBLE_EQ(image.y, 89.6875);
+        EXPECT_DOUBLE_EQ(image.xScale, 0.5625);
+        // The record keeps the fitted frame, as placed before the mask.
+        EXPECT_DOUBLE_EQ(placed->targetWidth, 39.375);
+        EXPECT_DOUBLE_EQ(placed->targetHeight, 40.5);
+    }
 }
 
 }  // namespace

@@ -110,7 +110,16 @@ TEST(ImageResources, TheLookupsByUseAnswerAPathOrStopTheApp) {
                 ADD_FAILURE() << name << " went through";
             } catch (const Stopped& s) {
                 EXPECT_EQ(s.what(), message);
-                EXPECT_EQ(errorsOn(channel, message), before + 1);
+                if (c.channelOfStop) {
+                    EXPECT_EQ(errorsOn(channel, message), before + 1);
+                } else {
+                    // One line, the message as the logger's only argument: the channel, no value.
+                    EXPECT_EQ(errorsOn(channel, message), 0);
+                    ASSERT_FALSE(l.kit.lines.empty());
+                    const std::string& framed = l.kit.lines.back();
+                    const std::string line = framed.substr(framed.find('\n') + 1);
+                    EXPECT_EQ(line.substr(0, line.find(" (")), "/ERROR:   [" + message + "]  ");
+                }
             }
         };
         stopsWith(c.known);  // before init the configuration is empty
@@ -130,7 +139,7 @@ TEST(ImageResources, BeforeInitNothingIsFoundAndInitWithoutAConfigurationStops) 
     EXPECT_EQ(l.images.getImage("plain", "background"), std::nullopt);
     EXPECT_FALSE(l.images.isImageExisting("plain", "background"));
     EXPECT_FALSE(l.images.hasObject("glitter"));
-    for (const json& none : {json(nullptr), json::array({1})}) {
+    for (const json& none : {json(nullptr), json(false)}) {
         try {
             l.images.init(none);
             ADD_FAILURE() << "init took " << none.dump();
@@ -138,6 +147,10 @@ TEST(ImageResources, BeforeInitNothingIsFoundAndInitWithoutAConfigurationStops) 
             EXPECT_STREQ(s.what(), ui::ImageResources::kMissingConfig);
         }
     }
+    // A list is a configuration, if one that names nothing.
+    l.images.init(json::array({1}));
+    EXPECT_EQ(l.images.getImage("plain", "background"), std::nullopt);
+    EXPECT_FALSE(l.images.hasObject("glitter"));
 }
 
 TEST(ImageResources, TheFileProbeOpensFilesAndOnAndroidMakesResourceImages) {

@@ -133,6 +133,15 @@ TEST(ParticleFactory, IntoAGroupTheParticlesAreDrawnInIt) {
     rig.advance(1);
     EXPECT_EQ(group->numChildren(), 1u);
     EXPECT_EQ(rig.console, std::vector<std::string>{"Inserting emitter into group"});
+
+    // A reward whose emitter stands elsewhere already restarts there: nothing goes into the group.
+    RewardRig again;
+    engine::Group* other = again.eng().display().newGroup();
+    ASSERT_TRUE(again.factory.initiateReward(restingReward("r", {"car.png"})));
+    ASSERT_TRUE(again.factory.initiateReward(restingReward("r", {"car.png"}), other));
+    again.advance(1);
+    EXPECT_EQ(other->numChildren(), 0u);
+    EXPECT_TRUE(again.console.empty());
 }
 
 TEST(ParticleFactory, TheSpriteSheetFormShowsRandomFramesAtItsRateForTenSeconds) {

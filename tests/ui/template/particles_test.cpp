@@ -64,6 +64,8 @@ const json kConfig = {
     {"empty", json::object()},
     {"stars", {{"path", "stars"}, {"emitter", "stars.json"}, {"particle", "star.png"}}},
     {"half", {{"path", "stars"}, {"emitter", "stars.json"}}},
+    {"gone", {{"path", "stars"}, {"emitter", "gone.json"}, {"particle", "star.png"}}},
+    {"broken", {{"path", "broken"}, {"emitter", "broken.json"}, {"particle", "star.png"}}},
 };
 
 TEST(Particles, RewardsTakeTheirSetsAndASubParticlesColourIsSharedWithTheSet) {
@@ -117,36 +119,55 @@ TEST(Particles, RandomPicksAmongTheEventsRewardsAndUnknownNamesAreRefused) {
     }
 }
 
-TEST(Particles, EmitterEntriesNameTheirFilesAndADescriptionNeedsSomethingToMakeIt) {
+TEST(Particles, EmitterEntriesNameTheirFilesAndADescriptionMakesARunningEmitter) {
     struct Stopped : std::runtime_error {
         using std::runtime_error::runtime_error;
     };
     engine::FatalHandlerScope intercept([](const std::string& m) { throw Stopped(m); });
     RewardRig rig;
     EXPECT_THROW(rig.reader.init(nullptr), Stopped);
+    // A list is a configuration, if one that names nothing.
+    EXPECT_NO_THROW(rig.reader.init(json::array({1, 2})));
+    EXPECT_FALSE(rig.reader.getEmitterAndParticle("stars"));
+    EXPECT_FALSE(rig.reader.getReward("win", "stars"));
     rig.reader.init(kConfig);
     EXPECT_EQ(rig.reader.getEmitterAndParticle("stars"),
               (std::pair<std::string, std::string>{"lib/particles/stars/stars.json",
                                                    "lib/particles/stars/star.png"}));
     EXPECT_FALSE(rig.reader.getEmitterAndParticle("half"));
-    EXPECT_EQ(rig.reader.newEmitter("stars"), nullptr);  // nothing here makes one
-    EXPECT_EQ(rig.kit.linesWith("nothing here makes an emitter from lib/particles/stars/stars.json"), 1);
 
-    json described;
-    engine::Group* made = rig.eng().display().newGroup();
-    ui::Particles withMaker(rig.eng(), rig.kit.logger, rig.effects, rig.rng, [&](const json& d) {
-        described = d;
-        return made;
-    });
-    withMaker.init(kConfig);
-    EXPECT_EQ(withMaker.newEmitter("stars"), made);
-    EXPECT_EQ(
-        described,
-        json({{"maxParticles", 40}, {"duration", -1}, {"textureFileName", "lib/particles/stars/star.png"}}));
-    described = nullptr;
-    EXPECT_EQ(withMaker.newEmitter("half"), nullptr);
-    EXPECT_EQ(withMaker.newEmitter("win"), nullptr);  // an event, not an emitter entry
-    EXPECT_TRUE(described.is_null());
+    // stars.json: 40 particles a second for ever, naming a texture the entry replaces.
+    engine::Group* made = rig.reader.newEmitter("stars");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->parent(), &rig.eng().display().stage());
+    rig.advance(500);
+    EXPECT_NEAR(static_cast<double>(made->numChildren()), 20, 2);
+    ASSERT_GT(made->numChildren(), 0u);
+    auto* star = dynamic_cast<engine::ImageObject*>(made->child(0));
+    ASSERT_TRUE(star);
+    EXPECT_EQ(star->imagePath, "lib/particles/stars/star.png");
+
+    struct Refused {
+        const char* name;
+        const char* line;
+    } refused[] = {
+        {"half", "no emitter entry with path, emitter and particle named half"},
+        {"win", "no emitter entry with path, emitter and particle named win"},  // an event
+        {"gone", "newEmitter: no emitter description lib/particles/stars/gone.json"},
+        {"broken", "broken.json: "},
+    };
+    // The reader's own lines and the engine's (the storage's): one in all, saying why.
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const size_t own = rig.kit.lines.size(), engine = rig.kit.fx.logLines().size();
+        EXPECT_EQ(rig.reader.newEmitter(r.name), nullptr);
+        std::vector<std::string> added(rig.kit.lines.begin() + static_cast<std::ptrdiff_t>(own),
+                                       rig.kit.lines.end());
+        for (size_t i = engine; i < rig.kit.fx.logLines().size(); ++i)
+            added.push_back(rig.kit.fx.logLines()[i].message);
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_NE(added[0].find(r.line), std::string::npos) << added[0];
+    }
 }
 
 // The template's manager layer is skeletons; only the analytics manager keeps anything.

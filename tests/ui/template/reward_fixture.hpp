@@ -47,7 +47,7 @@ struct RewardRig {
     engine::ParticleKit particles{eng(), rng};
     ui::ImageResources images{eng(), kit.logger, kit.ctx.device};
     ui::ParticleEffects effects{480, 320};
-    ui::Particles reader{eng(), kit.logger, effects, rng};
+    ui::Particles reader{eng(), kit.logger, effects, rng, particles};
     ui::LegacySheetHandler sheets{kit.logger, kit.fx.storage(), eng().display()};
     std::vector<std::string> console;
     ui::ParticleFactory factory{

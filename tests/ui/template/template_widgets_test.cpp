@@ -162,6 +162,32 @@ TEST(TemplateWidgets, ABannerIconDraggedMoreThanTenUnitsScrollsTheRowInsteadOfSe
     EXPECT_NEAR(view->contentPosition().x, -50, 1e-6);
 }
 
+// The scene background's palette, in its order, as colour strings turn into fractions.
+const std::vector<engine::Color> kPalette = [] {
+    std::vector<engine::Color> out;
+    for (unsigned rgb : {0x00AEEFu, 0xFFECB3u, 0xEEEEEEu, 0xEDE7F6u, 0xE8EAF6u, 0xE3F2FDu, 0xE1F5FEu,
+                         0xE8F5E9u, 0xF1F8E9u, 0xF9FBE7u, 0xFFFDE7u, 0xFFF8E1u})
+        out.push_back({static_cast<float>((rgb >> 16) / 255.0),
+                       static_cast<float>(((rgb >> 8) & 0xFF) / 255.0),
+                       static_cast<float>((rgb & 0xFF) / 255.0), 1});
+    return out;
+}();
+
+// Over many draws every one of the twelve colours comes up, and nothing else.
+TEST(TemplateWidgets, TheRandomWashDrawsEveryPaletteColourAndNoOther) {
+    Widgets w;
+    std::vector<engine::Color> seen;
+    for (int i = 0; i < 400; ++i) {
+        ui::TemplateWidget* bg = w.widgets.createSceneBackground("none");
+        const engine::Color fill = bg->child(bg->numChildren() - 1)->fill;
+        ASSERT_TRUE(std::count(kPalette.begin(), kPalette.end(), fill))
+            << fill.r << " " << fill.g << " " << fill.b;
+        if (!std::count(seen.begin(), seen.end(), fill)) seen.push_back(fill);
+        bg->removeSelf();
+    }
+    EXPECT_EQ(seen.size(), kPalette.size());
+}
+
 TEST(TemplateWidgets, ASceneBackgroundWithoutItsImageGetsARandomPaletteWash) {
     struct Case {
         const char* what;
@@ -194,10 +220,7 @@ TEST(TemplateWidgets, ASceneBackgroundWithoutItsImageGetsARandomPaletteWash) {
         if (c.wash) {
             EXPECT_EQ(wash->fill, *c.wash);
         } else {
-            bool inPalette = false;
-            for (const char* p : ui::TemplateWidgets::kPalette)
-                inPalette |= wash->fill == foundation::toColor(foundation::hexcolor(p, w.kit.logger));
-            EXPECT_TRUE(inPalette);
+            EXPECT_TRUE(std::count(kPalette.begin(), kPalette.end(), wash->fill)) << "not a palette colour";
             EXPECT_EQ(w.kit.linesWith("RANDOM BG COLOR: "), 1);
         }
     }
@@ -357,6 +380,115 @@ TEST(TemplateWidgets, ButtonsLeftOnScreenDoNothingOnceTheirModuleHasGone) {
     widgets.reset();
     w.tap(240, 160);
     EXPECT_EQ(presses, 1);
+}
+
+TEST(TemplateWidgets, TheParentGateSheetIsABlackBoxWithAGreyBorderAtHalfAlpha) {
+    Widgets w;
+    ui::TemplateWidget* gate = w.widgets.parentGate(200, 100);
+    ASSERT_EQ(gate->numChildren(), 1u);
+    auto* box = dynamic_cast<engine::RectObject*>(gate->child(0));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->width, 200);
+    EXPECT_EQ(box->height, 100);
+    EXPECT_EQ(box->fill, (engine::Color{0, 0, 0, 1}));
+    EXPECT_EQ(box->strokeWidth, 2);
+    const float grey = static_cast<float>(0x97 / 255.0);
+    EXPECT_EQ(box->strokeColor, (engine::Color{grey, grey, grey, 1}));
+    EXPECT_EQ(gate->alpha, 0.5);
+    EXPECT_EQ(box->alpha, 1) << "the half alpha is the whole gate's";
+}
+
+TEST(TemplateWidgets, ALabelButtonHangsItsTextFromTheTopCentreAndTaps) {
+    Widgets w;
+    int taps = 0;
+    ui::TemplateWidget* button =
+        w.widgets.createLabelButton("Play more", 200, 40, [&](const engine::TapEvent&) { ++taps; });
+    ASSERT_EQ(button->numChildren(), 1u);
+    auto* label = dynamic_cast<engine::TextObject*>(button->child(0));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Play more");
+    EXPECT_EQ(label->style().font, w.fonts.defaultFont());
+    EXPECT_EQ(label->style().size, w.fonts.getOptimalSize(w.fonts.defaultFont(), "Play more", 200, 40));
+    EXPECT_EQ(label->anchorX, 0.5);
+    EXPECT_EQ(label->anchorY, 0);
+    EXPECT_EQ(label->x, 240) << "half the content width";
+    EXPECT_EQ(label->y, 10);
+    w.tap(240, 10 + label->height / 2);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST(TemplateWidgets, ACircularButtonIsAFilledCircleWithItsStrokeAndTintedIcon) {
+    Widgets w;
+    w.images.init({{"baseDir", "lib/ui/assets/"}, {"icons", {{"heart", "icon_play.png"}}}});
+    int taps = 0;
+    ui::TemplateWidget* button = w.widgets.createCircularButtonWithIcon(
+        30, "#FF0000", {.name = "heart", .width = 20, .height = 24, .color = "#00FF00"},
+        [&](const engine::TapEvent&) { ++taps; }, ui::Stroke{.width = 3, .color = "#0000FF"});
+    ASSERT_EQ(button->numChildren(), 2u);
+    auto* circle = dynamic_cast<engine::RectObject*>(button->child(0));
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->width, 60);
+    EXPECT_EQ(circle->height, 60);
+    EXPECT_EQ(circle->cornerRadius, 30);
+    EXPECT_EQ(circle->fill, (engine::Color{1, 0, 0, 1}));
+    EXPECT_EQ(circle->strokeWidth, 3);
+    EXPECT_EQ(circle->strokeColor, (engine::Color{0, 0, 1, 1}));
+    auto* icon = dynamic_cast<engine::ImageObject*>(button->child(1));
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(button->image, icon);
+    EXPECT_EQ(icon->imagePath, "lib/ui/assets/icon_play.png");
+    EXPECT_EQ(icon->width, 20);
+    EXPECT_EQ(icon->height, 24);
+    EXPECT_EQ(icon->fill, (engine::Color{0, 1, 0, 1}));
+    button->x = 100;
+    button->y = 100;
+    w.tap(100, 100);
+    EXPECT_EQ(taps, 1);
+
+    ui::TemplateWidget* plain = w.widgets.createCircularButtonWithIcon(10, "#FFFFFF", {.name = "heart"}, {});
+    EXPECT_EQ(dynamic_cast<engine::RectObject*>(plain->child(0))->strokeWidth, 0) << "no stroke asked for";
+    EXPECT_EQ(plain->child(1)->fill, (engine::Color{1, 1, 1, 1})) << "no tint asked for";
+}
+
+TEST(TemplateWidgets, AnIconAndLabelButtonHangsTheLabelFiveBelowTheIconAndCarriesItsVariables) {
+    Widgets w;
+    w.images.init({{"baseDir", "lib/ui/assets/"}, {"icons", {{"heart", "icon_play.png"}}}});
+    int taps = 0;
+    const ui::IconAndLabel description{.name = "heart",
+                                       .width = 40,
+                                       .height = 30,
+                                       .font = w.fonts.defaultFont(),
+                                       .label = "Hearts",
+                                       .fontMaxWidth = 60,
+                                       .fontMaxHeight = 20,
+                                       .color = "#0000FF",
+                                       .variables = {{"level", 3}, {"kind", "heart"}}};
+    ui::TemplateWidget* button = w.widgets.createIconAndLabelButton(description, std::nullopt,
+                                                                    [&](const engine::TapEvent&) { ++taps; });
+    ASSERT_EQ(button->numChildren(), 2u);
+    auto* icon = dynamic_cast<engine::ImageObject*>(button->child(0));
+    auto* label = dynamic_cast<engine::TextObject*>(button->child(1));
+    ASSERT_TRUE(icon && label);
+    EXPECT_EQ(icon->imagePath, "lib/ui/assets/icon_play.png");
+    EXPECT_EQ(icon->width, 40);
+    EXPECT_EQ(icon->height, 30);
+    EXPECT_EQ(icon->anchorY, 0) << "the icon hangs from the origin";
+    EXPECT_EQ(icon->y, 0);
+    EXPECT_EQ(label->anchorY, 0);
+    EXPECT_EQ(label->x, 0);
+    EXPECT_EQ(label->y, 35) << "5 below the icon";
+    EXPECT_EQ(label->style().size, w.fonts.getOptimalSize(w.fonts.defaultFont(), "Hearts", 60, 20));
+    const engine::Color blue{0, 0, 1, 1};
+    EXPECT_EQ(icon->fill, blue);
+    EXPECT_EQ(label->fill, blue);
+    EXPECT_EQ(button->fields, json({{"level", 3}, {"kind", "heart"}}));
+    button->x = 100;
+    button->y = 100;
+    w.tap(100, 115);
+    EXPECT_EQ(taps, 1);
+
+    ui::TemplateWidget* sized = w.widgets.createIconAndLabelButton(description, 17, {});
+    EXPECT_EQ(dynamic_cast<engine::TextObject*>(sized->child(1))->style().size, 17) << "a size given wins";
 }
 
 }  // namespace

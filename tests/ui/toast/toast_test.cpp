@@ -3,6 +3,7 @@
 // is gone, even when the engine went first.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -216,6 +217,37 @@ TEST(Toast, NothingFiresOnceTheOwnerIsGone) {
         EXPECT_TRUE(m.removed());
         m.hideDialogue();
         service.reset();
+    }
+}
+
+// Both slides ease in and out exponentially: the share of the way gone at progress p is
+// 2^(20p - 10) / 2 before the middle and (2 - 2^(10 - 20p)) / 2 after it. A slide starts at
+// the frame after its call; the frames here fall every 1/30 s.
+TEST(Toast, BothSlidesEaseInAndOutExponentially) {
+    auto share = [](double p) {
+        return p < 0.5 ? std::pow(2, 20 * p - 10) / 2 : (2 - std::pow(2, 10 - 20 * p)) / 2;
+    };
+    Toasts t;
+    ui::ToastMessage& m = t.service.createMessage("hello");
+    m.showDialogue();
+    const double frame = 1000.0 / 30;
+    t.fx.advance(frame);
+    const double inFrom = t.fx.clock().nowMs();
+    for (int k = 1; k < 15; ++k) {
+        t.fx.advance(frame);
+        const double p = (t.fx.clock().nowMs() - inFrom) / 500;
+        ASSERT_TRUE(t.bandTop());
+        EXPECT_NEAR(*t.bandTop(), -kBand + kBand * share(p), 1e-9) << "sliding in at " << p;
+    }
+    t.fx.advance(100);  // wholly in
+    m.hideDialogue();
+    t.fx.advance(frame);
+    const double outFrom = t.fx.clock().nowMs();
+    for (int k = 1; k < 15; ++k) {
+        t.fx.advance(frame);
+        const double p = (t.fx.clock().nowMs() - outFrom) / 500;
+        ASSERT_TRUE(t.bandTop());
+        EXPECT_NEAR(*t.bandTop(), -kBand * share(p), 1e-9) << "sliding out at " << p;
     }
 }
 

@@ -61,19 +61,26 @@ std::string SdlPlatform::keyName(int code) {
     return name;
 }
 
+Point WindowPixelMap::fromPixels(double x, double y) const {
+    const ScreenFit fit = ScreenFit::of(screenWidth, screenHeight, pixelWidth, pixelHeight);
+    return {(x - fit.x) * std::max(1, screenWidth) / fit.width,
+            (y - fit.y) * std::max(1, screenHeight) / fit.height};
+}
+
 Point WindowPixelMap::fromWindow(double x, double y) const {
-    return {x * pixelWidth / std::max(1, windowWidth), y * pixelHeight / std::max(1, windowHeight)};
+    return fromPixels(x * pixelWidth / std::max(1, windowWidth), y * pixelHeight / std::max(1, windowHeight));
 }
 
 Point WindowPixelMap::fromNormalised(double x, double y) const {
-    return {x * pixelWidth, y * pixelHeight};
+    return fromPixels(x * pixelWidth, y * pixelHeight);
 }
 
 WindowPixelMap SdlPlatform::pixelMap() const {
     WindowPixelMap m;
     SDL_GetWindowSize(m_window, &m.windowWidth, &m.windowHeight);
-    m.pixelWidth = m_renderer->outputWidth();
-    m.pixelHeight = m_renderer->outputHeight();
+    SDL_GetWindowSizeInPixels(m_window, &m.pixelWidth, &m.pixelHeight);
+    m.screenWidth = m_renderer->outputWidth();
+    m.screenHeight = m_renderer->outputHeight();
     return m;
 }
 
@@ -90,6 +97,7 @@ void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
     SDL_PumpEvents();
     const WindowPixelMap map = pixelMap();
     SDL_Event e;
+    bool showAgain = false;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
@@ -139,14 +147,18 @@ void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
                            m_minimised) {
                     m_minimised = false;
                     out.push_back(SystemEvent{SystemEventType::ApplicationResume});
-                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    out.push_back(ResizeEvent{m_renderer->outputWidth(), m_renderer->outputHeight()});
+                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                           e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    // The game's screen is the same: only the window shows it anew. A frame in
+                    // which nothing moves is not drawn, so the last one is shown again here.
+                    showAgain = true;
                 }
                 break;
             default:
                 break;
         }
     }
+    if (showAgain) m_renderer->presentAgain();
 }
 
 void SdlPlatform::waitUntil(double nowMs, double dueMs) {

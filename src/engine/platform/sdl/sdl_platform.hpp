@@ -1,9 +1,11 @@
-// The desktop platform: an SDL window showing the letterboxed content area. Mouse and touch
-// become touches (SDL's mouse events made from touches are ignored), Escape is the key
-// "back", minimising and restoring the window suspend and resume the app, closing it exits.
-// The engine works in the renderer's output pixels: a resize reports the renderer's new output
-// size, and mouse (window points) and finger (0..1 over the window) positions are turned into
-// those pixels, which differ from points on a high-density display.
+// The desktop platform: an SDL window showing the posed device's screen, fitted and centred
+// with bars at whatever size the user gives the window (see sdl_window_view.hpp); resizing the
+// window changes nothing the game sees. Mouse and touch become touches (SDL's mouse events made
+// from touches are ignored), Escape is the key "back", minimising and restoring the window
+// suspend and resume the app, closing it exits. The engine works in the device screen's pixels:
+// mouse (window points) and finger (0..1 over the window) positions are turned into window
+// pixels, which differ from points on a high-density display, and then through the fit into
+// screen pixels.
 #pragma once
 
 #include <memory>
@@ -16,16 +18,19 @@
 
 namespace engine {
 
-// The window's size in points and its renderer's output in pixels, read once per batch of
-// events (SDL has applied every size change in the batch by then).
+// The window's size in points, its renderer's output in pixels and the device screen it shows,
+// read once per batch of events (SDL has applied every size change in the batch by then).
 struct WindowPixelMap {
     int windowWidth = 1, windowHeight = 1;
     int pixelWidth = 1, pixelHeight = 1;
+    int screenWidth = 1, screenHeight = 1;
 
-    // A mouse position in window points.
+    // A mouse position in window points, as a screen pixel.
     Point fromWindow(double x, double y) const;
-    // A finger position, normalised over the window.
+    // A finger position, normalised over the window, as a screen pixel.
     Point fromNormalised(double x, double y) const;
+    // A position in window pixels, as a screen pixel (outside the screen over its bars).
+    Point fromPixels(double x, double y) const;
 };
 
 class SdlPlatform final : public Platform {
@@ -38,6 +43,7 @@ class SdlPlatform final : public Platform {
     void pollEvents(std::vector<PlatformEvent>& out) override;
     RenderBackend& renderer() override { return *m_renderer; }
     SdlRenderBackend& sdlRenderer() { return *m_renderer; }
+    SDL_Window* sdlWindow() { return m_window; }
     bool isHeadless() const override { return false; }
 
     // Sleeps until the next frame is due, so the loop runs at the frame rate.

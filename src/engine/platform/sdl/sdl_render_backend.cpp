@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/native/device_profile.hpp"
+#include "engine/platform/sdl/sdl_window_renderer.hpp"
 #include "engine/storage/image_header.hpp"
 
 namespace engine {
@@ -133,8 +134,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createSoftware(int width, in
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createForWindow(SDL_Window* window, const Log& log) {
     std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend(log));
     b->m_window = window;
-    b->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!b->m_renderer) b->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    b->m_renderer = createWindowRenderer(window, log);
     if (!b->m_renderer) {
         log.error("render", std::string("no renderer: ") + SDL_GetError());
         return nullptr;
@@ -142,11 +142,24 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createForWindow(SDL_Window* 
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(b->m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
         b->m_rotations = std::make_unique<SdlRotationCache>(b->m_renderer, log);
+    // The device's screen is the window's first size; the window shows it at any size after.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(b->m_renderer, &w, &h);
+    b->m_view = std::make_unique<SdlWindowView>(b->m_renderer);
+    if (!b->m_view->setScreenSize(std::max(1, w), std::max(1, h))) {
+        log.error("render", std::string("no screen to draw on: ") + SDL_GetError());
+        return nullptr;
+    }
     return b;
+}
+
+void SdlRenderBackend::presentAgain() {
+    if (m_view) m_view->present();
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
     m_rotations.reset();  // its copies are textures of the renderer
+    m_view.reset();       // and so is the window's screen
     if (m_target) SDL_DestroyTexture(m_target);
     // Textures still owned elsewhere go with the renderer; their owners' releases do nothing.
     for (auto& [id, held] : m_textures) SDL_DestroyTexture(held.texture);
@@ -204,6 +217,21 @@ std::optional<Bitmap> SdlRenderBackend::decodeImage(const std::filesystem::path&
     }
     m_imageSizes[key] = Size{static_cast<double>(out.width()), static_cast<double>(out.height())};
     return out;
+}
+
+ImageDecodeCheck SdlRenderBackend::decodeCheck() const {
+    // The image loaders are set up here, on the frame thread, so that a check on another
+    // thread only reads their state.
+    (void)IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    return [](const std::filesystem::path& file, std::string* why) {
+        SDL_Surface* s = IMG_Load(file.string().c_str());
+        // SDL keeps its last error per thread, and frees it only for threads of its own.
+        const bool decoded = s != nullptr;
+        if (!decoded && why) *why = std::string("it does not decode: ") + IMG_GetError();
+        SDL_FreeSurface(s);
+        SDL_TLSCleanup();
+        return decoded;
+    };
 }
 
 Texture SdlRenderBackend::createTexture(const Bitmap& pixels) {
@@ -412,6 +440,7 @@ void SdlRenderBackend::setClip(std::optional<IntRect> rect) {
 void SdlRenderBackend::beginFrame(Color clear) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, toByte(clear.r), toByte(clear.g), toByte(clear.b), toByte(clear.a));
+    if (m_view) m_view->beginDraw();
     SDL_RenderSetClipRect(m_renderer, nullptr);
     if (m_software) m_software->setClip(std::nullopt);
     if (m_ownLoops) {
@@ -550,12 +579,11 @@ void SdlRenderBackend::endFrame() {
     if (!m_pendingCapture.empty() && m_window) {
         int w = outputWidth(), h = outputHeight();
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (s &&
-            SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0)
-            IMG_SavePNG(s, m_pendingCapture.string().c_str());
+        if (s && m_view->readScreen(s->pixels, s->pitch)) IMG_SavePNG(s, m_pendingCapture.string().c_str());
         if (s) SDL_FreeSurface(s);
         m_pendingCapture.clear();
     }
+    if (m_view) return m_view->present();
     if (m_software) m_software->beforeSdl();
     // A target texture is not presented; flushing draws the frame into it.
     if (m_target)
@@ -566,26 +594,28 @@ void SdlRenderBackend::endFrame() {
 
 int SdlRenderBackend::outputWidth() const {
     if (m_surface) return m_logicalWidth ? m_logicalWidth : m_surface->w;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m_renderer, &w, &h);
-    return w;
+    return m_view ? m_view->screenWidth() : 0;
 }
 
 int SdlRenderBackend::outputHeight() const {
     if (m_surface) return m_logicalHeight ? m_logicalHeight : m_surface->h;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m_renderer, &w, &h);
-    return h;
+    return m_view ? m_view->screenHeight() : 0;
 }
 
 void SdlRenderBackend::resizeOutput(int width, int height) {
-    if (!m_surface) return;  // a window's renderer follows its window
     if (!OutputBounds::fits(width, height)) {
         m_log.warning("render", "refusing to draw at " + std::to_string(width) + " by " +
                                     std::to_string(height) + ": more than a screen can be (" +
                                     OutputBounds::describe() + ")");
         return;
     }
+    if (m_view) {
+        // The device's screen changed: the window shows the new one, fitted.
+        if (!m_view->setScreenSize(width, height))
+            m_log.warning("render", std::string("cannot draw at the new size: ") + SDL_GetError());
+        return;
+    }
+    if (!m_surface) return;
     // The software renderer is tied to its surface and owns every texture, so the surface stays;
     // frames of another size are drawn into a target texture of that size, pixel for pixel, so
     // screenshots have the new size and the engine's own letterbox.

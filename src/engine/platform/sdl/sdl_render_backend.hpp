@@ -26,6 +26,7 @@
 #include "engine/display/render_backend.hpp"
 #include "engine/platform/sdl/sdl_rotation_cache.hpp"
 #include "engine/platform/sdl/sdl_software_output.hpp"
+#include "engine/platform/sdl/sdl_window_view.hpp"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -44,7 +45,9 @@ class SdlRenderBackend final : public RenderBackend {
   public:
     // Software renderer onto a surface of the given size.
     static std::unique_ptr<SdlRenderBackend> createSoftware(int width, int height, const Log& log);
-    // Renderer of a window (accelerated when it can be, else software).
+    // Renderer of a window (accelerated when it can be, else software; see sdl_window_renderer.hpp),
+    // drawing the device's screen, which the window shows fitted (see sdl_window_view.hpp). The
+    // output is that screen: its size is the window's first size until resizeOutput changes it.
     static std::unique_ptr<SdlRenderBackend> createForWindow(SDL_Window* window, const Log& log);
     ~SdlRenderBackend() override;
 
@@ -61,6 +64,7 @@ class SdlRenderBackend final : public RenderBackend {
 
     std::optional<Bitmap> decodeImage(const std::filesystem::path& file) override;
     std::optional<Size> imageSize(const std::filesystem::path& file) override;
+    ImageDecodeCheck decodeCheck() const override;
     Texture createTexture(const Bitmap& pixels) override;
     Texture createStreamingTexture(int width, int height, PixelLayout layout) override;
     PixelLayout outputLayout() const override { return PixelLayout::Bgra; }
@@ -81,6 +85,8 @@ class SdlRenderBackend final : public RenderBackend {
     int outputHeight() const override;
     void resizeOutput(int width, int height) override;
     bool savePng(const std::filesystem::path& file) override;
+    // A window shows its last frame again, fitted to the window's size now; headless, nothing.
+    void presentAgain();
 
   protected:
     void releaseTexture(TextureId id) override;
@@ -116,6 +122,7 @@ class SdlRenderBackend final : public RenderBackend {
     SDL_Texture* m_target = nullptr;                // headless frames after a resize
     std::unique_ptr<SdlRotationCache> m_rotations;  // software renderers only
     std::unique_ptr<SdlSoftwareOutput> m_software;  // headless only
+    std::unique_ptr<SdlWindowView> m_view;          // a window's only
     bool m_ownLoops = false;
 };
 
