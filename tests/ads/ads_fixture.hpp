@@ -31,7 +31,8 @@ struct AdsFixture {
         : ctx(fx.engine(), fx.storage(), native, *engine::DeviceProfile::builtIn(device), logger) {
         logger.setGlobalLogLevel(foundation::Logger::DEBUG);
         ctx.screen.setSize(480, 320);
-        ctx.state = std::make_unique<foundation::StateStore>(ctx.engine, ctx.storage, ctx.logger, ctx.rng);
+        ctx.state = std::make_unique<foundation::StateStore>(ctx.engine.systemListeners(), ctx.storage,
+                                                             ctx.logger, ctx.rng);
         ctx.layers.analytics = &analytics;
     }
     // Console lines holding the text.

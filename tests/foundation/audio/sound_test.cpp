@@ -53,7 +53,8 @@ class Tree {
 struct Rig {
     Rig() {
         ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine().loop(), fx.engine().storage());
-        ctx.state = std::make_unique<foundation::StateStore>(ctx.engine, ctx.storage, ctx.logger, ctx.rng);
+        ctx.state = std::make_unique<foundation::StateStore>(ctx.engine.systemListeners(), ctx.storage,
+                                                             ctx.logger, ctx.rng);
         ctx.state->set("sound", true);
         ctx.state->set("music", true);
         ctx.locale.localeLanguage = "en";
@@ -407,7 +408,8 @@ TEST(SoundWithoutSection, EveryPlayIsRefusedAndCompletes) {
     foundation::AppContext ctx{fx.engine(), fx.storage(), native,
                                *engine::DeviceProfile::builtIn("simulator"), logger};
     ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine().loop(), fx.engine().storage());
-    ctx.state = std::make_unique<foundation::StateStore>(ctx.engine, ctx.storage, ctx.logger, ctx.rng);
+    ctx.state = std::make_unique<foundation::StateStore>(ctx.engine.systemListeners(), ctx.storage,
+                                                         ctx.logger, ctx.rng);
     ctx.state->set("sound", true);
     foundation::Sound sound(ctx.engine, ctx.audio.get(), ctx.state.get(), ctx.locale, ctx.logger,
                             ctx.rng);  // init is never called
