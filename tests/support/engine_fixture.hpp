@@ -45,26 +45,47 @@ class EngineFixture {
     using PlatformMaker =
         std::function<std::unique_ptr<engine::Platform>(int width, int height, const engine::Log& log)>;
 
+#ifdef SCRATCH_TESTS_WITHOUT_SDL
+    // This test program links no SDL: use NullEngineFixture, or put a test that needs pixels in
+    // one of the folders tests/CMakeLists.txt gives engine_sdl_tests.
+    explicit EngineFixture(engine::EngineConfig config = kFixtureConfig,
+                           std::filesystem::path resources = SCRATCH_RESOURCE_DIR) = delete;
+#else
     // On the headless twin (defined in engine_test_support, which links SDL).
     explicit EngineFixture(engine::EngineConfig config = kFixtureConfig,
                            std::filesystem::path resources = SCRATCH_RESOURCE_DIR);
+#endif
     EngineFixture(const PlatformMaker& makePlatform, engine::EngineConfig config,
                   std::filesystem::path resources);
     ~EngineFixture();
     EngineFixture(const EngineFixture&) = delete;
     EngineFixture& operator=(const EngineFixture&) = delete;
 
-    engine::Engine& engine() { return *m_engine; }
-    engine::ManualClock& clock() { return m_clock; }
-    engine::Storage& storage() { return *m_storage; }
-    engine::Log& log() { return m_log; }
-    const std::vector<LogLine>& logLines() const { return m_lines; }
-    const std::filesystem::path& dataDir() const { return m_dir.path(); }
+    engine::Engine& engine() {
+        return *m_engine;
+    }
+    engine::ManualClock& clock() {
+        return m_clock;
+    }
+    engine::Storage& storage() {
+        return *m_storage;
+    }
+    engine::Log& log() {
+        return m_log;
+    }
+    const std::vector<LogLine>& logLines() const {
+        return m_lines;
+    }
+    const std::filesystem::path& dataDir() const {
+        return m_dir.path();
+    }
 
     // Runs frames at the engine's frame rate until ms have passed.
     void advance(double ms);
     // One frame without moving the clock.
-    void frame() { m_engine->frame(); }
+    void frame() {
+        m_engine->frame();
+    }
     // Sends a touch now, in content units, and runs one frame to deliver it.
     void touch(engine::TouchPhase phase, double x, double y, int64_t id = 1);
 

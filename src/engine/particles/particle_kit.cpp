@@ -32,19 +32,8 @@ bool validAmount(double v) {
 
 }  // namespace
 
-ParticleKit::ParticleKit(DisplayTree& tree, const FrameLoop& loop, Size content, LifetimeToken engineAlive,
-                         Rng& rng)
-    : m_tree(tree),
-      m_clock(loop.clock),
-      m_steps(loop.steps),
-      m_log(loop.log),
-      m_content(content),
-      m_rng(rng),
-      m_engineAlive(std::move(engineAlive)) {}
-
 ParticleKit::ParticleKit(Engine& engine, Rng& rng)
-    : ParticleKit(engine.display(), engine.loop(), {engine.contentWidth(), engine.contentHeight()},
-                  engine.lifetime(), rng) {}
+    : m_engine(engine), m_rng(rng), m_engineAlive(engine.lifetime()) {}
 
 ParticleKit::~ParticleKit() {
     cleanUp();
@@ -53,24 +42,25 @@ ParticleKit::~ParticleKit() {
 ParticleKit::Emitter* ParticleKit::emitter(const std::string& name, const char* what) {
     auto it = m_emitters.find(name);
     if (it != m_emitters.end()) return &it->second;
-    m_log.warning(kChannel, std::string(what) + ": no emitter named " + name);
+    m_engine.log().warning(kChannel, std::string(what) + ": no emitter named " + name);
     return nullptr;
 }
 
 ParticleKit::ParticleType* ParticleKit::type(const std::string& name, const char* what) {
     auto it = m_types.find(name);
     if (it != m_types.end()) return &it->second;
-    m_log.warning(kChannel, std::string(what) + ": no particle type named " + name);
+    m_engine.log().warning(kChannel, std::string(what) + ": no particle type named " + name);
     return nullptr;
 }
 
 bool ParticleKit::createEmitter(const std::string& name, Group* parent, EmitterDef def) {
     if (m_emitters.contains(name)) {
-        m_log.warning(kChannel, "createEmitter: an emitter named " + name + " exists already");
+        m_engine.log().warning(kChannel, "createEmitter: an emitter named " + name + " exists already");
         return false;
     }
     if (parent && parent->isRemoved()) {
-        m_log.warning(kChannel, "createEmitter: the group for emitter " + name + " has left the stage");
+        m_engine.log().warning(kChannel,
+                               "createEmitter: the group for emitter " + name + " has left the stage");
         return false;
     }
     Emitter e;
@@ -82,9 +72,9 @@ bool ParticleKit::createEmitter(const std::string& name, Group* parent, EmitterD
     e.loop = def.loop;
     if (def.visible) {
         // A thin bar standing on the emitter's point and pointing where it emits.
-        Group* into = parent ? parent : &m_tree.stage();
-        RectObject* marker =
-            m_tree.newRect(into, RectDef{.width = 4, .height = 12, .fill = Color{1, 0.2f, 0.2f, 0.8f}});
+        Group* into = parent ? parent : &m_engine.display().stage();
+        RectObject* marker = m_engine.display().newRect(
+            into, RectDef{.width = 4, .height = 12, .fill = Color{1, 0.2f, 0.2f, 0.8f}});
         marker->name = name;
         marker->anchorY = 1;
         e.marker = marker->handle();
@@ -96,7 +86,7 @@ bool ParticleKit::createEmitter(const std::string& name, Group* parent, EmitterD
 
 void ParticleKit::placeMarker(Emitter& e) {
     if (!e.marker) return;
-    if (DisplayObject* m = m_tree.find(e.marker)) {
+    if (DisplayObject* m = m_engine.display().find(e.marker)) {
         m->x = e.x;
         m->y = e.y;
         m->rotation = e.rotation;
@@ -124,7 +114,7 @@ bool ParticleKit::startEmitter(const std::string& name) {
     Emitter* e = emitter(name, "startEmitter");
     if (!e) return false;
     e->running = true;
-    e->startedMs = m_clock.nowMs();
+    e->startedMs = m_engine.clock().nowMs();
     for (Attachment& a : e->attachments) a.emitted = 0;
     return true;
 }
@@ -139,7 +129,7 @@ bool ParticleKit::stopEmitter(const std::string& name) {
 bool ParticleKit::removeEmitter(const std::string& name) {
     auto it = m_emitters.find(name);
     if (it == m_emitters.end()) {
-        m_log.warning(kChannel, "removeEmitter: no emitter named " + name);
+        m_engine.log().warning(kChannel, "removeEmitter: no emitter named " + name);
         return false;
     }
     // Erased from the slots now; their ids stay in m_order until the next update skips them.
@@ -163,11 +153,12 @@ bool ParticleKit::setEmitterDeathListener(const std::string& name, ParticleDeath
 
 bool ParticleKit::createParticleType(const std::string& name, const nlohmann::json& params) {
     if (m_types.contains(name)) {
-        m_log.warning(kChannel, "createParticleType: a particle type named " + name + " exists already");
+        m_engine.log().warning(kChannel,
+                               "createParticleType: a particle type named " + name + " exists already");
         return false;
     }
     ParticleType t;
-    t.params = particleParamsFrom(params, m_log, name);
+    t.params = particleParamsFrom(params, m_engine.log(), name);
     m_types.emplace(name, std::move(t));
     return true;
 }
@@ -180,12 +171,12 @@ bool ParticleKit::setParticleTypeProperty(const std::string& name, const std::st
         case ParamResult::Set:
             break;
         case ParamResult::UnknownKey:
-            m_log.warning(kChannel,
-                          "setParticleTypeProperty: particle type " + name + " has no parameter " + key);
+            m_engine.log().warning(
+                kChannel, "setParticleTypeProperty: particle type " + name + " has no parameter " + key);
             return false;
         case ParamResult::BadValue:
-            m_log.warning(kChannel, "setParticleTypeProperty: bad value for " + key + " of particle type " +
-                                        name + " (" + value.dump() + ")");
+            m_engine.log().warning(kChannel, "setParticleTypeProperty: bad value for " + key +
+                                                 " of particle type " + name + " (" + value.dump() + ")");
             return false;
     }
     if (key == "imagePath") {
@@ -210,8 +201,8 @@ bool ParticleKit::setParticleTypeFrames(const std::string& name, const ImageShee
     const bool fits =
         !frames.empty() && std::ranges::all_of(frames, [&](int n) { return sheet.frame(n).has_value(); });
     if (!fits) {
-        m_log.warning(kChannel, "setParticleTypeFrames: particle type " + name + " needs frames that " +
-                                    sheet.file() + " has");
+        m_engine.log().warning(kChannel, "setParticleTypeFrames: particle type " + name +
+                                             " needs frames that " + sheet.file() + " has");
         return false;
     }
     t->sheet = sheet;
@@ -225,8 +216,8 @@ bool ParticleKit::attachParticleType(const std::string& emitterName, const std::
     Emitter* e = emitter(emitterName, "attachParticleType");
     if (!e || !type(typeName, "attachParticleType")) return false;
     if (!validAmount(ratePerSecond) || !validAmount(durationMs) || !validAmount(delayMs)) {
-        m_log.warning(kChannel, "attachParticleType: rate, duration and delay of " + typeName + " on " +
-                                    emitterName + " must be numbers of 0 or more");
+        m_engine.log().warning(kChannel, "attachParticleType: rate, duration and delay of " + typeName +
+                                             " on " + emitterName + " must be numbers of 0 or more");
         return false;
     }
     e->attachments.push_back({typeName, ratePerSecond, durationMs, delayMs, 0});
@@ -234,7 +225,7 @@ bool ParticleKit::attachParticleType(const std::string& emitterName, const std::
 }
 
 Group* ParticleKit::newEmitter(const EmitterDescription& description, Group* parent) {
-    DisplayTree& tree = m_tree;
+    DisplayTree& tree = m_engine.display();
     Group* group = tree.newGroup(parent);
     // The first image tells whether the texture loads and what size it is.
     ImageObject* probe = tree.newImage(group, {.file = description.textureFileName});
@@ -246,7 +237,7 @@ Group* ParticleKit::newEmitter(const EmitterDescription& description, Group* par
                                       probe->naturalHeight};
     probe->removeSelf();
     m_described.push_back(std::make_unique<DescribedEmitter>(tree, m_rng, *group, description,
-                                                             std::move(texture), m_clock.nowMs()));
+                                                             std::move(texture), m_engine.clock().nowMs()));
     startAutoUpdate();
     return group;
 }
@@ -257,7 +248,7 @@ void ParticleKit::killParticle(ParticleId id) {
 
 void ParticleKit::startAutoUpdate() {
     if (m_step.active()) return;
-    m_step = m_steps.add([this](double nowMs) { update(nowMs); });
+    m_step = m_engine.frameSteps().add([this](double nowMs) { update(nowMs); });
 }
 
 void ParticleKit::stopAutoUpdate() {
@@ -265,12 +256,12 @@ void ParticleKit::stopAutoUpdate() {
 }
 
 Group* ParticleKit::groupOf(const std::string& name, Emitter& e) {
-    if (e.onStage) return &m_tree.stage();
-    auto* g = m_tree.find<Group>(e.parent);
+    if (e.onStage) return &m_engine.display().stage();
+    auto* g = m_engine.display().find<Group>(e.parent);
     if (g && !g->isRemoved()) return g;
     if (!e.warnedParentGone) {
         e.warnedParentGone = true;
-        m_log.warning(kChannel, "emitter " + name + " emits nothing: its group has left the stage");
+        m_engine.log().warning(kChannel, "emitter " + name + " emits nothing: its group has left the stage");
     }
     return nullptr;
 }
@@ -307,7 +298,7 @@ void ParticleKit::emitDue(const std::string& name, Emitter& e, double nowMs) {
 
 ImageObject* ParticleKit::makeImage(Group& group, const std::string& typeName, ParticleType& t) {
     if (t.imageFailed) return nullptr;
-    DisplayTree& tree = m_tree;
+    DisplayTree& tree = m_engine.display();
     const ParticleParams& pp = t.params;
     ImageObject* img = nullptr;
     if (t.sheet) {
@@ -438,14 +429,15 @@ bool ParticleKit::step(Particle& p, ImageObject& img, double nowMs) {
     if (p.lastMs - p.bornMs + kSlack >= p.lifeTime || p.alpha < 0) return false;
     if (p.killOutsideScreen) {
         Point c = contentPoint(img, p);
-        if (c.x < 0 || c.y < 0 || c.x > m_content.width || c.y > m_content.height) return false;
+        if (c.x < 0 || c.y < 0 || c.x > m_engine.contentWidth() || c.y > m_engine.contentHeight())
+            return false;
     }
     return true;
 }
 
 Point ParticleKit::contentPoint(const ImageObject& img, const Particle& p) const {
     // Up to the stage, not through it: content points are the stage's own coordinates.
-    const DisplayObject* stage = &m_tree.stage();
+    const DisplayObject* stage = &m_engine.display().stage();
     Affine t;
     for (const DisplayObject* g = img.parent(); g && g != stage; g = g->parent()) t = g->localTransform() * t;
     return t.apply({p.x, p.y});
@@ -457,7 +449,7 @@ void ParticleKit::update(double nowMs) {
     for (auto& [name, e] : m_emitters) emitDue(name, e, nowMs);
     std::erase_if(m_described, [nowMs](const auto& d) { return !d->update(nowMs); });
 
-    DisplayTree& tree = m_tree;
+    DisplayTree& tree = m_engine.display();
     std::vector<PendingDeath> deaths;
     size_t kept = 0;
     for (ParticleId id : m_order) {
@@ -504,7 +496,7 @@ bool ParticleKit::onTouched(ParticleId id, const TouchEvent& event) {
 }
 
 void ParticleKit::removeImage(ObjectId id) {
-    if (DisplayObject* o = m_tree.find(id)) o->removeSelf();
+    if (DisplayObject* o = m_engine.display().find(id)) o->removeSelf();
 }
 
 void ParticleKit::cleanUp() {
@@ -536,7 +528,7 @@ std::vector<ParticleId> ParticleKit::liveParticles() const {
 
 ImageObject* ParticleKit::particleImage(ParticleId id) const {
     const Particle* p = m_particles.find(id);
-    return p ? m_tree.find<ImageObject>(p->object) : nullptr;
+    return p ? m_engine.display().find<ImageObject>(p->object) : nullptr;
 }
 
 }  // namespace engine

@@ -61,7 +61,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/core/frame_loop.hpp"
 #include "engine/core/geometry.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/lifetime.hpp"
@@ -77,7 +76,6 @@
 
 namespace engine {
 
-class DisplayTree;
 class Engine;
 class Group;
 class ImageObject;
@@ -102,11 +100,6 @@ struct EmitterDef {
 
 class ParticleKit {
   public:
-    // Particles live in tree and move in a frame step of loop; an emitter outside the content
-    // area (content units) is refused. engineAlive expires with the tree: a kit that outlives
-    // it touches nothing.
-    ParticleKit(DisplayTree& tree, const FrameLoop& loop, Size content, LifetimeToken engineAlive, Rng& rng);
-    // The same parts of the engine.
     ParticleKit(Engine& engine, Rng& rng);
     ~ParticleKit();
     ParticleKit(const ParticleKit&) = delete;
@@ -229,11 +222,7 @@ class ParticleKit {
     void removeImage(ObjectId id);
     void placeMarker(Emitter& e);
 
-    DisplayTree& m_tree;
-    const Clock& m_clock;
-    FrameSteps& m_steps;
-    const Log& m_log;
-    Size m_content;
+    Engine& m_engine;
     Rng& m_rng;
     LifetimeToken m_engineAlive;
     std::map<std::string, Emitter> m_emitters;
