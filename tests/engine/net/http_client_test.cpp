@@ -69,6 +69,25 @@ TEST_F(HttpClientTest, CompletesOnTheNextFrameNeverInsideRequest) {
     EXPECT_EQ(client->pendingCount(), 0u);
 }
 
+// The client needs the frame steps and the log, not an engine: whoever runs the steps delivers.
+TEST(HttpClientParts, AnswersComeFromTheFrameStepsItWasGiven) {
+    engine::FrameSteps steps;
+    engine::Log log;
+    auto transport = std::make_unique<FakeTransport>();
+    transport->answer(200, "hello");
+    HttpClient client(steps, log, std::move(transport));
+    Lifetime owner;
+    std::vector<std::string> bodies;
+    client.request({.url = "http://example.test/"}, owner.token(),
+                   [&](const HttpResponse& r) { bodies.push_back(r.body); });
+    EXPECT_TRUE(bodies.empty());
+    steps.walk([](engine::FrameStep& step) {
+        step(0);
+        return false;
+    });
+    EXPECT_EQ(bodies, std::vector<std::string>{"hello"});
+}
+
 TEST_F(HttpClientTest, FailureIsLoggedOnceWithoutTheQuery) {
     fake->fail("connection refused");
     get("http://example.test/count?key=secret", owner.token());
