@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::warps {
 
 namespace {
@@ -95,33 +99,165 @@ class RadialTable {
         float t = f - static_cast<float>(i);
         return m_values[i] + (m_values[i + 1] - m_values[i]) * t;
     }
+    // Two tables of the same radius read at r, the place in them found once.
+    static std::pair<float, float> atBoth(const RadialTable& a, const RadialTable& b, float r) {
+        float f = r * kSteps;
+        auto i = std::min(static_cast<size_t>(f), a.m_values.size() - 2);
+        float t = f - static_cast<float>(i);
+        return {a.m_values[i] + (a.m_values[i + 1] - a.m_values[i]) * t,
+                b.m_values[i] + (b.m_values[i + 1] - b.m_values[i]) * t};
+    }
 
   private:
     static constexpr int kSteps = 4;
     std::vector<float> m_values;
 };
 
-// Calls warp(dx, dy, sample) for every pixel inside the centred circle of half the width, with
-// the pixel's centre relative to the circle's; outside it the source is copied.
+// The source points of a run of pixels, clamped and cut into the top-left pixel of their
+// bilinear square and its weights in 256ths, as Sampler::bilinear cuts them; four at a time.
+// A point on the last column or row is moved into the square before it with a full weight on
+// the far side, which gives the same value and keeps all four pixels inside the picture.
+struct Taps {
+    std::vector<float> sx, sy;
+    std::vector<int32_t> x0, y0, ax, ay;
+    void resize(size_t n) {
+        for (auto* v : {&sx, &sy}) v->resize(n + 4);
+        for (auto* v : {&x0, &y0, &ax, &ay}) v->resize(n + 4);
+    }
+};
+
+void cutTaps(Taps& t, int n, int width, int height) {
+    const float maxX = static_cast<float>(width - 1), maxY = static_cast<float>(height - 1);
+#if defined(__SSE2__)
+    const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), mx = _mm_set1_ps(maxX),
+                 my = _mm_set1_ps(maxY), k256 = _mm_set1_ps(256.0f);
+    const __m128i lastX = _mm_set1_epi32(width - 1), lastY = _mm_set1_epi32(height - 1),
+                  full = _mm_set1_epi32(256), one = _mm_set1_epi32(1);
+    for (int i = 0; i < n; i += 4) {
+        // max(x, 0) with 0 first takes a NaN to 0, as the scalar clamp does.
+        __m128 fx = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_loadu_ps(&t.sx[i]), half), zero), mx);
+        __m128 fy = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_loadu_ps(&t.sy[i]), half), zero), my);
+        __m128i x0 = _mm_cvttps_epi32(fx), y0 = _mm_cvttps_epi32(fy);
+        __m128i ax = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fx, _mm_cvtepi32_ps(x0)), k256));
+        __m128i ay = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fy, _mm_cvtepi32_ps(y0)), k256));
+        const __m128i onLastX = _mm_cmpeq_epi32(x0, lastX), onLastY = _mm_cmpeq_epi32(y0, lastY);
+        x0 = _mm_sub_epi32(x0, _mm_and_si128(onLastX, one));
+        ax = _mm_or_si128(_mm_andnot_si128(onLastX, ax), _mm_and_si128(onLastX, full));
+        y0 = _mm_sub_epi32(y0, _mm_and_si128(onLastY, one));
+        ay = _mm_or_si128(_mm_andnot_si128(onLastY, ay), _mm_and_si128(onLastY, full));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&t.x0[i]), x0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&t.y0[i]), y0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&t.ax[i]), ax);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&t.ay[i]), ay);
+    }
+#else
+    for (int i = 0; i < n; ++i) {
+        float fx = t.sx[i] - 0.5f, fy = t.sy[i] - 0.5f;
+        fx = fx > 0 ? (fx < maxX ? fx : maxX) : 0;
+        fy = fy > 0 ? (fy < maxY ? fy : maxY) : 0;
+        int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        int ax = static_cast<int>((fx - static_cast<float>(x0)) * 256.0f);
+        int ay = static_cast<int>((fy - static_cast<float>(y0)) * 256.0f);
+        if (x0 == width - 1) --x0, ax = 256;
+        if (y0 == height - 1) --y0, ay = 256;
+        t.x0[i] = x0, t.y0[i] = y0, t.ax[i] = ax, t.ay[i] = ay;
+    }
+#endif
+}
+
+// The bilinear value of the square at (x0, y0) with weights ax, ay (256ths), the square inside
+// the picture: Sampler::bilinear's sums, byte for byte.
+inline uint32_t blendSquare(const uint8_t* p, size_t pitch, uint32_t ax, uint32_t ay) {
+    const uint32_t w11 = (ax * ay) >> 8, w10 = ((256 - ax) * ay) >> 8, w01 = (ax * (256 - ay)) >> 8;
+    const uint32_t w00 = 256 - w11 - w10 - w01;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    const __m128i bottom =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + pitch)), zero);
+    const __m128i wTop =
+        _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(w00)), _mm_set1_epi16(static_cast<short>(w01)));
+    const __m128i wBottom =
+        _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(w10)), _mm_set1_epi16(static_cast<short>(w11)));
+    // Each channel's four products sum to at most 255 x 256: they fit 16 bits.
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(top, wTop), _mm_mullo_epi16(bottom, wBottom));
+    sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+    sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+#else
+    uint32_t p00, p01, p10, p11;
+    std::memcpy(&p00, p, 4);
+    std::memcpy(&p01, p + 4, 4);
+    std::memcpy(&p10, p + pitch, 4);
+    std::memcpy(&p11, p + pitch + 4, 4);
+    constexpr uint32_t kLanes = 0x00ff00ff, kHalf = 0x00800080;
+    uint32_t rb = (p00 & kLanes) * w00 + (p01 & kLanes) * w01 + (p10 & kLanes) * w10 + (p11 & kLanes) * w11;
+    uint32_t ag = ((p00 >> 8) & kLanes) * w00 + ((p01 >> 8) & kLanes) * w01 + ((p10 >> 8) & kLanes) * w10 +
+                  ((p11 >> 8) & kLanes) * w11;
+    return (((rb + kHalf) >> 8) & kLanes) | ((ag + kHalf) & ~kLanes);
+#endif
+}
+
+// Calls warp(dx, dy, r) for every pixel inside the centred circle of half the width, with the
+// pixel's centre relative to the circle's and its distance r from it, for the point of the
+// source it shows (relative to the centre too); outside the circle the source is copied. Row
+// by row: the points of the run inside the circle first, then their squares, then the values.
 template <class Warp>
 void radialWarp(const Bitmap& src, Bitmap& out, Warp warp) {
-    Sampler sampler(src);
-    const float cx = static_cast<float>(src.width()) / 2, cy = static_cast<float>(src.height()) / 2;
+    const int width = src.width(), height = src.height();
+    const float cx = static_cast<float>(width) / 2, cy = static_cast<float>(height) / 2;
     const float radius = cx, r2max = radius * radius;
-    for (int y = 0; y < src.height(); ++y) {
+    if (width < 2 || height < 2) {
+        Sampler sampler(src);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
+                const float r2 = dx * dx + dy * dy;
+                uint32_t v;
+                if (r2 >= r2max) {
+                    std::memcpy(&v, src.row(y) + x * 4, 4);
+                } else {
+                    auto [sx, sy] = warp(dx, dy, std::sqrt(r2));
+                    v = sampler.bilinear(cx + sx, cy + sy);
+                }
+                std::memcpy(out.row(y) + x * 4, &v, 4);
+            }
+        return;
+    }
+    thread_local Taps taps;
+    taps.resize(static_cast<size_t>(width));
+    const size_t pitch = static_cast<size_t>(src.pitch());
+    for (int y = 0; y < height; ++y) {
         const uint8_t* from = src.row(y);
         uint8_t* to = out.row(y);
-        float dy = static_cast<float>(y) + 0.5f - cy;
-        for (int x = 0; x < src.width(); ++x) {
-            float dx = static_cast<float>(x) + 0.5f - cx;
-            float r2 = dx * dx + dy * dy;
-            if (r2 >= r2max) {
-                std::memcpy(to + x * 4, from + x * 4, 4);
-                continue;
-            }
-            auto [sx, sy] = warp(dx, dy, std::sqrt(r2));
-            uint32_t v = sampler.bilinear(cx + sx, cy + sy);
-            std::memcpy(to + x * 4, &v, 4);
+        const float dy = static_cast<float>(y) + 0.5f - cy;
+        // The run of the row inside the circle, found as the test per pixel finds it.
+        int first = 0, n = 0;
+        for (int x = 0; x < width; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - cx;
+            if (dx * dx + dy * dy >= r2max) continue;
+            if (n == 0) first = x;
+            const int at = x - first;
+            if (at != n) break;  // a circle's row is one run
+            auto [sx, sy] = warp(dx, dy, std::sqrt(dx * dx + dy * dy));
+            taps.sx[static_cast<size_t>(n)] = cx + sx;
+            taps.sy[static_cast<size_t>(n)] = cy + sy;
+            ++n;
+        }
+        std::memcpy(to, from, static_cast<size_t>(first) * 4);
+        std::memcpy(to + (first + n) * 4, from + (first + n) * 4, static_cast<size_t>(width - first - n) * 4);
+        if (n == 0) {
+            std::memcpy(to, from, static_cast<size_t>(width) * 4);
+            continue;
+        }
+        cutTaps(taps, n, width, height);
+        const uint8_t* pixels = src.pixels();
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* p = pixels + static_cast<size_t>(taps.y0[static_cast<size_t>(i)]) * pitch +
+                               static_cast<size_t>(taps.x0[static_cast<size_t>(i)]) * 4;
+            const uint32_t v = blendSquare(p, pitch, static_cast<uint32_t>(taps.ax[static_cast<size_t>(i)]),
+                                           static_cast<uint32_t>(taps.ay[static_cast<size_t>(i)]));
+            std::memcpy(to + (first + i) * 4, &v, 4);
         }
     }
 }
@@ -138,7 +274,7 @@ void swirl(const Bitmap& src, double intensity, Bitmap& out) {
     RadialTable cosines(radius, [&](double r) { return static_cast<float>(std::cos(angle(r))); });
     RadialTable sines(radius, [&](double r) { return static_cast<float>(std::sin(angle(r))); });
     radialWarp(src, out, [&](float dx, float dy, float r) {
-        float c = cosines.at(r), s = sines.at(r);
+        auto [c, s] = RadialTable::atBoth(cosines, sines, r);
         return std::pair{dx * c - dy * s, dx * s + dy * c};
     });
 }

@@ -63,6 +63,12 @@ class RenderBackend {
     [[nodiscard]] virtual ImageDecodeCheck decodeCheck() const { return {}; }
     // A texture of the bitmap's pixels; empty (logged) when it cannot be made.
     virtual Texture createTexture(const Bitmap& pixels) = 0;
+    // A texture of an image file's pixels, decoded straight into it where the backend can;
+    // empty (logged) when the file does not decode or the texture cannot be made.
+    virtual Texture loadTexture(const std::filesystem::path& file) {
+        std::optional<Bitmap> pixels = decodeImage(file);
+        return pixels ? createTexture(*pixels) : Texture{};
+    }
     // A texture for pixels that change (canvases), updated by updateTexture in `layout` order.
     virtual Texture createStreamingTexture(int width, int height, PixelLayout layout) = 0;
     // The order the output keeps its pixels in: a streaming texture in it uploads unconverted.

@@ -155,7 +155,12 @@ TEST_F(DisplayModelTest, UploadsHangingOverAnEdgeLandWhereTheyBelong) {
         view->width = view->height = 40;
         auto* shown = tree().stage().insert(std::move(view));
         shoot();
-        EXPECT_EQ(at(c.texX * 10 + 5, c.texY * 10 + 5), (Rgb{40 * c.fromX + 1, 40 * c.fromY + 1, 0}));
+        // Magnified, the middle of a texture pixel is filtered a little towards its neighbours,
+        // which differ by 40: a few units of it, never a neighbour's value.
+        const Rgb seen = at(c.texX * 10 + 5, c.texY * 10 + 5);
+        EXPECT_NEAR(seen.r, 40 * c.fromX + 1, 5) << seen;
+        EXPECT_NEAR(seen.g, 40 * c.fromY + 1, 5) << seen;
+        EXPECT_EQ(seen.b, 0);
         shown->removeSelf();
         eng().frame();
     }

@@ -162,7 +162,8 @@ SdlRenderBackend::~SdlRenderBackend() {
     m_view.reset();       // and so is the window's screen
     if (m_target) SDL_DestroyTexture(m_target);
     // Textures still owned elsewhere go with the renderer; their owners' releases do nothing.
-    for (auto& [id, held] : m_textures) SDL_DestroyTexture(held.texture);
+    for (auto& [id, held] : m_textures)
+        if (held.texture) SDL_DestroyTexture(held.texture);
     for (auto& [key, f] : m_fonts)
         if (f) TTF_CloseFont(f);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
@@ -175,48 +176,121 @@ void SdlRenderBackend::setRotationCacheBudget(size_t bytes) {
 
 Texture SdlRenderBackend::keep(SDL_Texture* tex, int width, int height, bool hasAlpha) {
     TextureId id = m_nextId++;
-    m_textures[id] = {tex, hasAlpha};
+    if (tex) {
+        // Scaled or turned, a picture is filtered, never stair-stepped.
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    }
+    m_textures[id] = {tex, hasAlpha, width, height};
     return makeTexture(id, width, height, hasAlpha);
 }
 
-std::optional<Bitmap> SdlRenderBackend::decodeImage(const std::filesystem::path& file) {
+SDL_Texture* SdlRenderBackend::sdlTexture(TextureId id, Held& held) {
+    if (held.texture || !m_software) return held.texture;
+    // Headless, the output holds the pixels; SDL gets its own copy only for a draw it does itself.
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0;
+    if (!m_software->sdlPixels(id, argb, w, h)) return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex || SDL_UpdateTexture(tex, nullptr, argb.data(), w * 4) != 0) {
+        m_log.warning("render", std::string("cannot make texture: ") + SDL_GetError());
+        if (tex) SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    held.texture = tex;
+    return tex;
+}
+
+SDL_Surface* SdlRenderBackend::loadSurface(const std::filesystem::path& file) {
     auto key = file.string();
     // The header is read before anything is decoded: a picture beyond the cap is refused.
     std::string refused;
     if (!readImageHeader(file, &refused)) {
         m_log.warning("render", refused.empty() ? "cannot open " + key + ": it is not there" : refused);
-        return std::nullopt;
+        return nullptr;
     }
     SDL_Surface* s = IMG_Load(key.c_str());
     if (!s) {
         m_log.warning("render", "cannot decode " + key + ": " + IMG_GetError());
-        return std::nullopt;
+        return nullptr;
     }
+    // 32-bit RGBA or ARGB, or RGB bytes, is read as it is; anything else (a palette, a colour
+    // key, another order) is converted once, a colour key becoming transparency.
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32 && s->format->format != kTextureFormat &&
+        !(s->format->format == SDL_PIXELFORMAT_RGB24 && SDL_HasColorKey(s) == SDL_FALSE)) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, kTextureFormat, 0);
+        SDL_FreeSurface(s);
+        if (!converted) {
+            m_log.warning("render", "cannot decode " + key + ": " + SDL_GetError());
+            return nullptr;
+        }
+        s = converted;
+    }
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+        m_log.warning("render", "cannot decode " + key + ": " + SDL_GetError());
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    m_imageSizes[key] = Size{static_cast<double>(s->w), static_cast<double>(s->h)};
+    return s;
+}
+
+std::optional<Bitmap> SdlRenderBackend::decodeImage(const std::filesystem::path& file) {
+    SDL_Surface* s = loadSurface(file);
+    if (!s) return std::nullopt;
     Bitmap out(s->w, s->h, PixelLayout::Rgba);
-    // Converting keeps a colour key as transparency.
-    int failed = out.empty() ? -1 : 0;
-    if (!failed) {
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        if (!rgba) {
-            failed = -1;
+    const bool ok = !out.empty() && SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
+                                                      SDL_PIXELFORMAT_RGBA32, out.pixels(), out.pitch()) == 0;
+    if (!ok) m_log.warning("render", "cannot decode " + file.string() + ": " + SDL_GetError());
+    SDL_FreeSurface(s);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+Texture SdlRenderBackend::loadTexture(const std::filesystem::path& file) {
+    // Straight from the decoded surface into the texture: no bitmap between them.
+    SDL_Surface* s = loadSurface(file);
+    if (!s) return {};
+    const Uint32 format = s->format->format;
+    Texture kept;
+    if (m_software) {
+        const TextureId id = m_nextId++;
+        using Order = SdlSoftwareOutput::Order;
+        const Order order = format == SDL_PIXELFORMAT_RGBA32  ? Order::Rgba
+                            : format == SDL_PIXELFORMAT_RGB24 ? Order::Rgb
+                                                              : Order::Argb;
+        const bool alpha = m_software->keep(id, s->w, s->h, s->pixels, s->pitch, order);
+        m_textures[id] = {nullptr, alpha, s->w, s->h};
+        kept = makeTexture(id, s->w, s->h, alpha);
+    } else {
+        bool alpha = false;
+        for (int y = 0; y < s->h && !alpha && format != SDL_PIXELFORMAT_RGB24; ++y) {
+            const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+            for (int x = 0; x < s->w && !alpha; ++x)
+                alpha = row[4 * x + 3] != 255;  // alpha is byte 3 of both
+        }
+        SDL_Texture* tex =
+            SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+        bool ok = tex != nullptr;
+        if (ok && format != kTextureFormat) {
+            m_upload.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4);
+            ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, kTextureFormat,
+                                   m_upload.data(), s->w * 4) == 0 &&
+                 SDL_UpdateTexture(tex, nullptr, m_upload.data(), s->w * 4) == 0;
+        } else if (ok) {
+            ok = SDL_UpdateTexture(tex, nullptr, s->pixels, s->pitch) == 0;
+        }
+        if (!ok) {
+            m_log.warning("render", std::string("cannot make texture: ") + SDL_GetError());
+            if (tex) SDL_DestroyTexture(tex);
         } else {
-            failed = SDL_LockSurface(rgba);
-            if (!failed) {
-                for (int y = 0; y < rgba->h; ++y)
-                    std::memcpy(out.row(y), static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch,
-                                static_cast<size_t>(out.pitch()));
-                SDL_UnlockSurface(rgba);
-            }
-            SDL_FreeSurface(rgba);
+            kept = keep(tex, s->w, s->h, alpha);
         }
     }
     SDL_FreeSurface(s);
-    if (failed) {
-        m_log.warning("render", "cannot decode " + key + ": " + SDL_GetError());
-        return std::nullopt;
-    }
-    m_imageSizes[key] = Size{static_cast<double>(out.width()), static_cast<double>(out.height())};
-    return out;
+    return kept;
 }
 
 ImageDecodeCheck SdlRenderBackend::decodeCheck() const {
@@ -236,6 +310,15 @@ ImageDecodeCheck SdlRenderBackend::decodeCheck() const {
 
 Texture SdlRenderBackend::createTexture(const Bitmap& pixels) {
     if (pixels.empty()) return {};
+    if (m_software) {
+        const TextureId id = m_nextId++;
+        const auto order = pixels.layout() == PixelLayout::Rgba ? SdlSoftwareOutput::Order::Rgba
+                                                                : SdlSoftwareOutput::Order::Argb;
+        const bool alpha =
+            m_software->keep(id, pixels.width(), pixels.height(), pixels.pixels(), pixels.pitch(), order);
+        m_textures[id] = {nullptr, alpha, pixels.width(), pixels.height()};
+        return makeTexture(id, pixels.width(), pixels.height(), alpha);
+    }
     SDL_Texture* tex = SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, pixels.width(),
                                          pixels.height());
     if (!tex) {
@@ -250,12 +333,7 @@ Texture SdlRenderBackend::createTexture(const Bitmap& pixels) {
         SDL_DestroyTexture(tex);
         return {};
     }
-    bool alpha = pixels.hasAlpha();
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    Texture kept = keep(tex, pixels.width(), pixels.height(), alpha);
-    if (m_software)
-        m_software->keep(kept.id(), pixels.width(), pixels.height(), converted.data(), pixels.pitch());
-    return kept;
+    return keep(tex, pixels.width(), pixels.height(), pixels.hasAlpha());
 }
 
 std::optional<Size> SdlRenderBackend::imageSize(const std::filesystem::path& file) {
@@ -366,43 +444,51 @@ Texture SdlRenderBackend::renderText(const std::string& text, const TextStyle& s
         SDL_BlitSurface(s, nullptr, canvas, &dst);
         SDL_FreeSurface(s);
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, canvas);
-    int w = canvas->w, h = canvas->h;
-    if (!tex) {
+    const int w = canvas->w, h = canvas->h;
+    if (m_software) {
+        Texture kept = keep(nullptr, w, h, true);
+        (void)m_software->keep(kept.id(), w, h, canvas->pixels, canvas->pitch,
+                               SdlSoftwareOutput::Order::Argb);
         SDL_FreeSurface(canvas);
-        return {};
+        return kept;
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    Texture kept = keep(tex, w, h, true);
-    if (m_software) m_software->keep(kept.id(), w, h, canvas->pixels, canvas->pitch);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, canvas);
     SDL_FreeSurface(canvas);
-    return kept;
+    if (!tex) return {};
+    return keep(tex, w, h, true);
 }
 
 Texture SdlRenderBackend::createStreamingTexture(int width, int height, PixelLayout layout) {
     width = std::max(1, width);
     height = std::max(1, height);
+    if (m_software) {
+        Texture kept = keep(nullptr, width, height, true);
+        m_software->keepBlank(kept.id(), width, height, layout == PixelLayout::Rgba);
+        return kept;
+    }
     SDL_Texture* tex =
         SDL_CreateTexture(m_renderer, sdlFormat(layout), SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!tex) {
         m_log.warning("render", std::string("cannot make texture: ") + SDL_GetError());
         return {};
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    Texture kept = keep(tex, width, height, true);
-    if (m_software) m_software->keepBlank(kept.id(), width, height, layout == PixelLayout::Rgba);
-    return kept;
+    return keep(tex, width, height, true);
 }
 
 void SdlRenderBackend::updateTexture(const Texture& texture, IntRect rect, const void* pixels, int pitch) {
     auto it = m_textures.find(texture.id());
     if (it == m_textures.end() || !pixels) return;
-    int w = 0, h = 0;
-    SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
-    if (!clampToTexture(rect, pixels, pitch, w, h)) return;
-    SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
-    SDL_UpdateTexture(it->second.texture, &r, pixels, pitch);
-    if (m_software) m_software->update(texture.id(), rect, pixels, pitch);
+    Held& held = it->second;
+    if (!clampToTexture(rect, pixels, pitch, held.width, held.height)) return;
+    if (m_software) {
+        m_software->update(texture.id(), rect, pixels, pitch);
+        // SDL's copy, if it made one, is made again from the new pixels when next needed.
+        if (held.texture) SDL_DestroyTexture(held.texture);
+        held.texture = nullptr;
+    } else {
+        SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
+        SDL_UpdateTexture(held.texture, &r, pixels, pitch);
+    }
     if (m_rotations) m_rotations->dropTexture(texture.id());  // its turned copies show the old pixels
 }
 
@@ -415,7 +501,7 @@ void SdlRenderBackend::releaseTexture(TextureId id) {
     if (it == m_textures.end()) return;
     if (m_rotations) m_rotations->dropTexture(id);
     if (m_software) m_software->drop(id);
-    SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     m_textures.erase(it);
 }
 
@@ -462,7 +548,8 @@ void SdlRenderBackend::drawTriangles(TextureId texture, const Vertex* vertices, 
     if (texture) {
         auto it = m_textures.find(texture);
         if (it == m_textures.end()) return;
-        tex = it->second.texture;
+        tex = sdlTexture(texture, it->second);
+        if (!tex) return;
         SDL_SetTextureBlendMode(tex, sdlBlend(blend));
     } else {
         // An opaque shape covers what is below: no need to blend it.
@@ -514,10 +601,8 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
     bool upright = c[0].u < c[1].u && c[1].v == c[0].v && c[3].u == c[0].u && c[0].v < c[3].v &&
                    c[2].u == c[1].u && c[2].v == c[3].v;
     if (!rectangular || !upright) return drawTriangles(texture, c, 4, kIndices, 6, blend);
-    SDL_Texture* tex = it->second.texture;
     bool fullTexture = c[0].u == 0 && c[0].v == 0 && c[2].u == 1 && c[2].v == 1;
-    int tw = 0, th = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const int tw = it->second.width, th = it->second.height;
     SDL_Rect src{0, 0, tw, th};
     if (!fullTexture) {
         int x0 = static_cast<int>(std::lround(c[0].u * static_cast<float>(tw))),
@@ -540,6 +625,8 @@ void SdlRenderBackend::drawQuad(TextureId texture, const Vertex c[4], BlendMode 
                                     blend, !it->second.hasAlpha))
             return;
     }
+    SDL_Texture* tex = sdlTexture(texture, it->second);
+    if (!tex) return;
     if (m_software) m_software->beforeSdl();
     if (angle != 0 && drawTurnedCopy(texture, tex, src, dst, angle, blend, col)) return;
     // A picture without alpha, shown whole-heartedly and unturned, is a plain copy. (Turned,

@@ -7,11 +7,11 @@
 // one without alpha, drawn unturned at full opacity, is copied unblended, and so is an opaque
 // shape. Blend modes it cannot draw (screen, erase) are refused with one warning per mode.
 //
-// Headless, textures are drawn by our own pixel loops (see sdl_software_output.hpp), upright or
-// turned, which SDL's software renderer draws several times slower. On a window's software
-// renderer (or headless with the loops off), textures drawn turned (normal or added) go through
-// a cache of turned copies (see sdl_rotation_cache.hpp); an accelerated renderer turns them
-// itself for nothing.
+// Headless, textures are composited by pixman (see sdl_software_output.hpp), which holds their
+// only pixels. Every renderer filters a scaled or turned texture bilinearly. On a window's
+// software renderer (or headless with pixman off), textures drawn turned (normal or added) go
+// through a cache of turned copies (see sdl_rotation_cache.hpp); an accelerated renderer turns
+// them itself for nothing.
 #pragma once
 
 #include <filesystem>
@@ -58,11 +58,21 @@ class SdlRenderBackend final : public RenderBackend {
     void setRotationCacheBudget(size_t bytes);
     size_t rotationCopyCount() const { return m_rotations ? m_rotations->copyCount() : 0; }
     size_t rotationCacheBytes() const { return m_rotations ? m_rotations->bytes() : 0; }
-    // Headless only: textures drawn by our own pixel loops (the default) or all by SDL, to
-    // compare the two.
+    // Headless only: textures composited by pixman (the default) or all drawn by SDL, to compare
+    // the two.
     void setOwnPixelLoops(bool on) { m_ownLoops = on && m_software; }
 
+    // Headless: bytes of texture pixels held, and the textures SDL holds a copy of (made only
+    // for the draws SDL does itself).
+    size_t texturePixelBytes() const { return m_software ? m_software->textureBytes() : 0; }
+    size_t sdlCopyCount() const {
+        size_t n = 0;
+        for (const auto& [id, held] : m_textures) n += held.texture != nullptr;
+        return n;
+    }
+
     std::optional<Bitmap> decodeImage(const std::filesystem::path& file) override;
+    Texture loadTexture(const std::filesystem::path& file) override;
     std::optional<Size> imageSize(const std::filesystem::path& file) override;
     ImageDecodeCheck decodeCheck() const override;
     Texture createTexture(const Bitmap& pixels) override;
@@ -93,8 +103,9 @@ class SdlRenderBackend final : public RenderBackend {
 
   private:
     struct Held {
-        SDL_Texture* texture = nullptr;
+        SDL_Texture* texture = nullptr;  // headless: made only when SDL draws the texture itself
         bool hasAlpha = true;
+        int width = 0, height = 0;
     };
     SdlRenderBackend(const Log& log);
     // False (with one warning per mode) for the modes this renderer cannot draw.
@@ -102,6 +113,10 @@ class SdlRenderBackend final : public RenderBackend {
     TTF_Font* font(const std::string& name, int pixelSize);
     std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int wrapPixels);
     Texture keep(SDL_Texture* tex, int width, int height, bool hasAlpha);
+    // The file decoded, in RGBA32 or the texture format, locked; null (logged) when it is not.
+    SDL_Surface* loadSurface(const std::filesystem::path& file);
+    // SDL's texture for a held one, made from the output's pixels the first time SDL needs it.
+    SDL_Texture* sdlTexture(TextureId id, Held& held);
     // Draws a turned texture from its kept copy; false when the caller draws it directly.
     bool drawTurnedCopy(TextureId id, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst,
                         double angle, BlendMode blend, const Color& col);
@@ -112,6 +127,7 @@ class SdlRenderBackend final : public RenderBackend {
     SDL_Surface* m_surface = nullptr;  // headless only
     std::unordered_map<TextureId, Held> m_textures;
     std::unordered_map<std::string, Size> m_imageSizes;
+    std::vector<uint8_t> m_upload;  // a window's pictures converted for upload, reused
     bool m_refusedBlend[5] = {};
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
     FontResolver m_resolveFont;

@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/sdl_rotation_cache.hpp"
 
 #include <SDL.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,30 @@
 #include <string>
 
 namespace engine {
+
+namespace {
+
+inline uint32_t div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// SDL keeps straight alpha; pixman filters premultiplied pixels.
+uint32_t premultiplied(uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 255) return p;
+    return a << 24 | div255(((p >> 16) & 0xff) * a) << 16 | div255(((p >> 8) & 0xff) * a) << 8 |
+           div255((p & 0xff) * a);
+}
+
+uint32_t straight(uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 255 || a == 0) return p;
+    auto channel = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+    return a << 24 | channel((p >> 16) & 0xff) << 16 | channel((p >> 8) & 0xff) << 8 | channel(p & 0xff);
+}
+
+}  // namespace
 
 SdlRotationCache::SdlRotationCache(SDL_Renderer* renderer, const Log& log, size_t budgetBytes)
     : m_renderer(renderer), m_log(log), m_budget(budgetBytes) {}
@@ -64,21 +89,30 @@ bool SdlRotationCache::make(Node& node, SDL_Texture* source) {
     if (static_cast<double>(bw) * bh * 4 > static_cast<double>(m_budget) / 4) return false;
     if (!scaledPixels(source, k)) return false;
 
-    // Each pixel of the box takes the scaled pixel under its centre, turned back (nearest, as
-    // SDL turns a texture that is not smoothed); outside the image it stays clear.
+    // The box is the scaled image turned back about its centre, filtered bilinearly (as SDL's
+    // renderers turn a smoothed texture); outside the image it stays clear, so the outline fades.
+    for (uint32_t& px : m_scaled) px = premultiplied(px);
     m_turned.assign(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
+    pixman_image_t* from = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, w, h, m_scaled.data(), w * 4);
+    pixman_image_t* to = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, bw, bh, m_turned.data(), bw * 4);
+    // Box pixel (x, y) shows the image at c (x + bx - halfW) + s (y + by - halfH) + halfW, and so on.
+    const double m[2][3] = {{c, s, c * (bx - halfW) + s * (by - halfH) + halfW},
+                            {-s, c, -s * (bx - halfW) + c * (by - halfH) + halfH}};
+    pixman_transform_t t{};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) t.matrix[i][j] = pixman_double_to_fixed(m[i][j]);
+    t.matrix[2][2] = pixman_fixed_1;
+    pixman_image_set_transform(from, &t);
+    pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, bw, bh);
+    pixman_image_unref(from);
+    pixman_image_unref(to);
     int x0 = bw, y0 = bh, x1 = -1, y1 = -1;
     for (int y = 0; y < bh; ++y) {
-        const double dy = by + y + 0.5 - halfH;
-        double dx = bx + 0.5 - halfW;
-        double sx = c * dx + s * dy + halfW, sy = -s * dx + c * dy + halfH;
         uint32_t* row = m_turned.data() + static_cast<size_t>(y) * static_cast<size_t>(bw);
-        for (int x = 0; x < bw; ++x, sx += c, sy -= s) {
-            if (!(sx >= 0 && sy >= 0 && sx < w && sy < h)) continue;
-            const uint32_t px =
-                m_scaled[static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)];
-            if (!(px >> 24)) continue;  // a clear pixel changes nothing, blended or added
-            row[x] = px;
+        for (int x = 0; x < bw; ++x) {
+            if (!(row[x] >> 24)) continue;  // a clear pixel changes nothing, blended or added
+            row[x] = straight(row[x]);
             x0 = std::min(x0, x), x1 = std::max(x1, x);
             y0 = std::min(y0, y), y1 = std::max(y1, y);
         }

@@ -3,8 +3,8 @@
 // spark); a copy kept per texture, angle step and destination size makes the same draw a
 // plain blit.
 //
-// A copy starts from SDL's own stretch of the texture and turns it with nearest sampling, as
-// SDL does a texture that is not smoothed, about the true centre (SDL rounds its placement,
+// A copy starts from SDL's own (smoothed) stretch of the texture and turns it with bilinear
+// filtering, as SDL turns a smoothed texture, about the true centre (SDL rounds its placement,
 // so its image may sit a pixel off). Angles are rounded to whole degrees: under a quarter of
 // a pixel at the corner of a 48 pixel image. A key is copied the second time it is asked for:
 // a size or angle seen once (a growing particle) is drawn directly, at the old price.

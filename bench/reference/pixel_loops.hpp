@@ -1,11 +1,8 @@
-// The headless renderer's own pixel loops: a texture's pixels copied, blended or added into an
-// output of 32-bit ARGB pixels (0xAARRGGBB in a uint32_t), upright and stretched, or turned.
-// They draw what SDL's software renderer draws for the same call, with its nearest sampling
-// and its placement, within a few units of rounding per channel (SDL rounds down at each of its
-// steps; these round once), and several times faster: SDL blends a texture at an opacity
-// through a general blitter, and turns one by stretching it into a new surface and turning
-// that into another at every draw. These sample the source once per output pixel, blend four
-// pixels at a time, pass over clear source pixels and touch nothing outside the clip.
+// The pixel loops the headless renderer drew with before pixman, kept as the yardstick of the
+// compositing benchmark: a texture's pixels copied, blended or added into an output of 32-bit
+// ARGB pixels (0xAARRGGBB in a uint32_t), upright and stretched, or turned, with nearest
+// sampling and SDL's placement. They sample the source once per output pixel, blend four pixels
+// at a time, pass over clear source pixels and touch nothing outside the clip.
 //
 // Plain functions over memory the caller owns. A call whose rectangles are empty or miss the
 // clip draws nothing.
@@ -15,7 +12,9 @@
 
 #include "engine/display/render_backend.hpp"
 
-namespace engine::paint {
+namespace reference_loops {
+
+using engine::IntRect;
 
 // Where pixels land: rows `pitch` pixels apart, nothing drawn outside `clip` (which the caller
 // keeps inside the pixels).
@@ -56,4 +55,4 @@ void drawTurned(const Target& target, const Source& source, IntRect dst, double 
 // point. out holds n entries.
 void stretchMap(int first, int from, int n, int* out);
 
-}  // namespace engine::paint
+}  // namespace reference_loops

@@ -1,4 +1,4 @@
-#include "engine/platform/sdl/pixel_painter.hpp"
+#include "reference/pixel_loops.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace engine::paint {
+namespace reference_loops {
 
 namespace {
 
@@ -372,4 +372,4 @@ void drawTurned(const Target& target, const Source& source, IntRect dst, double 
     }
 }
 
-}  // namespace engine::paint
+}  // namespace reference_loops

@@ -1,7 +1,9 @@
-// The headless renderer's own pixel loops against SDL's software renderer drawing the same
-// calls: upright draws give the same pixels within a rounding unit or two; turned ones put
-// every pixel within a pixel of where SDL puts it; and a frame that mixes the loops with SDL's
-// own draws keeps their order, on the surface and on a target of another size.
+// The headless output (pixman) against SDL's software renderer drawing the same calls with
+// its textures smoothed: unscaled draws give the same pixels within a rounding unit or two;
+// scaled and turned ones are filtered as SDL filters them, within filter rounding; a frame that
+// mixes pixman with SDL's own draws keeps their order, on the surface and on a target of
+// another size. And a scaled or turned picture's edges take values between their two sides,
+// which nearest sampling never gives.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -95,25 +97,15 @@ int largestDifference(const Frame& a, const Frame& b) {
     return most;
 }
 
-// The share of a's pixels (over `area` pixels) that b has nowhere within a pixel of them:
-// nearest sampling may give a pixel its neighbour's colour, but nothing moves further.
-double unmatched(const Frame& a, const Frame& b, double area) {
-    long missing = 0;
-    for (int y = 1; y < a.height - 1; ++y)
-        for (int x = 1; x < a.width - 1; ++x) {
-            bool found = false;
-            for (int dy = -1; dy <= 1 && !found; ++dy)
-                for (int dx = -1; dx <= 1 && !found; ++dx) {
-                    int sum = 0;
-                    for (int k = 0; k < 3; ++k) sum += std::abs(a.at(x, y)[k] - b.at(x + dx, y + dy)[k]);
-                    found = sum <= 24;
-                }
-            missing += !found;
-        }
-    return static_cast<double>(missing) / area;
+// The mean difference of a colour channel between two frames of the same size.
+double meanDifference(const Frame& a, const Frame& b) {
+    long sum = 0, n = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i)
+        if (i % 4 != 3) sum += std::abs(a.rgba[i] - b.rgba[i]), ++n;
+    return n ? static_cast<double>(sum) / static_cast<double>(n) : 0;
 }
 
-class OwnPixelLoopsTest : public ::testing::Test {
+class HeadlessOutputTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_log.setHook([this](engine::LogLevel level, std::string_view, std::string_view message) {
@@ -121,14 +113,14 @@ class OwnPixelLoopsTest : public ::testing::Test {
         });
         backend = engine::SdlRenderBackend::createSoftware(kOutput, kOutput, m_log);
         ASSERT_TRUE(backend);
-        // SDL's turned draws are what the loops are held to, not the copies kept of them.
+        // SDL's turned draws are what pixman is held to, not the copies kept of them.
         backend->setRotationCacheBudget(0);
     }
 
-    // One frame, by the loops or all by SDL, on a ground of two colours (the second an SDL
+    // One frame, by pixman or all by SDL, on a ground of two colours (the second an SDL
     // fill, so every frame mixes the two), read back.
-    Frame frame(const std::vector<Draw>& draws, bool ownLoops) {
-        backend->setOwnPixelLoops(ownLoops);
+    Frame frame(const std::vector<Draw>& draws, bool pixman) {
+        backend->setOwnPixelLoops(pixman);
         backend->beginFrame({0.2f, 0.3f, 0.4f, 1});
         drawOne(*backend, {nullptr, 40, 80, 80, 160, 0, {0.9f, 0.8f, 0.1f, 1}});
         for (const Draw& d : draws) drawOne(*backend, d);
@@ -164,54 +156,58 @@ class OwnPixelLoopsTest : public ::testing::Test {
 };
 
 // Upright, stretched or not, placed on or off the pixel grid, faded, tinted, added, cut by the
-// output's edges: the pixels SDL draws, within three units (SDL rounds down at each of its
-// steps, the loops round once). Cut by a clip, SDL samples a stretched image afresh from the
-// clip's edge, so there a pixel may show its neighbour: each within a pixel of SDL's.
-TEST_F(OwnPixelLoopsTest, UprightDrawsGiveSdlsPixels) {
+// output's edges or a clip: at its size, the pixels SDL draws within three units (SDL rounds
+// down at each of its steps, pixman rounds once); stretched, filtered as SDL filters it, within
+// a fraction of a unit on the mean.
+TEST_F(HeadlessOutputTest, UprightDrawsGiveSdlsPixels) {
     engine::Texture bands = backend->createTexture(regions(60, 40));
     engine::Texture opaque = backend->createTexture(picture(64, 48));
     ASSERT_TRUE(bands && opaque);
     struct Case {
         const char* what;
         Draw draw;
+        bool stretched = false;
     };
     const Case cases[] = {
         {"at its size, on whole pixels", {&bands, 50, 40, 60, 40}},
         {"at its size, off the pixel grid", {&bands, 50.4, 40.7, 60, 40}},
-        {"enlarged", {&bands, 70, 60, 95, 67}},
-        {"shrunk", {&bands, 70, 60, 37, 23}},
+        {"enlarged", {&bands, 70, 60, 95, 67}, true},
+        {"shrunk", {&bands, 70, 60, 37, 23}, true},
         {"a part of it",
-         {&bands, 70, 60, 50, 50, 0, {1, 1, 1, 1}, BlendMode::Normal, {}, 0.25f, 0.1f, 0.75f, 0.9f}},
+         {&bands, 70, 60, 50, 50, 0, {1, 1, 1, 1}, BlendMode::Normal, {}, 0.25f, 0.1f, 0.75f, 0.9f},
+         true},
         {"faded", {&bands, 50, 40, 60, 40, 0, {1, 1, 1, 0.45f}}},
-        {"tinted and faded", {&bands, 70, 60, 80, 50, 0, {1, 0.5f, 0.8f, 0.7f}}},
+        {"tinted and faded", {&bands, 50, 40, 60, 40, 0, {1, 0.5f, 0.8f, 0.7f}}},
+        {"tinted, faded and enlarged", {&bands, 70, 60, 80, 50, 0, {1, 0.5f, 0.8f, 0.7f}}, true},
         {"added", {&bands, 50, 40, 60, 40, 0, {1, 1, 1, 0.6f}, BlendMode::Add}},
         {"opaque, copied", {&opaque, 50, 40, 64, 48}},
-        {"opaque, enlarged", {&opaque, 80, 80, 150, 110}},
+        {"opaque, enlarged", {&opaque, 80, 80, 150, 110}, true},
         {"opaque, faded", {&opaque, 80, 80, 64, 48, 0, {1, 1, 1, 0.5f}}},
-        {"past the output's edges", {&bands, 10, 150, 95, 67}},
+        {"past the output's edges", {&bands, 10, 150, 95, 67}, true},
+        {"inside a clip",
+         {&bands, 70, 60, 60, 40, 0, {1, 1, 1, 0.8f}, BlendMode::Normal, IntRect{30, 30, 50, 40}}},
+        {"stretched inside a clip",
+         {&bands, 70, 60, 95, 67, 0, {1, 1, 1, 1}, BlendMode::Normal, IntRect{30, 30, 50, 40}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Frame sdl = frame({c.draw}, false), own = frame({c.draw}, true);
         ASSERT_FALSE(sdl.rgba.empty());
         ASSERT_EQ(sdl.rgba.size(), own.rgba.size());
-        EXPECT_LE(largestDifference(sdl, own), 3);
-    }
-    for (const Draw& clipped :
-         {Draw{&bands, 70, 60, 60, 40, 0, {1, 1, 1, 0.8f}, BlendMode::Normal, IntRect{30, 30, 50, 40}},
-          Draw{&bands, 70, 60, 95, 67, 0, {1, 1, 1, 1}, BlendMode::Normal, IntRect{30, 30, 50, 40}}}) {
-        SCOPED_TRACE("inside a clip, " + std::to_string(clipped.w) + " wide");
-        const Frame sdl = frame({clipped}, false), own = frame({clipped}, true);
-        ASSERT_EQ(sdl.rgba.size(), own.rgba.size());
-        EXPECT_LT(unmatched(sdl, own, 50 * 40), 0.02);
-        EXPECT_LT(unmatched(own, sdl, 50 * 40), 0.02);
+        if (c.stretched)
+            EXPECT_LT(meanDifference(sdl, own), 0.5);
+        else
+            EXPECT_LE(largestDifference(sdl, own), 3);
     }
     EXPECT_TRUE(warnings.empty());
 }
 
 // Turned and stretched (the reward picture's zoom and tilt, a spark's spin), faded, tinted
-// and added: every pixel within a pixel of SDL's, both ways.
-TEST_F(OwnPixelLoopsTest, TurnedDrawsPutEveryPixelWithinAPixelOfSdls) {
+// and added: filtered as SDL filters it. SDL smooths twice (its stretch, then its turn), so it
+// is a little softer: a few units on the mean over a picture whose every pixel differs from
+// its neighbours, where a picture a pixel off would be tens.
+TEST_F(HeadlessOutputTest, TurnedDrawsAreFilteredAsSdlFiltersThem) {
     engine::Texture bands = backend->createTexture(regions(60, 40));
     engine::Texture opaque = backend->createTexture(picture(120, 90));
     ASSERT_TRUE(bands && opaque);
@@ -236,18 +232,103 @@ TEST_F(OwnPixelLoopsTest, TurnedDrawsPutEveryPixelWithinAPixelOfSdls) {
         const Frame sdl = frame({c.draw}, false), own = frame({c.draw}, true);
         ASSERT_FALSE(sdl.rgba.empty());
         ASSERT_EQ(sdl.rgba.size(), own.rgba.size());
-        const double area = std::min(c.draw.w * c.draw.h, double(kOutput * kOutput));
-        EXPECT_LT(unmatched(sdl, own, area), 0.02) << "SDL's pixels, in the loops' frame";
-        EXPECT_LT(unmatched(own, sdl, area), 0.02) << "the loops' pixels, in SDL's frame";
+        EXPECT_LT(meanDifference(sdl, own), 5);
+        // Moved by a pixel and a half, the same draw is further off: the figure tells placement apart.
+        Draw moved = c.draw;
+        moved.cx += 1.5;
+        moved.cy -= 1.5;
+        EXPECT_GT(meanDifference(sdl, frame({moved}, true)), 1.5 * meanDifference(sdl, own));
     }
     EXPECT_TRUE(warnings.empty());
 }
 
-// The loops and SDL take turns within a frame (SDL fills and triangles between textures), on
+// A picture of a black half and a white half, as the reward shows it (zoomed and tilted) and
+// as a chooser thumbnail (shrunk), drawn by pixman and by SDL (a window's software renderer
+// draws the same way): across the black-white edge there are pixels in between, as bilinear
+// filtering gives and nearest sampling never does.
+TEST_F(HeadlessOutputTest, ScaledAndTurnedPicturesHaveSmoothEdges) {
+    engine::Bitmap halves(120, 90, engine::PixelLayout::Rgba);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x) {
+            uint8_t* p = halves.row(y) + 4 * x;
+            p[0] = p[1] = p[2] = x < 60 ? 0 : 255;
+            p[3] = 255;
+        }
+    engine::Texture picture = backend->createTexture(halves);
+    ASSERT_TRUE(picture);
+    struct Case {
+        const char* what;
+        Draw draw;
+    };
+    const Case cases[] = {
+        {"the reward's zoom and tilt", {&picture, 80, 80, 138, 103.5, 3}},
+        {"a thumbnail", {&picture, 80, 80, 45, 34}},
+        {"a thumbnail a hair larger", {&picture, 80, 80, 135, 101}},
+    };
+    for (bool pixman : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (pixman ? ", pixman" : ", SDL"));
+            const Frame f = frame({c.draw}, pixman);
+            ASSERT_FALSE(f.rgba.empty());
+            // Along the middle row, from well inside the black half to well inside the white.
+            int between = 0;
+            const int y = 80, x0 = 80 - static_cast<int>(c.draw.w / 4),
+                      x1 = 80 + static_cast<int>(c.draw.w / 4);
+            EXPECT_LT(f.at(x0, y)[0], 10);
+            EXPECT_GT(f.at(x1, y)[0], 245);
+            for (int x = x0; x <= x1; ++x) {
+                const uint8_t* p = f.at(x, y);
+                between += p[0] > 20 && p[0] < 235;
+            }
+            EXPECT_GE(between, 1);
+        }
+    }
+    EXPECT_TRUE(warnings.empty());
+}
+
+// Headless, a texture's pixels are held once, by the output: SDL gets a copy only for a draw
+// it does itself (here a sheared quad), and a new upload lets that copy go.
+TEST_F(HeadlessOutputTest, TexturePixelsAreHeldOnce) {
+    const size_t before = backend->texturePixelBytes();
+    engine::Texture picture = backend->createTexture(regions(60, 40));
+    engine::Texture canvas = backend->createStreamingTexture(32, 16, engine::PixelLayout::Bgra);
+    ASSERT_TRUE(picture && canvas);
+    EXPECT_EQ(backend->texturePixelBytes() - before, 60u * 40 * 4 + 32u * 16 * 4);
+    EXPECT_EQ(backend->sdlCopyCount(), 0u);
+    (void)frame({{&picture, 80, 80, 90, 60, 20}, {&canvas, 40, 40, 32, 16}}, true);
+    EXPECT_EQ(backend->sdlCopyCount(), 0u) << "pixman drew them from its own pixels";
+
+    const engine::Vertex sheared[4] = {{10, 10, {1, 1, 1, 1}, 0, 0},
+                                       {50, 10, {1, 1, 1, 1}, 1, 0},
+                                       {70, 30, {1, 1, 1, 1}, 1, 1},
+                                       {30, 30, {1, 1, 1, 1}, 0, 1}};
+    backend->beginFrame({0, 0, 0, 1});
+    backend->drawQuad(canvas.id(), sheared, BlendMode::Normal);
+    backend->endFrame();
+    EXPECT_EQ(backend->sdlCopyCount(), 1u);
+    std::vector<uint8_t> red(32 * 16 * 4, 0);
+    for (size_t i = 2; i < red.size(); i += 4) red[i] = red[i + 1] = 255;
+    backend->updateTexture(canvas, {0, 0, 32, 16}, red.data(), 32 * 4);
+    EXPECT_EQ(backend->sdlCopyCount(), 0u);
+    // Drawn by SDL again, the copy shows the new pixels.
+    backend->beginFrame({0, 0, 0, 1});
+    backend->drawQuad(canvas.id(), sheared, BlendMode::Normal);
+    backend->endFrame();
+    const Frame f = read();
+    ASSERT_FALSE(f.rgba.empty());
+    EXPECT_GT(f.at(40, 20)[0], 200);
+    EXPECT_LT(f.at(40, 20)[1], 50);
+    picture.reset();
+    canvas.reset();
+    EXPECT_EQ(backend->texturePixelBytes(), before);
+    EXPECT_TRUE(warnings.empty());
+}
+
+// pixman and SDL take turns within a frame (SDL fills and triangles between textures), on
 // the surface and on a target of another size, frame after frame, the clearing left out or not:
-// what each draws lands in the order drawn, and what the loops drew survives into the frame
+// what each draws lands in the order drawn, and what pixman drew survives into the frame
 // read back.
-TEST_F(OwnPixelLoopsTest, FramesMixingTheLoopsAndSdlKeepTheirOrder) {
+TEST_F(HeadlessOutputTest, FramesMixingPixmanAndSdlKeepTheirOrder) {
     engine::Texture bands = backend->createTexture(regions(60, 40));
     engine::Texture opaque = backend->createTexture(picture(64, 48));
     ASSERT_TRUE(bands && opaque);
@@ -275,7 +356,7 @@ TEST_F(OwnPixelLoopsTest, FramesMixingTheLoopsAndSdlKeepTheirOrder) {
             const Frame sdl = mixed(false, step), own = mixed(true, step);
             ASSERT_EQ(sdl.width, width);
             ASSERT_EQ(own.width, width);
-            EXPECT_LE(largestDifference(sdl, own), 2) << "frame " << step;
+            EXPECT_LE(largestDifference(sdl, own), 3) << "frame " << step;
         }
     }
     EXPECT_TRUE(warnings.empty());
