@@ -37,11 +37,15 @@ TEST(NullRenderBackend, ImagesHaveTheirHeaderSizeAndOtherFilesDoNotDecode) {
     EXPECT_EQ(bitmap->height(), 19);
     ASSERT_TRUE(r.imageSize(png));
     EXPECT_EQ(r.imageSize(png)->width, 37);
+    Texture loaded = r.loadTexture(png);
+    EXPECT_EQ(loaded.width(), 37);
+    EXPECT_EQ(loaded.height(), 19);
 
     const size_t before = fx.logLines().size();
     EXPECT_FALSE(r.decodeImage(text));
     EXPECT_FALSE(r.imageSize(text));
-    ASSERT_EQ(fx.logLines().size(), before + 1);
+    EXPECT_FALSE(r.loadTexture(text));
+    ASSERT_EQ(fx.logLines().size(), before + 2);
     EXPECT_EQ(fx.logLines().back().channel, "render");
     EXPECT_NE(fx.logLines().back().message.find("notes.png"), std::string::npos);
 }

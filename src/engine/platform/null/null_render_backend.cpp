@@ -32,6 +32,16 @@ std::optional<Bitmap> NullRenderBackend::decodeImage(const std::filesystem::path
     return Bitmap(static_cast<int>(header->width), static_cast<int>(header->height));
 }
 
+Texture NullRenderBackend::loadTexture(const std::filesystem::path& file) {
+    std::string why;
+    std::optional<ImageHeader> header = readImageHeader(file, &why);
+    if (!header) {
+        m_log.warning(kChannel, "cannot decode " + file.string() + (why.empty() ? "" : ": " + why));
+        return {};
+    }
+    return make(static_cast<int>(header->width), static_cast<int>(header->height), true);
+}
+
 std::optional<Size> NullRenderBackend::imageSize(const std::filesystem::path& file) {
     std::optional<ImageHeader> header = readImageHeader(file, nullptr);
     if (!header) return std::nullopt;

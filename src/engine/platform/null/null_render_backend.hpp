@@ -2,9 +2,10 @@
 // accepts every call: textures are made with the size asked for and counted until released,
 // frames begin and end, the output keeps the size it is given. Image files are read only as far
 // as their header: a PNG or JPEG gives a transparent bitmap of the size it claims, anything else
-// does not decode (one line on channel "render"). Text has no font: a line measures half the
-// style's size per character and one size high, and a wrap width breaks a longer line into as
-// many lines as it needs. savePng writes nothing and answers false, as there is no picture.
+// does not decode (one line on channel "render"); a texture loaded from a file holds no pixels at all. Text
+// has no font: a line measures half the style's size per character and one size high, and a wrap width breaks
+// a longer line into as many lines as it needs. savePng writes nothing and answers false, as there is no
+// picture.
 #pragma once
 
 #include <unordered_map>
@@ -22,6 +23,8 @@ class NullRenderBackend final : public RenderBackend {
     [[nodiscard]] std::optional<Bitmap> decodeImage(const std::filesystem::path& file) override;
     [[nodiscard]] std::optional<Size> imageSize(const std::filesystem::path& file) override;
     Texture createTexture(const Bitmap& pixels) override;
+    // A texture of the size the header claims, with no pixels made for it.
+    Texture loadTexture(const std::filesystem::path& file) override;
     Texture createStreamingTexture(int width, int height, PixelLayout layout) override;
     void updateTexture(const Texture& texture, IntRect rect, const void* pixels, int pitch) override;
     Texture renderText(const std::string& text, const TextStyle& style, double pixelScale) override;
