@@ -1,5 +1,8 @@
 #include "telemetry/remote_promotion.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/net/url.hpp"
 
 namespace telemetry {
@@ -37,8 +40,14 @@ std::string describe(const engine::HttpResponse& r) {
 
 RemotePromotion::RemotePromotion(engine::HttpClient& http, const engine::Storage& storage,
                                  const engine::Clock& clock, foundation::Logger& logger,
-                                 RemotePromotionDef def)
-    : m_http(http), m_storage(storage), m_clock(clock), m_logger(logger), m_def(std::move(def)) {}
+                                 RemotePromotionDef def, engine::TaskQueue& completions,
+                                 engine::ImageDecodeCheck decode)
+    : m_http(http),
+      m_storage(storage),
+      m_clock(clock),
+      m_logger(logger),
+      m_def(std::move(def)),
+      m_checker(completions, std::move(decode)) {}
 
 std::string RemotePromotion::storeKey(std::string_view storeTarget) {
     if (storeTarget == "apple" || storeTarget == "amazon") return std::string(storeTarget);
@@ -199,10 +208,32 @@ void RemotePromotion::downloadImage(nlohmann::json record) {
     record["image"] = slot;
     // The name comes from the host: escaped, it stays one file name under the host folder.
     const std::string url = hostUrl(engine::urlEscape(package) + ".png");
-    m_http.download({.url = url}, m_storage.pathFor(slot, engine::BaseDir::Documents), m_lifetime.token(),
-                    [this, record = std::move(record)](const engine::HttpResponse& r) {
-                        if (!delivered(r)) {
-                            m_logger.warning(kChannel, "Error downloading image (", describe(r), ")");
+    const auto target = m_storage.pathFor(slot, engine::BaseDir::Documents);
+    // Staged beside the slot, so that the slot is replaced only by a picture.
+    auto staged = target;
+    staged.replace_filename("." + target.filename().string() + ".download");
+    m_http.download(
+        {.url = url}, staged, m_lifetime.token(),
+        [this, staged, target, record = std::move(record)](const engine::HttpResponse& r) mutable {
+            if (!delivered(r)) {
+                m_logger.warning(kChannel, "Error downloading image (", describe(r), ")");
+                return;
+            }
+            keepIfPicture(staged, target, std::move(record));
+        });
+}
+
+void RemotePromotion::keepIfPicture(const std::filesystem::path& staged, const std::filesystem::path& target,
+                                    nlohmann::json record) {
+    m_checker.check(staged, engine::kIconPicture, m_lifetime.token(),
+                    [this, staged, target, record = std::move(record)](bool ok, const std::string& why) {
+                        std::error_code moved, ignored;
+                        if (ok) std::filesystem::rename(staged, target, moved);
+                        if (!ok || moved) {
+                            std::filesystem::remove(staged, ignored);
+                            const std::string reason =
+                                ok ? "it cannot be put in place: " + moved.message() : why;
+                            m_logger.warning(kChannel, "Error downloading image (" + reason + ")");
                             return;
                         }
                         (void)m_storage.writeJson(kRecordFile, record, engine::BaseDir::Documents);

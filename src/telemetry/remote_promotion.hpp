@@ -11,10 +11,14 @@
 // fetched; a download that fails or answers anything but a 2xx status, or a promotion file that
 // does not decode or has no usable entry for this store, leaves the record and both picture slots
 // as they were. A picture is fetched into a slot only by its package name, escaped, under the host
-// folder; the local file names are always the two slots.
+// folder; the local file names are always the two slots. The picture is shown beside its text as
+// a tile: a download lands under a staging name and replaces the slot only once its header is
+// within the tile cap and it decodes (off the frame thread, engine/display/picture_check.hpp);
+// anything else is one line and is deleted, and the record stays as it was.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,6 +26,8 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/lifetime.hpp"
+#include "engine/core/task_queue.hpp"
+#include "engine/display/picture_check.hpp"
 #include "engine/net/http_client.hpp"
 #include "engine/storage/storage.hpp"
 #include "foundation/log/logger.hpp"
@@ -54,9 +60,12 @@ class RemotePromotion {
     // How long a rotation's choice stays before the next app's turn.
     static constexpr int64_t kRotationSeconds = 43200;
 
-    // http, storage, clock and logger must outlive the module.
+    // http, storage, clock, logger and completions must outlive the module; decode (the
+    // renderer's) vouches for a downloaded picture off the frame thread, its answer comes from
+    // completions.
     RemotePromotion(engine::HttpClient& http, const engine::Storage& storage, const engine::Clock& clock,
-                    foundation::Logger& logger, RemotePromotionDef def);
+                    foundation::Logger& logger, RemotePromotionDef def, engine::TaskQueue& completions,
+                    engine::ImageDecodeCheck decode);
 
     // The pass of this run; a second call does nothing.
     void start();
@@ -78,6 +87,9 @@ class RemotePromotion {
     void rotate(const nlohmann::json& entry);
     // Fetches the record's app picture into the free slot; the record is written once it is there.
     void downloadImage(nlohmann::json record);
+    // The staged download checked, then moved over the slot (and the record written) or deleted.
+    void keepIfPicture(const std::filesystem::path& staged, const std::filesystem::path& target,
+                       nlohmann::json record);
     std::string linkFor(const nlohmann::json& entry, const nlohmann::json& app) const;
     std::string hostUrl(std::string_view name) const;
     bool isOwnPackage(const nlohmann::json& app) const;
@@ -93,6 +105,8 @@ class RemotePromotion {
     Form m_form = Form::None;
     int m_maxApps = 0;
     engine::Lifetime m_lifetime;
+    // Last, so that it goes first: its thread is joined while everything it answers to lives.
+    engine::PictureChecker m_checker;
 };
 
 }  // namespace telemetry

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace tmpl {
@@ -44,7 +46,10 @@ bool succeeded(const engine::HttpResponse& response) {
 }  // namespace
 
 DailyFreeLevel::DailyFreeLevel(Env env, DailyFreeLevelDef def)
-    : m_env(env), m_packageName(std::move(def.packageName)), m_contentHost(std::move(def.contentHost)) {
+    : m_env(env),
+      m_packageName(std::move(def.packageName)),
+      m_contentHost(std::move(def.contentHost)),
+      m_checker(env.engine.completions(), env.engine.platform().renderer().decodeCheck()) {
     if (m_packageName.empty()) {
         m_env.logger.warning(kChannel, "Can not initialize DailyFreeLevel. Empty PackageName");
         return;
@@ -190,16 +195,37 @@ void DailyFreeLevel::downloadImage(const std::string& fileName, const std::strin
         return;
     }
     const std::string url = lowerCased(*baseUrl()) + fileName;
+    const auto target = m_env.storage.pathFor(relative, engine::BaseDir::ApplicationSupport);
+    // Staged beside the target, so that what came is checked before it counts as there.
+    auto staged = target;
+    staged.replace_filename("." + target.filename().string() + ".download");
     m_requests.push_back(m_env.http.download(
-        {.url = url, .maxBytes = kMaxPictureBytes},
-        m_env.storage.pathFor(relative, engine::BaseDir::ApplicationSupport), m_lifetime.token(),
-        [this, fileName, url, kind](const engine::HttpResponse& response) {
+        {.url = url, .maxBytes = kMaxPictureBytes}, staged, m_lifetime.token(),
+        [this, staged, target, fileName, url, kind](const engine::HttpResponse& response) {
             if (!succeeded(response)) {
                 m_env.logger.warning(kChannel, "Could not download", fileName, url, describe(response));
                 return;
             }
-            handleImageDownloaded(kind);
+            keepIfPicture(staged, target, fileName, url, kind);
         }));
+}
+
+void DailyFreeLevel::keepIfPicture(const std::filesystem::path& staged, const std::filesystem::path& target,
+                                   const std::string& fileName, const std::string& url,
+                                   const std::string& kind) {
+    const engine::PictureUse& use = kind == "image" ? engine::kFullScreenPicture : engine::kIconPicture;
+    m_checker.check(staged, use, m_lifetime.token(),
+                    [this, staged, target, fileName, url, kind](bool ok, const std::string& why) {
+                        std::error_code moved, ignored;
+                        if (ok) std::filesystem::rename(staged, target, moved);
+                        if (!ok || moved) {
+                            std::filesystem::remove(staged, ignored);
+                            m_env.logger.warning(kChannel, "Could not download", fileName, url,
+                                                 ok ? "it cannot be put in place: " + moved.message() : why);
+                            return;
+                        }
+                        handleImageDownloaded(kind);
+                    });
 }
 
 void DailyFreeLevel::handleImageDownloaded(const std::string& kind) {

@@ -15,12 +15,17 @@
 // How it fails: without a package name it says so once and does nothing. A list download that
 // brings no 2xx answer (no network, 404, 500) is logged and nothing is merged or prepared this
 // run; a picture that does not arrive leaves canShow() false this run (the files already there
-// stay, and the next creation fetches only what is missing). File names come from the
-// download, so a record whose picture or thumbnail is not a plain file name, or whose id is not
-// a number, is left out of the state with one line and never fetched.
+// stay, and the next creation fetches only what is missing). A download lands under a staging
+// name beside its target and is kept only when it is a picture fit for its use (the picture
+// fills the screen, the thumbnail is a tile: engine/display/picture_check.hpp), checked off the
+// frame thread; anything else (an error page served with 200, a small file claiming a huge
+// picture) is one line, is deleted, and counts as a picture that did not arrive. File names
+// come from the download, so a record whose picture or thumbnail is not a plain file name, or
+// whose id is not a number, is left out of the state with one line and never fetched.
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +35,7 @@
 
 #include "engine/core/lifetime.hpp"
 #include "engine/core/listener_list.hpp"
+#include "engine/display/picture_check.hpp"
 #include "engine/engine.hpp"
 #include "engine/net/http_client.hpp"
 #include "engine/storage/storage.hpp"
@@ -103,6 +109,9 @@ class DailyFreeLevel {
     // A list record that may enter the state, with one line when it may not.
     bool admissible(const nlohmann::json& record) const;
     void downloadImage(const std::string& fileName, const std::string& kind);
+    // The staged download checked for the kind's use, then moved over target or deleted.
+    void keepIfPicture(const std::filesystem::path& staged, const std::filesystem::path& target,
+                       const std::string& fileName, const std::string& url, const std::string& kind);
     void handleImageDownloaded(const std::string& kind);
     void markPendingImageReady();
 
@@ -118,7 +127,9 @@ class DailyFreeLevel {
     std::vector<engine::RequestId>
         m_requests;  // cancelled when the instance goes (finished ones are ignored)
     engine::Subscription m_systemListener;
-    engine::Lifetime m_lifetime;  // last: the downloads' owner goes first
+    engine::Lifetime m_lifetime;  // owns the downloads and checks: goes before everything above
+    // Last, so that it goes first: its thread is joined while everything it answers to lives.
+    engine::PictureChecker m_checker;
 };
 
 }  // namespace tmpl

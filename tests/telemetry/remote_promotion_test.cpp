@@ -1,15 +1,18 @@
 // The older cross-promotion on the scripted transport and a fresh documents folder: which app a
 // promotion file and the local record lead to, which picture slot it lands in, what a failed
-// download leaves, and what getPromotionData shows.
+// download leaves, which picture is kept, and what getPromotionData shows.
 #include "telemetry/remote_promotion.hpp"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/platform/headless/fake_transport.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/png_bytes.hpp"
 
 namespace {
 
@@ -20,6 +23,7 @@ using telemetry::RemotePromotion;
 constexpr const char* kHost = "https://files.test/promo/";
 constexpr const char* kSelf = "com.me.self";
 constexpr const char* kBase = "market://details?id=";
+const std::string kPng = testing_support::pngPicture(2, 2);
 
 json app(const std::string& package, bool active = true) {
     return {{"packageName", package},
@@ -51,22 +55,33 @@ class RemotePromotionTest : public ::testing::Test {
         fake = transport.get();
         http = std::make_unique<engine::HttpClient>(fixture.engine().frameSteps(), fixture.engine().log(),
                                                     std::move(transport));
-        fake->route(kHost, FakeTransport::Answer::ok(200, "PNG"));
+        fake->route(kHost, FakeTransport::Answer::ok(200, kPng));
     }
     std::unique_ptr<RemotePromotion> make(const std::string& store = "google",
                                           const std::string& host = kHost) {
         return std::make_unique<RemotePromotion>(
             *http, fixture.storage(), fixture.engine().clock(), logger,
-            telemetry::RemotePromotionDef{.hostFolder = host, .packageName = kSelf, .storeTarget = store});
+            telemetry::RemotePromotionDef{.hostFolder = host, .packageName = kSelf, .storeTarget = store},
+            fixture.engine().completions(), fixture.engine().platform().renderer().decodeCheck());
     }
     void serve(const json& file) {
         fake->route(std::string(kHost) + "promotion.json", FakeTransport::Answer::ok(200, file.dump()));
     }
-    // One run: the module loads, and every answer arrives.
+    // One run: the module loads, every answer arrives and the picture that came is checked.
     std::unique_ptr<RemotePromotion> run(const std::string& store = "google") {
         auto promo = make(store);
         promo->start();
-        for (int i = 0; i < 4; ++i) fixture.frame();
+        auto staging = [&] {
+            for (const char* slot : {".promo1.png.download", ".promo2.png.download"})
+                if (std::filesystem::exists(documents(slot))) return true;
+            return false;
+        };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            fixture.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while ((http->pendingCount() > 0 || staging()) && std::chrono::steady_clock::now() < end);
+        fixture.frame();  // the answer of a check that ended after the last frame
         return promo;
     }
     std::filesystem::path documents(const std::string& name) {
@@ -194,9 +209,9 @@ TEST_F(RemotePromotionTest, EachStoreReadsItsEntryAndAppleLinksToTheAppItself) {
 
 TEST_F(RemotePromotionTest, SuccessiveChoicesAlternateBetweenTheTwoSlots) {
     serve(fileFor("google", multiple({app("a"), app("b"), app("c"), app("d")})));
-    fake->route(std::string(kHost) + "a.png", FakeTransport::Answer::ok(200, "picture a"));
-    fake->route(std::string(kHost) + "b.png", FakeTransport::Answer::ok(200, "picture b"));
-    fake->route(std::string(kHost) + "c.png", FakeTransport::Answer::ok(200, "picture c"));
+    fake->route(std::string(kHost) + "a.png", FakeTransport::Answer::ok(200, kPng + "a"));
+    fake->route(std::string(kHost) + "b.png", FakeTransport::Answer::ok(200, kPng + "b"));
+    fake->route(std::string(kHost) + "c.png", FakeTransport::Answer::ok(200, kPng + "c"));
     const std::pair<const char*, const char*> expected[] = {
         {"promo1.png", "a"}, {"promo2.png", "b"}, {"promo1.png", "c"}};
     for (const auto& [image, package] : expected) {
@@ -204,10 +219,10 @@ TEST_F(RemotePromotionTest, SuccessiveChoicesAlternateBetweenTheTwoSlots) {
         (void)run();
         EXPECT_EQ(record()["image"], image);
         EXPECT_EQ(record()["packageName"], package);
-        EXPECT_EQ(slot(image), std::string("picture ") + package);
+        EXPECT_EQ(slot(image), kPng + package);
         fixture.clock().advance((RemotePromotion::kRotationSeconds + 1) * 1000.0);
     }
-    EXPECT_EQ(slot("promo2.png"), "picture b") << "the picture shown last run stays";
+    EXPECT_EQ(slot("promo2.png"), kPng + "b") << "the picture shown last run stays";
 }
 
 TEST_F(RemotePromotionTest, AFailedDownloadLeavesTheRecordAndThePicturesAsTheyWere) {
@@ -252,6 +267,54 @@ TEST_F(RemotePromotionTest, AFailedDownloadLeavesTheRecordAndThePicturesAsTheyWe
         EXPECT_EQ(slot("promo1.png"), "old picture");
         EXPECT_EQ(slot("promo2.png"), "older picture");
         EXPECT_GT(lines.size() + fixture.logLines().size(), said) << "the failure is said";
+    }
+}
+
+TEST_F(RemotePromotionTest, OnlyAPictureFitForATileReplacesASlot) {
+    const json kept = {{"type", "multiple"}, {"id", 1},     {"image", "promo2.png"},
+                       {"expiry", 0},        {"link", "l"}, {"packageName", "a"},
+                       {"textMessage", "m"}};
+    serve(fileFor("google", multiple({app("a"), app("b")})));
+    struct Case {
+        const char* what;
+        std::string picture;
+        std::string line;  // the one warning; empty: the picture is kept
+    };
+    const Case cases[] = {
+        {"an error page served with 200", "<!DOCTYPE html><html><body>Moved</body></html>",
+         "Error downloading image (it is not a PNG or JPEG image)"},
+        {"a small file claiming a huge picture", testing_support::pngClaiming(8192, 8192),
+         "Error downloading image (it claims 8192 by 8192 pixels, more than an icon or tile may have "
+         "(1024 by 1024))"},
+        {"a picture wider than a tile", testing_support::pngPicture(1025, 1), "it claims 1025 by 1 pixels"},
+        {"a header cut short of its picture", kPng.substr(0, 40),
+         "Error downloading image (it does not decode"},
+        {"a tile", testing_support::pngPicture(1024, 3), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRecord(kept);
+        std::ofstream(documents("promo1.png")) << "old picture";
+        std::ofstream(documents("promo2.png")) << "shown picture";
+        fake->route(std::string(kHost) + "b.png", FakeTransport::Answer::ok(200, c.picture));
+        lines.clear();
+        (void)run();
+        int said = 0;
+        for (const auto& l : lines) said += l.find("Error downloading image") != std::string::npos;
+        EXPECT_FALSE(std::filesystem::exists(documents(".promo1.png.download")));
+        EXPECT_EQ(slot("promo2.png"), "shown picture");
+        if (c.line.empty()) {
+            EXPECT_EQ(said, 0);
+            EXPECT_EQ(record()["packageName"], "b");
+            EXPECT_EQ(slot("promo1.png"), c.picture);
+            continue;
+        }
+        EXPECT_EQ(said, 1) << "one line a refused picture";
+        int named = 0;
+        for (const auto& l : lines) named += l.find(c.line) != std::string::npos;
+        EXPECT_EQ(named, 1) << (lines.empty() ? "" : lines.back());
+        EXPECT_EQ(record(), kept) << "the record stays, so the next run fetches it again";
+        EXPECT_EQ(slot("promo1.png"), "old picture");
     }
 }
 

@@ -1,12 +1,14 @@
 // The daily free picture: the list download and its merge, fetching the first picture not given,
 // the 24-hour rule, the table of given pictures, saving on suspend, failed downloads of the list
 // and of a picture, names from the list that would leave the image folder, an instance without a
-// package name, and one that goes while its downloads are under way. The HTTP answers are
-// scripted; one test runs the whole road against a local server.
+// package name, one that goes while its downloads are under way, and downloads that are no
+// picture fit for their use. The HTTP answers are scripted; two tests run the whole road against a
+// local server.
 #include "template/daily_free_level.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "engine/platform/headless/fake_transport.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/local_http_server.hpp"
+#include "support/png_bytes.hpp"
 
 namespace tmpl {
 namespace {
@@ -31,6 +34,7 @@ constexpr const char* kHost = "http://Content.Example/";
 constexpr const char* kPackage = "com.Maker.Cars";
 constexpr const char* kListUrl = "http://content.example/freelevel/com.maker.cars/com.maker.cars.json";
 constexpr const char* kPictures = "http://content.example/freelevel/com.maker.cars/";
+const std::string kPng = testing_support::pngPicture(2, 2);
 
 json picture(const json& id, const std::string& name) {
     return {{"id", id}, {"image", name + ".png"}, {"thumbnail", name + "_t.png"}};
@@ -40,7 +44,7 @@ class DailyFreeLevelTest : public ::testing::Test {
   protected:
     DailyFreeLevelTest() {
         logger.setGlobalLogLevel(foundation::Logger::DUMP);
-        fake->route(kPictures, engine::FakeTransport::Answer::ok(200, "picture bytes"));
+        fake->route(kPictures, engine::FakeTransport::Answer::ok(200, kPng));
     }
 
     // A fresh instance, as the next run makes one; the list answers with `list`.
@@ -55,10 +59,22 @@ class DailyFreeLevelTest : public ::testing::Test {
             DailyFreeLevelDef{.packageName = package, .contentHost = kHost});
         return *daily;
     }
-    // Frames until every answer has come.
-    void settle() {
-        for (int i = 0; i < 5 && http.pendingCount() > 0; ++i) fx.frame();
+    // Frames until every answer has come and every picture that came is checked (at most 5 s).
+    void settle(const engine::HttpClient& client) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto staging = [&] {
+            std::error_code ec;
+            for (fs::directory_iterator it(images(), ec), last; !ec && it != last; it.increment(ec))
+                if (it->path().extension() == ".download") return true;
+            return false;
+        };
+        do {
+            fx.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while ((client.pendingCount() > 0 || staging()) && std::chrono::steady_clock::now() < end);
+        fx.frame();  // the answer of a check that ended after the last frame
     }
+    void settle() { settle(http); }
     fs::path support() const { return fx.dataDir() / "application-support"; }
     fs::path images() const { return support() / "DailyFree" / "images"; }
     json savedState() const { return json::parse(std::ifstream(support() / DailyFreeLevel::kStateFile)); }
@@ -231,12 +247,72 @@ TEST_F(DailyFreeLevelTest, PictureThatDoesNotComeIsFetchedAgainNextTime) {
     EXPECT_FALSE(fs::exists(images() / "truck_t.png"));
     EXPECT_EQ(lines("[DailyFreeLevel] Could not download"), 1);
 
-    fake->route(std::string(kPictures) + "truck_t.png", engine::FakeTransport::Answer::ok(200, "thumb"));
+    fake->route(std::string(kPictures) + "truck_t.png", engine::FakeTransport::Answer::ok(200, kPng));
     create(json{picture(1, "truck")});
     settle();
     EXPECT_TRUE(daily->canShow());
     EXPECT_EQ(urls().back(), std::string(kPictures) + "truck_t.png");
     EXPECT_EQ(fake->requests().size(), 5u) << "only the missing thumbnail is fetched again";
+}
+
+TEST_F(DailyFreeLevelTest, OnlyAPictureFitForItsUseIsKept) {
+    // The picture fills the screen; the thumbnail is a tile.
+    const std::string page = "<!DOCTYPE html><html><body>Service moved</body></html>";
+    const std::string wide = testing_support::pngPicture(1025, 1);
+    struct Case {
+        const char* what;
+        std::string image, thumbnail;
+        std::string line;  // the one warning; empty: both are kept
+    };
+    const Case cases[] = {
+        {"an error page served with 200", page, kPng,
+         "truck.png " + std::string(kPictures) + "truck.png it is not a PNG or JPEG image"},
+        {"a small file claiming a huge picture", testing_support::pngClaiming(8192, 8192), kPng,
+         "it claims 8192 by 8192 pixels, more than a full-screen picture may have (4096 by 4096)"},
+        {"a thumbnail wider than a tile", wide, wide,
+         "truck_t.png " + std::string(kPictures) +
+             "truck_t.png it claims 1025 by 1 pixels, more than an icon or tile may have (1024 by 1024)"},
+        {"a header cut short of its picture", kPng.substr(0, 40), kPng, "it does not decode"},
+        {"pictures fit for their use", wide, kPng, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(images());
+        logged.clear();
+        fake->route(std::string(kPictures) + "truck.png", engine::FakeTransport::Answer::ok(200, c.image));
+        fake->route(std::string(kPictures) + "truck_t.png",
+                    engine::FakeTransport::Answer::ok(200, c.thumbnail));
+        auto& d = create(json{picture(1, "truck")});
+        settle();
+        const bool kept = c.line.empty();
+        EXPECT_EQ(d.canShow(), kept);
+        EXPECT_EQ(lines("[DailyFreeLevel] Could not download"), kept ? 0 : 1);
+        if (!kept) {
+            EXPECT_EQ(lines(c.line), 1) << logged.back();
+        }
+        std::vector<std::string> there;
+        for (const auto& f : fs::directory_iterator(images())) there.push_back(f.path().filename().string());
+        std::sort(there.begin(), there.end());
+        const bool imageFits = c.image == wide || c.image == kPng;
+        std::vector<std::string> expected;
+        if (imageFits) expected.push_back("truck.png");
+        if (c.thumbnail == kPng) expected.push_back("truck_t.png");
+        EXPECT_EQ(there, expected) << "nothing refused is kept, not even under a staging name";
+    }
+
+    // What was refused is fetched again by the next creation, and kept once it is a picture.
+    fs::remove(images() / "truck_t.png");
+    fake->route(std::string(kPictures) + "truck_t.png", engine::FakeTransport::Answer::ok(200, page));
+    create(json{picture(1, "truck")});
+    settle();
+    EXPECT_FALSE(daily->canShow());
+    fake->route(std::string(kPictures) + "truck_t.png", engine::FakeTransport::Answer::ok(200, kPng));
+    const size_t asked = fake->requests().size();
+    create(json{picture(1, "truck")});
+    settle();
+    EXPECT_EQ(urls().back(), std::string(kPictures) + "truck_t.png");
+    EXPECT_EQ(fake->requests().size(), asked + 2) << "the list and the thumbnail refused before";
+    EXPECT_TRUE(daily->canShow());
 }
 
 TEST_F(DailyFreeLevelTest, NamesThatWouldLeaveTheImageFolderAreLeftOut) {
@@ -291,29 +367,25 @@ TEST_F(DailyFreeLevelTest, WholeRoadOverALocalServer) {
     testing_support::LocalHttpServer server;
     server.route("GET", "/freelevel/com.maker.cars/com.maker.cars.json",
                  {.body = json{picture(1, "Truck")}.dump()});
-    server.route("GET", "/freelevel/com.maker.cars/Truck", {.body = "picture bytes"});
+    server.route("GET", "/freelevel/com.maker.cars/Truck", {.body = kPng});
     engine::HttpClient real(fx.engine().frameSteps(), fx.engine().log(),
                             std::make_unique<engine::CurlTransport>());
     DailyFreeLevel d({fx.engine(), fx.storage(), logger, real, files},
                      {.packageName = kPackage, .contentHost = server.baseUrl() + "/"});
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!d.canShow() && std::chrono::steady_clock::now() < end) {
-        fx.frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    settle(real);
     ASSERT_TRUE(d.canShow());
     std::vector<std::string> targets;
     for (const auto& r : server.requests()) targets.push_back(r.target);
     EXPECT_EQ(targets.size(), 3u);
     EXPECT_EQ(targets[0], "/freelevel/com.maker.cars/com.maker.cars.json");
     std::ifstream in(images() / "Truck.png");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "picture bytes");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kPng);
 }
 
 TEST_F(DailyFreeLevelTest, AFullScreenPictureFitsUnderItsCapAndNothingLarger) {
     // A full-screen picture at scale 4 can weigh far more than the client's default 4 MiB.
     testing_support::LocalHttpServer server;
-    const std::string big(6u << 20, 'p');
+    const std::string big = testing_support::pngPicture(4, 4, 6u << 20);
     server.route("GET", "/freelevel/com.maker.cars/com.maker.cars.json",
                  {.body = json{picture(1, "truck"), picture(2, "taxi")}.dump()});
     server.route("GET", "/freelevel/com.maker.cars/truck", {.body = big});
@@ -322,12 +394,7 @@ TEST_F(DailyFreeLevelTest, AFullScreenPictureFitsUnderItsCapAndNothingLarger) {
     auto run = [&] {
         DailyFreeLevel d({fx.engine(), fx.storage(), logger, real, files},
                          {.packageName = kPackage, .contentHost = server.baseUrl() + "/"});
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            fx.frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        } while ((real.pendingCount() > 0 || server.requests().empty()) &&
-                 std::chrono::steady_clock::now() < end);
+        settle(real);
         return d.canShow();
     };
     EXPECT_TRUE(run()) << "6 MiB pictures are kept";
