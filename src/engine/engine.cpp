@@ -23,17 +23,10 @@ Engine::~Engine() {
     m_scenes.reset();
     // Whatever outlives the engine from here on (a module's scope) finds it gone.
     m_lifetime.reset();
-    m_stepIds.clear();
     m_transitions.reset();
     m_timers.reset();
     m_touch.reset();
     m_tree.reset();
-}
-
-ListenerId Engine::addFrameStep(FrameStep step) {
-    ListenerId id = ++m_nextStepId;
-    m_stepIds.emplace(id, m_steps.add(std::move(step)));
-    return id;
 }
 
 TimerId Engine::performWithDelay(DisplayObject& owner, double delayMs, Timers::Fn fn, int iterations) {

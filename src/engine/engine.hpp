@@ -16,7 +16,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/anim/timers.hpp"
@@ -78,10 +77,6 @@ class Engine {
     FrameLoop loop() { return {m_clock, m_steps, m_completions, m_log}; }
     // What a Scope schedules with.
     ScopeParts scopeParts() { return {m_clock, *m_timers, *m_transitions, m_lifetime.token()}; }
-    // The same by id, for backends that keep an id and remove it themselves in their destructor;
-    // new code holds the Subscription from frameSteps().add().
-    ListenerId addFrameStep(FrameStep step);
-    void removeFrameStep(ListenerId id) { m_stepIds.erase(id); }
     // Expires when the engine goes: scopes and subscriptions that outlive it check it.
     LifetimeToken lifetime() const { return m_lifetime.token(); }
 
@@ -161,8 +156,6 @@ class Engine {
     ListenerList<ResizeListener> m_resize;
     ListenerList<FrameListener> m_frame;
     ListenerList<FrameStep> m_steps;
-    std::unordered_map<ListenerId, Subscription> m_stepIds;
-    ListenerId m_nextStepId = 0;
     Lifetime m_lifetime;
     std::vector<PlatformEvent> m_injected;
     KeyDefaultAction m_keyDefault;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/listener_list.hpp"
 #include "game/content/content_tables.hpp"
 #include "game/scratch/scratch_engine.hpp"
 
@@ -16,8 +17,11 @@ struct GameServices {
     // 1-based position of the current pack in content.packs.
     int scratchId = 1;
     bool hasShowRatePopup = false;
-    // Set by the game screen; the completion runs it to release the reward particles.
-    std::function<void()> particlesStartCallback;
+    // The game screen listens here while it shows a picture (holding the Subscription); the
+    // completion calls it as the reward particles start. Behind a pointer so that the services
+    // can be reset whole; never null.
+    using ParticlesStart = engine::ListenerList<std::function<void()>>;
+    std::unique_ptr<ParticlesStart> particlesStartCallback = std::make_unique<ParticlesStart>();
     // The scratch engine, made when the game screen first opens (loadScratchEngine) and kept.
     std::unique_ptr<ScratchEngine> scratchEngine;
     // The game screen's navigation sound, loaded when the screen is first made and kept for the

@@ -38,8 +38,7 @@ class StatHat final : public foundation::StatHatService {
   public:
     static constexpr const char* kVersion = "0.81";
 
-    StatHat(engine::HttpClient& http, StatHatDefaults defaults,
-            std::function<void(const std::string&)> print);
+    StatHat(engine::HttpClient& http, StatHatDefaults defaults, engine::LineSink print);
 
     // options: api ("ez"), user_key (the account key), stat_key, token.
     bool init(const nlohmann::json& options) override;

@@ -1,8 +1,8 @@
 #include "telemetry/stathat_rest.hpp"
 
 #include <array>
-#include <cctype>
 
+#include "engine/net/url.hpp"
 #include "engine/storage/json_reader.hpp"
 
 namespace telemetry {
@@ -105,22 +105,7 @@ void StatHatRest::onAnswer(uint64_t id, const std::string& type, const StatHatCa
 }
 
 std::string StatHatRest::urlEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += c == ' ' ? '+' : static_cast<char>(c);
-            continue;
-        }
-        if (c == '\n') {
-            out += "%0D%0A";
-            continue;
-        }
-        out += '%';
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-    }
-    return out;
+    return engine::urlEscape(text, engine::kFormEscape);
 }
 
 std::string StatHatRest::convertToBase64(const nlohmann::json& value) {

@@ -14,14 +14,16 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/lifetime.hpp"
+#include "engine/core/log.hpp"
 #include "engine/net/http_client.hpp"
 
 namespace telemetry {
 
 // The client's print log: every line begins with the prefix; debug lines print only when
-// DEBUG is on (the client leaves it off).
+// DEBUG is on (the client leaves it off). It prints through the same line sink as the app's
+// loggers; without one it prints nothing.
 struct SimpleLog {
-    std::function<void(const std::string&)> print;
+    engine::LineSink print;
     std::string printPrefix;
     bool DEBUG = false;
 

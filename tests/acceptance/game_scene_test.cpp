@@ -231,6 +231,19 @@ TEST(GameScreen, TheBackKeyIsTaken) {
         << "only while the screen is shown";
 }
 
+// A screen that never got a picture going (no packs) and is removed without a hide leaves no
+// listener behind for the completion to call.
+TEST(GameScreen, ARemovedScreenLeavesNoRewardListener) {
+    GameScreenRig r;
+    ASSERT_TRUE(r.g);
+    r.g->services().game.content.packs.clear();
+    r.open(1);
+    ASSERT_TRUE(r.scene());
+    EXPECT_FALSE(r.g->services().game.particlesStartCallback->empty());
+    r.engine().scenes().removeAll();
+    EXPECT_TRUE(r.g->services().game.particlesStartCallback->empty());
+}
+
 // Home goes to the chooser with its event and sound; leaving during the four seconds cancels
 // the buttons' return, and the screen goes with its buttons.
 TEST(GameScreen, HomeLeavesForTheChooserAndNothingComesBack) {
@@ -244,7 +257,7 @@ TEST(GameScreen, HomeLeavesForTheChooserAndNothingComesBack) {
     EXPECT_EQ(r.engine().scenes().getSceneName("current"), GameScene::kChooserScene);
     EXPECT_FALSE(r.engine().scenes().isLoaded(GameScene::kName));
     EXPECT_TRUE(r.g->services().game.scratchEngine->manager().shouldBeDestroyed);
-    EXPECT_FALSE(r.g->services().game.particlesStartCallback);
+    EXPECT_TRUE(r.g->services().game.particlesStartCallback->empty());
     r.runUntil(t0 + 6000);
     EXPECT_EQ(r.events("Scratch"), (std::vector<std::string>{"Completed", "GoHome"}));
     EXPECT_EQ(r.plays(navigation()).size(), 1u);

@@ -4,6 +4,17 @@
 
 namespace engine {
 
+void printLine(std::string_view text, bool toStderr) {
+    std::FILE* stream = toStderr ? stderr : stdout;
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+LineSink consoleSink() {
+    return [](const std::string& text) { printLine(text); };
+}
+
 void Log::setHook(Hook hook) {
     if (!hook) {
         m_hook = nullptr;
@@ -19,9 +30,9 @@ void Log::emit(LogLevel level, std::string_view channel, std::string_view messag
         return;
     }
     if (level > LogLevel::Warning) return;
-    std::fprintf(stderr, "%s [%.*s] %.*s\n", level == LogLevel::Error ? "error" : "warning",
-                 static_cast<int>(channel.size()), channel.data(), static_cast<int>(message.size()),
-                 message.data());
+    std::string line = level == LogLevel::Error ? "error [" : "warning [";
+    line.append(channel).append("] ").append(message);
+    printLine(line, true);
 }
 
 }  // namespace engine

@@ -13,6 +13,15 @@
 
 namespace engine {
 
+// One printed line (its own line breaks may make several console lines).
+using LineSink = std::function<void(const std::string& text)>;
+
+// The one console print every logger of the app falls back on: the text, a line break and a flush,
+// so a line is whole before the next one starts. toStderr for the engine's own unhooked reports.
+void printLine(std::string_view text, bool toStderr = false);
+// printLine on stdout, as a sink.
+LineSink consoleSink();
+
 enum class LogLevel { Error = 0, Warning = 1, Info = 2, Debug = 3 };
 
 class Log {

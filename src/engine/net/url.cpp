@@ -18,7 +18,7 @@ int hexValue(char c) {
 
 }  // namespace
 
-std::string urlEscape(std::string_view s) {
+std::string urlEscape(std::string_view s, UrlEscapeStyle style) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(s.size());
@@ -26,6 +26,10 @@ std::string urlEscape(std::string_view s) {
         auto c = static_cast<unsigned char>(ch);
         if (isUnreserved(c)) {
             out += ch;
+        } else if (c == ' ' && style.spaceAsPlus) {
+            out += '+';
+        } else if (c == '\n' && style.lineFeedAsCrLf) {
+            out += "%0D%0A";
         } else {
             out += '%';
             out += kHex[c >> 4];

@@ -8,9 +8,19 @@
 
 namespace engine {
 
-// RFC 3986 unreserved characters (A-Z a-z 0-9 - . _ ~) are kept; every other byte becomes %XX
-// with upper-case hex, so a space is "%20" and UTF-8 is escaped byte by byte.
-std::string urlEscape(std::string_view s);
+// The two ways a value is escaped. The default is RFC 3986 (a space is "%20"); the form style is
+// what older services read from a form body or query: a line feed goes as CR LF ("%0D%0A") and a
+// space as "+".
+struct UrlEscapeStyle {
+    bool spaceAsPlus = false;
+    bool lineFeedAsCrLf = false;
+};
+inline constexpr UrlEscapeStyle kFormEscape{.spaceAsPlus = true, .lineFeedAsCrLf = true};
+
+// The one URL encoder: RFC 3986 unreserved characters (A-Z a-z 0-9 - . _ ~) are kept; every other
+// byte becomes %XX with upper-case hex, so UTF-8 is escaped byte by byte; style says what becomes
+// of a space and a line feed.
+std::string urlEscape(std::string_view s, UrlEscapeStyle style = {});
 
 // One pass of %XX decoding: "%2541" gives "%41", not "A". A '%' not followed by two hex digits
 // is kept as it is, and '+' stays '+' (it means a space only in forms, which we do not read).

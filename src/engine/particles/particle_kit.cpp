@@ -7,6 +7,7 @@
 
 #include "engine/display/display_tree.hpp"
 #include "engine/engine.hpp"
+#include "engine/scene/scope.hpp"
 
 namespace engine {
 
@@ -33,7 +34,10 @@ bool validAmount(double v) {
 }  // namespace
 
 ParticleKit::ParticleKit(Engine& engine, Rng& rng)
-    : m_engine(engine), m_rng(rng), m_engineAlive(engine.lifetime()) {}
+    : m_engine(engine),
+      m_rng(rng),
+      m_engineAlive(engine.lifetime()),
+      m_scope(std::make_unique<Scope>(engine)) {}
 
 ParticleKit::~ParticleKit() {
     cleanUp();
@@ -189,9 +193,18 @@ bool ParticleKit::setParticleTypeProperty(const std::string& name, const std::st
 bool ParticleKit::setParticleTypeTouchListener(const std::string& name, ParticleTouchFn fn, bool takeTouch) {
     ParticleType* t = type(name, "setParticleTypeTouchListener");
     if (!t) return false;
-    t->onTouch = std::move(fn);
+    t->onTouch = std::make_unique<ListenerList<ParticleTouchFn>>();
+    t->onTouch->addForLife(std::move(fn));
     t->takeTouch = takeTouch;
     return true;
+}
+
+Subscription ParticleKit::listenToParticleType(const std::string& name, ParticleTouchFn fn, bool takeTouch) {
+    ParticleType* t = type(name, "setParticleTypeTouchListener");
+    if (!t) return {};
+    t->onTouch = std::make_unique<ListenerList<ParticleTouchFn>>();
+    t->takeTouch = takeTouch;
+    return t->onTouch->add(std::move(fn));
 }
 
 bool ParticleKit::setParticleTypeFrames(const std::string& name, const ImageSheet& sheet,
@@ -391,9 +404,7 @@ void ParticleKit::emitOne(const std::string& emitterName, Emitter& e, Group& gro
 
     ParticleId id = m_particles.insert(std::move(p));
     m_order.push_back(id);
-    img->addTouchListener([this, id, alive = m_lifetime.token()](const TouchEvent& event) {
-        return alive.alive() && onTouched(id, event);
-    });
+    m_scope->listen(*img, [this, id](const TouchEvent& event) { return onTouched(id, event); });
 }
 
 bool ParticleKit::step(Particle& p, ImageObject& img, double nowMs) {
@@ -488,7 +499,12 @@ bool ParticleKit::onTouched(ParticleId id, const TouchEvent& event) {
     auto it = m_types.find(p->type);
     if (it == m_types.end() || !it->second.onTouch) return false;
     // Copies: the listener may clean everything up, this particle and its type with it.
-    ParticleTouchFn fn = it->second.onTouch;
+    ParticleTouchFn fn;
+    it->second.onTouch->walk([&](const ParticleTouchFn& f) {
+        fn = f;
+        return true;
+    });
+    if (!fn) return false;
     const bool take = it->second.takeTouch;
     std::string typeName = p->type;
     fn(ParticleTouch{event, typeName, id});
@@ -516,7 +532,7 @@ void ParticleKit::cleanUp() {
     m_described.clear();
     m_emitters.clear();
     m_types.clear();
-    m_lifetime.reset();
+    m_scope->clear();
 }
 
 std::vector<ParticleId> ParticleKit::liveParticles() const {

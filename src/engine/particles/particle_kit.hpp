@@ -79,6 +79,7 @@ namespace engine {
 class Engine;
 class Group;
 class ImageObject;
+class Scope;
 
 struct ParticleDeath {
     std::string typeName;
@@ -124,6 +125,10 @@ class ParticleKit {
                                  const nlohmann::json& value);
     // takeTouch: a touch that reaches a live particle of the type stops there.
     bool setParticleTypeTouchListener(const std::string& type, ParticleTouchFn fn, bool takeTouch = false);
+    // The same for a listener that belongs to someone else: it is called while the ticket is held
+    // and goes when the ticket does, when another listener replaces it or with the type. An
+    // unknown type gives an empty ticket (logged).
+    Subscription listenToParticleType(const std::string& type, ParticleTouchFn fn, bool takeTouch = false);
     // Particles emitted from now on show frames of the sheet (see the header comment); false
     // (logged, unchanged) for an empty list or a number the sheet does not have.
     bool setParticleTypeFrames(const std::string& type, const ImageSheet& sheet, std::vector<int> frames);
@@ -179,7 +184,8 @@ class ParticleKit {
     };
     struct ParticleType {
         ParticleParams params;
-        ParticleTouchFn onTouch;
+        // At most one listener; a new list replaces the old, which leaves its ticket inert.
+        std::unique_ptr<ListenerList<ParticleTouchFn>> onTouch;
         bool takeTouch = false;
         std::optional<ImageSheet> sheet;
         std::vector<int> frames;
@@ -233,7 +239,8 @@ class ParticleKit {
     Subscription m_step;
     uint64_t m_cleanups = 0;  // tells a report loop that a listener cleaned everything up
     bool m_updating = false;
-    Lifetime m_lifetime;  // the particles' touch listeners check it
+    // Holds the particles' touch listeners; cleared with the particles.
+    std::unique_ptr<Scope> m_scope;
 };
 
 }  // namespace engine

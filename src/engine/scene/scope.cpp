@@ -40,13 +40,22 @@ TweenId Scope::transitionFrom(DisplayObject& target, TransitionDef def) {
     return id;
 }
 
+void Scope::hold(Subscription subscription) {
+    prune();
+    m_subscriptions.push_back(std::move(subscription));
+}
+
 void Scope::prune() {
-    // A long-lived scope makes many short timers: forget the finished ones now and then, so
-    // the lists stay the size of what is pending (amortised constant time per call).
-    if (m_timers.size() + m_tweens.size() < m_pruneAt) return;
-    std::erase_if(m_timers, [&](TimerId id) { return !m_engineTimers.isPending(id); });
-    std::erase_if(m_tweens, [&](TweenId id) { return !m_engineTransitions.isActive(id); });
-    m_pruneAt = std::max<size_t>(64, 2 * (m_timers.size() + m_tweens.size()));
+    // A long-lived scope makes many short timers and listens to objects that go: forget the
+    // finished ones now and then, so the lists stay the size of what is pending (amortised
+    // constant time per call).
+    if (heldCount() < m_pruneAt) return;
+    if (m_engineAlive.alive()) {
+        std::erase_if(m_timers, [&](TimerId id) { return !m_engineTimers.isPending(id); });
+        std::erase_if(m_tweens, [&](TweenId id) { return !m_engineTransitions.isActive(id); });
+    }
+    std::erase_if(m_subscriptions, [](const Subscription& s) { return !s.active(); });
+    m_pruneAt = std::max<size_t>(64, 2 * heldCount());
 }
 
 void Scope::clear() {

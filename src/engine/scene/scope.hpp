@@ -1,8 +1,8 @@
 // A Scope owns what a screen or a module has pending: its timers, its animations, the
-// listeners it subscribed, and a Lifetime whose tokens guard its late completions (sounds,
-// speech, HTTP answers). clear() or destruction cancels all of it at once: no timer fires,
-// no animation completes, no listener is called and no guarded completion runs afterwards.
-// Each Scene has one, cleared when the scene is destroyed; a module makes its own.
+// listeners it subscribed (touch listeners on its objects among them), and a Lifetime whose tokens guard its
+// late completions (sounds, speech, HTTP answers). clear() or destruction cancels all of it at once: no timer
+// fires, no animation completes, no listener is called and no guarded completion runs afterwards. Each Scene
+// has one, cleared when the scene is destroyed; a module makes its own.
 //
 // The scope refers to the engine only while the engine lives: one that outlives the engine
 // (a module torn down after it) has nothing left to cancel, and schedules nothing (empty ids).
@@ -44,7 +44,10 @@ class Scope {
     TweenId transitionTo(DisplayObject& target, TransitionDef def);
     TweenId transitionFrom(DisplayObject& target, TransitionDef def);
     // Keeps a listener subscribed until the scope clears.
-    void hold(Subscription subscription) { m_subscriptions.push_back(std::move(subscription)); }
+    void hold(Subscription subscription);
+    // A touch listener on object, called while both the object and the scope live: how a module
+    // listens to the objects it makes without a lifetime check of its own.
+    void listen(DisplayObject& object, TouchListener fn) { hold(object.touchListeners().add(std::move(fn))); }
     // For work that finishes later: a completion guarded by this token is dropped once the
     // scope clears (see LifetimeToken::guard).
     LifetimeToken token() const { return m_lifetime.token(); }
@@ -52,6 +55,9 @@ class Scope {
     auto guard(Fn fn) const {
         return m_lifetime.token().guard(std::move(fn));
     }
+
+    // What the scope still holds (timers, animations, tickets), finished ones not yet forgotten.
+    size_t heldCount() const { return m_timers.size() + m_tweens.size() + m_subscriptions.size(); }
 
     // Cancels everything above; the scope may be used again afterwards.
     void clear();

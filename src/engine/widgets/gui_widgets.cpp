@@ -95,32 +95,27 @@ void GuiButton::place(double cx, double cy, double w, double h) {
     m_text->y = 0;
 }
 
-void GuiButton::setPressed(bool pressed) {
-    m_pressed = pressed;
+void GuiButton::showPressed(bool pressed) {
     m_background->fill = pressed ? m_pressedFill : m_fill;
 }
 
 bool GuiButton::onTouch(const TouchEvent& event) {
-    if (event.phase == TouchPhase::Began) {
-        m_touch.setFocus(this, event.id);
-        setPressed(true);
+    // Held from the touch's start to its end or cancel, wherever the finger goes meanwhile.
+    const PressStep step = pressStep(event, m_press, {.slideOff = false}, true, m_touch, *this);
+    if (step.began) {
+        showPressed(true);
         if (auto press = m_onPress) press(event);
-        return true;
-    }
-    // A touch that did not begin here is not the button's.
-    if (!m_pressed) return false;
-    if (event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled) {
-        m_touch.setFocus(nullptr, event.id);
-        setPressed(false);
+    } else if (step.released) {
+        showPressed(false);
         // A copy: the handler may destroy the window, and the button with it.
         if (auto release = m_onRelease) release(event);
     }
-    return true;
+    return step.taken;
 }
 
 void GuiButton::describe(nlohmann::json& out) const {
     out["caption"] = caption();
-    out["pressed"] = m_pressed;
+    out["pressed"] = m_press.isFocus;
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/display/display_tree.hpp"
+#include "engine/input/press_rule.hpp"
 #include "engine/widgets/gui_theme.hpp"
 
 namespace engine {
@@ -86,7 +87,7 @@ class GuiButton : public GuiWidget {
     GuiButton(DisplayTree& tree, TouchDispatcher& touch, const GuiTheme& theme, GuiButtonDef def,
               Color normalFill, Color pressedFill, Color textFill);
     const std::string& caption() const { return m_text->text(); }
-    bool isPressed() const { return m_pressed; }
+    bool isPressed() const { return m_press.isFocus; }
 
     Size naturalSize(double contentWidth) const override;
     void place(double cx, double cy, double w, double h) override;
@@ -95,7 +96,7 @@ class GuiButton : public GuiWidget {
 
   private:
     bool onTouch(const TouchEvent& event);
-    void setPressed(bool pressed);
+    void showPressed(bool pressed);
 
     TouchDispatcher& m_touch;
     GuiTheme m_theme;
@@ -103,7 +104,7 @@ class GuiButton : public GuiWidget {
     TextObject* m_text;
     std::string m_align;
     Color m_fill, m_pressedFill;
-    bool m_pressed = false;
+    PressState m_press;
     std::function<void(const TouchEvent&)> m_onPress, m_onRelease;
 };
 

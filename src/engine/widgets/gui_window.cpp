@@ -98,17 +98,16 @@ void GuiWindow::layout() {
 }
 
 bool GuiWindow::onTouch(const TouchEvent& event) {
+    // Held like a button that does not let go when the finger slides off; the window takes
+    // every touch, held or not.
+    const PressStep step = pressStep(event, m_held, {.slideOff = false}, true, m_kit.engine().touch(), *this);
     // Copies: a handler may destroy the window.
-    if (event.phase == TouchPhase::Began) {
-        m_kit.engine().touch().setFocus(this, event.id);
-        m_held = true;
+    if (step.began) {
         if (auto press = m_def.onPress) press();
-    } else if (m_held && event.phase == TouchPhase::Moved) {
-        if (auto drag = m_def.onDrag) drag();
-    } else if (m_held) {
-        m_kit.engine().touch().setFocus(nullptr, event.id);
-        m_held = false;
+    } else if (step.released) {
         if (auto release = m_def.onRelease) release();
+    } else if (m_held.isFocus && event.phase == TouchPhase::Moved) {
+        if (auto drag = m_def.onDrag) drag();
     }
     return true;
 }

@@ -71,7 +71,7 @@ class GuiWindow : public Group {
     TextObject* m_caption;
     GuiButton* m_close = nullptr;
     std::vector<GuiWidget*> m_widgets;
-    bool m_held = false;
+    PressState m_held;
 };
 
 }  // namespace engine

@@ -39,10 +39,19 @@ std::optional<int> validLevel(const json& level) {
     return std::nullopt;
 }
 
-// Lua's %q for the three characters the dump escapes: a line break becomes a backslash and the break.
-std::string quoted(const std::string& text) {
+// Lua's %q: a line break becomes a backslash and the break; the full form also writes a carriage
+// return as "\r" and a NUL as "\0".
+std::string quoted(const std::string& text, DumpQuoting quoting) {
     std::string out = "\"";
     for (const char c : text) {
+        if (quoting == DumpQuoting::Full && c == '\r') {
+            out += "\\r";
+            continue;
+        }
+        if (quoting == DumpQuoting::Full && c == '\0') {
+            out += "\\0";
+            continue;
+        }
         if (c == '"' || c == '\\' || c == '\n') out += '\\';
         out += c;
     }
@@ -183,13 +192,7 @@ Logger::Logger() : Logger(Sink{}) {}
 
 Logger::Logger(Sink sink, LoggerDef def)
     : m_sink(std::move(sink)), m_rootFiles(std::move(def.rootFiles)), m_identity(std::move(def.identity)) {
-    if (!m_sink) {
-        m_sink = [](const std::string& text) {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            std::fputc('\n', stdout);
-            std::fflush(stdout);
-        };
-    }
+    if (!m_sink) m_sink = engine::consoleSink();
 }
 
 const json& Logger::LEVELS() {
@@ -293,7 +296,7 @@ void Logger::write(Level level, const Position& where, const std::string& channe
         if (value.is_null()) break;
         if (isTable(value)) {
             line += " " + identity(value) + " {\n";
-            dumpTable(line, value, "    ");
+            dumpTable(line, value, "    ", m_identity);
             line += "}\n";
         } else {
             line += text(value) + " ";
@@ -343,21 +346,22 @@ std::string Logger::identity(const json& table) const {
     return m_identity ? m_identity(table) : tableIdentity(table);
 }
 
-void Logger::dumpTable(std::string& out, const json& table, const std::string& indent) const {
+void dumpTable(std::string& out, const json& table, const std::string& indent, const IdentityFn& identity,
+               DumpQuoting quoting) {
     if (!isTable(table)) {
-        out += indent + text(table);
+        out += indent + textOf(table, identity);
         return;
     }
     const auto field = [&](const std::string& key, const json& value) {
         out += indent + "[" + key + "] => ";
         if (isTable(value)) {
-            out += identity(value) + " {\n";
-            dumpTable(out, value, indent + std::string(key.size() + 4, ' '));
+            out += (identity ? identity(value) : tableIdentity(value)) + " {\n";
+            dumpTable(out, value, indent + std::string(key.size() + 4, ' '), identity, quoting);
             out += indent + "}\n";
         } else if (value.is_string()) {
-            out += "(string) " + quoted(value.get_ref<const std::string&>()) + "\n";
+            out += "(string) " + quoted(value.get_ref<const std::string&>(), quoting) + "\n";
         } else {
-            out += "(" + typeName(value) + ") " + text(value) + "\n";
+            out += "(" + typeName(value) + ") " + textOf(value, identity) + "\n";
         }
     };
     if (table.is_object()) {

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/log.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -24,6 +26,10 @@
 #include <vector>
 
 namespace foundation {
+
+// How a dump writes a text field: the logger escapes quotes, backslashes and line breaks; the full
+// form (the template's table-to-text helper) also escapes carriage returns and NULs.
+enum class DumpQuoting { Logger, Full };
 
 // The text a table prints as ("table: 0x…" by default), so tests can fix it.
 using IdentityFn = std::function<std::string(const nlohmann::json& table)>;
@@ -39,6 +45,13 @@ std::string textOf(const nlohmann::json& value, const IdentityFn& identity = {})
 // "void foundation::Startup::run(int) const" -> "run". Lambdas print as their enclosing function's
 // name ("<lambda>" at namespace scope); an empty text stays empty (code outside any function).
 std::string shortFunctionName(std::string_view prettyName);
+
+// The nested dump of a table at an indent, appended to out: one "[key] => ..." line per field in the
+// table's order, nested tables opened with their identity and indented by the key's length plus 4.
+// A value that is not a table dumps as the indent and its text. The logger and the table-to-text
+// helper both write through it.
+void dumpTable(std::string& out, const nlohmann::json& table, const std::string& indent,
+               const IdentityFn& identity = {}, DumpQuoting quoting = DumpQuoting::Logger);
 
 // Where a call came from. The texts must outlive the call (source_location's and literals do).
 struct Position {
@@ -114,7 +127,7 @@ struct LoggerDef {
 
 class Logger {
   public:
-    using Sink = std::function<void(const std::string& text)>;
+    using Sink = engine::LineSink;
     enum Level { ERROR = 0, WARNING = 1, LOG = 2, DEBUG = 3, DUMP = 4 };
 
     // Prints to stdout, one fwrite, a line break and a flush per print.
@@ -190,7 +203,6 @@ class Logger {
     std::string suffix(Level level, const Position& where) const;
     std::string text(const nlohmann::json& value) const { return textOf(value, m_identity); }
     std::string identity(const nlohmann::json& table) const;
-    void dumpTable(std::string& out, const nlohmann::json& table, const std::string& indent) const;
 
     Sink m_sink;
     std::vector<std::string> m_rootFiles;

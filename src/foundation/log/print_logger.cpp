@@ -1,6 +1,5 @@
 #include "foundation/log/print_logger.hpp"
 
-#include <cstdio>
 #include <utility>
 
 namespace foundation {
@@ -9,13 +8,7 @@ using nlohmann::json;
 
 PrintLogger::PrintLogger(Sink sink, AlertFn alert, IdentityFn identity)
     : m_sink(std::move(sink)), m_alert(std::move(alert)), m_identity(std::move(identity)) {
-    if (!m_sink) {
-        m_sink = [](const std::string& text) {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            std::fputc('\n', stdout);
-            std::fflush(stdout);
-        };
-    }
+    if (!m_sink) m_sink = engine::consoleSink();
 }
 
 void PrintLogger::log(const json& value) const {

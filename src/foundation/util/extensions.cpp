@@ -141,8 +141,9 @@ engine::Color toColor(const ColorList& list) {
 
 namespace extensions {
 
-nlohmann::json loadTable(const engine::Storage& storage, std::string_view name, engine::BaseDir base) {
-    return storage.readJson(name, base).value_or(nullptr);
+nlohmann::json loadTable(const engine::Storage& storage, std::string_view name, engine::BaseDir base,
+                         engine::Log::Where where) {
+    return storage.readJson(name, base, where).value_or(nullptr);
 }
 
 bool saveTable(const engine::Storage& storage, const nlohmann::json& value, std::string_view name,

@@ -43,8 +43,10 @@ engine::Color toColor(const ColorList& list);
 
 namespace extensions {
 
-// The value decoded from the JSON file, or null when it is missing or unreadable.
-nlohmann::json loadTable(const engine::Storage& storage, std::string_view name, engine::BaseDir base);
+// The value decoded from the JSON file, or null when it is missing or unreadable (the line that
+// says why names the caller's position). Every table read of the utility modules goes through it.
+nlohmann::json loadTable(const engine::Storage& storage, std::string_view name, engine::BaseDir base,
+                         engine::Log::Where where = engine::Log::Where::current());
 // Writes the value as the JSON file (atomically); false when it cannot (also for the resource tree).
 [[nodiscard]] bool saveTable(const engine::Storage& storage, const nlohmann::json& value,
                              std::string_view name, engine::BaseDir base);

@@ -99,11 +99,6 @@ FontFit Util::calculateOptimalFontSize(int characters, double maxWidth, const st
     return foundation::calculateOptimalFontSize(m_ctx.renderer, characters, maxWidth, font);
 }
 
-std::string Util::reportToGoogleOnce(const std::string& name) {
-    m_reported.insert(name);
-    return name;
-}
-
 std::string Util::getFileExtension(std::string_view name) {
     if (name.find('.') == std::string_view::npos) return std::string(name);
     std::vector<std::string_view> pieces;
@@ -135,7 +130,7 @@ engine::Group* Utilities::createButton(const nlohmann::json& fill, double fillAl
 }
 
 std::string Utilities::reportToGoogleOnce(const std::string& name) {
-    if (m_reported.insert(name).second) m_print.log("package name clicked: " + name);
+    if (m_util.firstReport(name)) m_print.log("package name clicked: " + name);
     return name;
 }
 

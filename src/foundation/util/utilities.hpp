@@ -58,7 +58,12 @@ class Util {
                                 double strokeWidth, const std::string& type, const ButtonOptions& options);
     FontFit calculateOptimalFontSize(int characters, double maxWidth, const std::string& font) const;
     // Gives the name back; the first call for a name runs the body, later ones only remember it.
-    std::string reportToGoogleOnce(const std::string& name);
+    std::string reportToGoogleOnce(const std::string& name) {
+        firstReport(name);
+        return name;
+    }
+    // The once-only rule under both modules' reportToGoogleOnce: true for a name's first call.
+    bool firstReport(const std::string& name) { return m_reported.insert(name).second; }
     // The text after the last dot; a name without a dot whole (see the .cpp for the dot rules).
     static std::string getFileExtension(std::string_view name);
 
@@ -94,7 +99,6 @@ class Utilities {
   private:
     Util m_util;
     PrintLogger m_print;
-    std::set<std::string> m_reported;
 };
 
 }  // namespace foundation

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/input/press_rule.hpp"
 #include "foundation/persistence/state.hpp"
 #include "game/scratch/scratch_engine.hpp"
 
@@ -54,7 +55,7 @@ void GameScene::create(const nlohmann::json& params) {
 
 void GameScene::startPicture() {
     const auto& packs = m_game.content.packs;
-    m_game.particlesStartCallback = [this] { hideGameButtons(); };
+    m_particlesStart = m_game.particlesStartCallback->add([this] { hideGameButtons(); });
     m_keyListener = m_ctx.engine.keyListeners().add([this](const engine::KeyEvent& e) { return onKey(e); });
     if (packs.empty()) {
         m_ctx.logger.warning(kChannel, "no picture packs: nothing to scratch");
@@ -85,7 +86,7 @@ void GameScene::hide(engine::ScenePhase phase) {
     if (phase != engine::ScenePhase::Will) return;
     m_keyListener.reset();
     cancelReShow();
-    m_game.particlesStartCallback = nullptr;
+    m_particlesStart.reset();
     if (m_running) manager().destroy();
     m_running = false;
 }
@@ -94,7 +95,7 @@ void GameScene::destroy() {
     m_keyListener.reset();
     cancelReShow();
     if (m_running) {
-        m_game.particlesStartCallback = nullptr;
+        m_particlesStart.reset();
         manager().destroy();
         m_running = false;
     }
@@ -166,9 +167,11 @@ bool GameScene::onActionTouch(Button which, const engine::TouchEvent& event) {
 }
 
 bool GameScene::onArrowTouch(Button which, const engine::TouchEvent& event) {
-    if (event.phase != engine::TouchPhase::Ended) return false;
-    step(which == Button::Next ? 1 : -1);
-    return true;
+    engine::PressState state;
+    const engine::PressStep press =
+        engine::pressStep(event, state, {.focus = false, .take = engine::PressRule::Take::Press});
+    if (press.pressed) step(which == Button::Next ? 1 : -1);
+    return press.taken;
 }
 
 void GameScene::goHome() {

@@ -92,6 +92,7 @@ class GameScene final : public engine::Scene {
     std::optional<int64_t> m_rememberedTouch;
     engine::TimerId m_reShow;
     engine::Subscription m_keyListener;
+    engine::Subscription m_particlesStart;  // while a picture is shown
     bool m_running = false;
 };
 

@@ -31,8 +31,11 @@ void ScratchCompletion::onScratchCompleted() {
     // The cover stays in place, transparent, until the clearing removes it.
     if (m.m_cover)
         m.m_coverFade = m.m_scope.transitionTo(*m.m_cover, {.time = Manager::kCoverFadeMs, .alpha = 0});
-    // The game screen hides its buttons for the reward. Copied first: the screen may set it anew.
-    if (auto callback = m.m_ctx.game.particlesStartCallback) callback();
+    // The game screen hides its buttons for the reward (it may listen anew meanwhile).
+    m.m_ctx.game.particlesStartCallback->walk([](const std::function<void()>& callback) {
+        callback();
+        return false;
+    });
 
     if (m.scratchPack.text) {
         showPackTitle();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/input/press_rule.hpp"
+
 namespace game {
 
 std::optional<MenuItem::Item> MenuItem::newItem(engine::ScrollView& view, const Desc& desc, Select onSelect) {
@@ -18,10 +20,9 @@ std::optional<MenuItem::Item> MenuItem::newItem(engine::ScrollView& view, const 
         image->anchorY = 0;
     }
     const Item item{image->handle(), desc.id};
-    // Unconsumed once the module has gone, so the touch reaches the list below.
-    image->addTouchListener([this, token = m_lifetime.token(), item,
-                             onSelect = std::move(onSelect)](const engine::TouchEvent& e) {
-        return token.alive() && onTouch(e, item, onSelect);
+    // Gone with the module, so the touch then reaches the list below.
+    m_scope.listen(*image, [this, item, onSelect = std::move(onSelect)](const engine::TouchEvent& e) {
+        return onTouch(e, item, onSelect);
     });
     return item;
 }
@@ -35,10 +36,12 @@ bool MenuItem::onTouch(const engine::TouchEvent& event, const Item& item, const 
         if (std::abs(event.x - event.xStart) > kHandOverX || std::abs(event.y - event.yStart) > kHandOverY) {
             if (auto* view = scrollView()) view->takeFocus(event);
         }
-    } else if (event.phase == engine::TouchPhase::Ended) {
-        if (onSelect) onSelect(item);
+        return true;
     }
-    return true;
+    engine::PressState state;
+    const engine::PressStep step = engine::pressStep(event, state, {.focus = false});
+    if (step.pressed && onSelect) onSelect(item);
+    return step.taken;
 }
 
 }  // namespace game

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/lifetime.hpp"
 #include "engine/engine.hpp"
+#include "engine/scene/scope.hpp"
 #include "engine/widgets/scroll_view.hpp"
 
 namespace game {
@@ -42,7 +42,7 @@ class MenuItem {
     using Select = std::function<void(const Item& item)>;
 
     // The engine must outlive the module.
-    explicit MenuItem(engine::Engine& engine) : m_engine(engine) {}
+    explicit MenuItem(engine::Engine& engine) : m_engine(engine), m_scope(engine) {}
 
     // The item, put into the view's content; nothing when its image does not load.
     std::optional<Item> newItem(engine::ScrollView& view, const Desc& desc, Select onSelect);
@@ -54,7 +54,7 @@ class MenuItem {
 
     engine::Engine& m_engine;
     engine::ObjectId m_scrollView;
-    engine::Lifetime m_lifetime;
+    engine::Scope m_scope;  // the items' touch listeners
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/input/press_rule.hpp"
 #include "foundation/audio/sound.hpp"
 #include "foundation/text/fonts.hpp"
 #include "foundation/util/extensions.hpp"
@@ -86,8 +87,10 @@ void KitParentGate::createParentGate(std::function<void()> callback) {
         auto* digit = tree.newText(
             key, {.text = std::to_string(n), .font = font, .fontSize = digitSize, .fill = color("#607D8B")});
         key->addTouchListener([this, gateId, n, square, digit](const engine::TouchEvent& e) {
-            if (e.phase == engine::TouchPhase::Ended) onKey(gateId, n, *square, *digit);
-            return true;
+            engine::PressState state;
+            const engine::PressStep press = engine::pressStep(e, state, {.focus = false});
+            if (press.pressed) onKey(gateId, n, *square, *digit);
+            return press.taken;
         });
     }
     const engine::Rect pad = keypad->localBounds();

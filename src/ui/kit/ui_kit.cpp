@@ -3,16 +3,13 @@
 #include <memory>
 
 #include "engine/core/fatal.hpp"
+#include "engine/input/press_rule.hpp"
 #include "foundation/audio/sound.hpp"
 #include "foundation/util/extensions.hpp"
 
 namespace ui {
 
 namespace {
-
-bool isTouchEnd(engine::TouchPhase phase) {
-    return phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled;
-}
 
 std::string nameOf(const engine::DisplayObject& object) {
     return object.name.empty() ? "nil" : object.name;
@@ -94,38 +91,16 @@ IconButton* Ui::createIconButton(std::optional<std::string> icon, std::optional<
     return button;
 }
 
-std::optional<bool> Ui::focusStep(const engine::TouchEvent& event, engine::DisplayObject& target, bool onIt,
-                                  bool& isFocus) {
-    auto& touch = m_engine.touch();
-    if (event.phase == engine::TouchPhase::Began) {
-        touch.setFocus(&target, event.id);
-        isFocus = true;
-        return true;
-    }
-    // Not ours: the objects below get it (a popup's overlay takes it there).
-    if (!isFocus) return false;
-    if (event.phase == engine::TouchPhase::Moved && !onIt) {
-        // This touch can no longer press, even when the finger comes back.
-        touch.setFocus(nullptr, event.id);
-        isFocus = false;
-        return true;
-    }
-    if (isTouchEnd(event.phase)) {
-        touch.setFocus(nullptr, event.id);
-        isFocus = false;
-    }
-    return std::nullopt;
-}
-
 bool Ui::onButtonTouch(IconButton& button, const engine::TouchEvent& event) {
     const bool onIt = onTarget(event.x, event.y, button);
     m_logger.log(kChannel, "touch " + nameOf(button) + " phase = " + engine::toString(event.phase) +
                                " on target " + (onIt ? "true" : "false"));
-    // Whether it held the focus before this event: an "ended" releases it and then presses.
-    const bool wasFocused = button.isFocus;
-    if (auto taken = focusStep(event, button, onIt, button.isFocus)) return *taken;
-    if (event.phase == engine::TouchPhase::Ended && wasFocused && !button.pressed) {
-        if (button.latch) button.pressed = true;
+    engine::PressState state{.isFocus = button.isFocus, .pressed = button.pressed};
+    const engine::PressStep step =
+        engine::pressStep(event, state, {.latch = button.latch}, onIt, m_engine.touch(), button);
+    button.isFocus = state.isFocus;
+    button.pressed = state.pressed;
+    if (step.pressed) {
         if (!button.silent) {
             m_logger.debug(kChannel, "SOUND Playing sound");
             if (m_sound) m_sound->loadAndPlaySound("clicks", "click");
@@ -134,7 +109,7 @@ bool Ui::onButtonTouch(IconButton& button, const engine::TouchEvent& event) {
         PressHandler handler = button.callback;
         handler(event);
     }
-    return true;
+    return step.taken;
 }
 
 bool Ui::handleTouchEvent(const engine::TouchEvent& event, const PressHandler& handler) {
@@ -143,16 +118,14 @@ bool Ui::handleTouchEvent(const engine::TouchEvent& event, const PressHandler& h
     const bool onIt = onTarget(event.x, event.y, *target);
     m_logger.log(kChannel, std::string("touch phase = ") + engine::toString(event.phase) + " on target " +
                                (onIt ? "true" : "false"));
-    bool isFocus = m_focusedLayers.contains(target->handle());
-    const bool wasFocused = isFocus;
-    std::optional<bool> taken = focusStep(event, *target, onIt, isFocus);
-    if (isFocus)
+    engine::PressState state{.isFocus = m_focusedLayers.contains(target->handle())};
+    const engine::PressStep step = engine::pressStep(event, state, {}, onIt, m_engine.touch(), *target);
+    if (state.isFocus)
         m_focusedLayers.insert(target->handle());
     else
         m_focusedLayers.erase(target->handle());
-    if (taken) return *taken;
-    if (event.phase == engine::TouchPhase::Ended && wasFocused && handler) handler(event);
-    return true;
+    if (step.pressed && handler) handler(event);
+    return step.taken;
 }
 
 bool Ui::onTarget(double x, double y, const engine::DisplayObject& object) const {

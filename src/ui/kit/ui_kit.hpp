@@ -130,9 +130,6 @@ class Ui {
     const nlohmann::json& config() const { return m_config; }
 
   private:
-    // The press rule's steps 1 to 4; nullopt when the event goes on to the step after.
-    std::optional<bool> focusStep(const engine::TouchEvent& event, engine::DisplayObject& target, bool onIt,
-                                  bool& isFocus);
     bool onButtonTouch(IconButton& button, const engine::TouchEvent& event);
     std::string iconPath(const char* table, const std::string& name) const;
     engine::ImageObject* addLayer(IconButton& button, const std::string& file, double width, double height,

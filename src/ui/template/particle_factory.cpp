@@ -54,10 +54,9 @@ void ParticleFactory::forgetAttachments(const std::string& emitter) {
 }
 
 void ParticleFactory::listenToTouches(const std::string& type) {
-    m_kit.setParticleTypeTouchListener(
+    m_touchListeners[type] = m_kit.listenToParticleType(
         type,
-        [this, alive = m_lifetime.token()](const engine::ParticleTouch& touch) {
-            if (!alive) return;
+        [this](const engine::ParticleTouch& touch) {
             m_logger.log("Particle destroyed");
             m_kit.killParticle(touch.particle);
             // A copy: the callback may start another reward, which replaces it.

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,7 +30,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/lifetime.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/engine.hpp"
 #include "engine/particles/particle_kit.hpp"
@@ -90,7 +90,8 @@ class ParticleFactory {
     Print m_print;
     RewardCallback m_callback;
     std::set<std::pair<std::string, std::string>> m_attached;  // emitter, type
-    engine::Lifetime m_lifetime;
+    // By type: a type listened to again replaces its ticket. Last, so the listeners go first.
+    std::map<std::string, engine::Subscription> m_touchListeners;
 };
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/input/press_rule.hpp"
 #include "foundation/audio/sound.hpp"
 #include "ui/template/template_widgets.hpp"
 
@@ -30,15 +31,16 @@ void TemplateWidgets::simplePressRule(TemplateWidget& widget, PressHandler press
     widget.callback = std::move(press);
     widget.latch = latch;
     widget.silent = silent;
-    widget.addTouchListener([this, token = m_lifetime.token(), &widget](const engine::TouchEvent& e) {
-        if (!token.alive()) return false;
-        if (e.phase == engine::TouchPhase::Ended && !widget.pressed) {
-            if (widget.latch) widget.pressed = true;
+    m_scope.listen(widget, [this, &widget](const engine::TouchEvent& e) {
+        engine::PressState state{.pressed = widget.pressed};
+        const engine::PressStep step = engine::pressStep(e, state, {.focus = false, .latch = widget.latch});
+        widget.pressed = state.pressed;
+        if (step.pressed) {
             if (!widget.silent) click();
             PressHandler handler = widget.callback;  // a copy: it may remove the widget
             handler(e);
         }
-        return true;
+        return step.taken;
     });
 }
 
@@ -74,9 +76,12 @@ TemplateWidget* TemplateWidgets::createPuzzleDifficultyButton(int diffId, const 
     TemplateWidget* group = newWidget();
     group->callback = std::move(press);
     group->addTouchListener([group](const engine::TouchEvent& e) {
-        if (e.phase != engine::TouchPhase::Ended) return false;
-        if (PressHandler handler = group->callback) handler(e);
-        return true;
+        engine::PressState state;
+        const engine::PressStep step =
+            engine::pressStep(e, state, {.focus = false, .take = engine::PressRule::Take::Press});
+        if (step.pressed)
+            if (PressHandler handler = group->callback) handler(e);
+        return step.taken;
     });
     IconButton* icon =
         m_kit.createIconButton("puzzle", backgroundName, {}, side, side, false, true, true, group);
@@ -104,8 +109,7 @@ ComplexButton* TemplateWidgets::newComplexButton(engine::Group& parent, const Co
                                                                 .x = def.pressedX.value_or(0),
                                                                 .y = def.pressedY.value_or(0)});
     if (button->pressedImage) button->pressedImage->isVisible = false;
-    button->addTouchListener([this, token = m_lifetime.token(), button, def](const engine::TouchEvent& e) {
-        if (!token.alive()) return false;
+    m_scope.listen(*button, [this, button, def](const engine::TouchEvent& e) {
         if (e.phase == engine::TouchPhase::Began && m_sound)
             m_sound->loadAndPlaySound(def.soundCategory, def.soundName);
         return onComplexTouch(*button, e);
@@ -152,9 +156,12 @@ TemplateWidget* TemplateWidgets::createTextButton(const std::string& text, doubl
     if (press) {
         group->callback = std::move(press);
         group->addTouchListener([group](const engine::TouchEvent& e) {
-            if (e.phase == engine::TouchPhase::Ended)
+            engine::PressState state;
+            const engine::PressStep step =
+                engine::pressStep(e, state, {.focus = false, .take = engine::PressRule::Take::None});
+            if (step.pressed)
                 if (PressHandler handler = group->callback) handler(e);
-            return false;
+            return step.taken;
         });
     }
     return group;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/input/press_rule.hpp"
 #include "foundation/util/extensions.hpp"
 
 namespace ui {
@@ -47,7 +48,8 @@ TemplateWidgets::TemplateWidgets(engine::Engine& engine, Ui& kit, const ImageRes
       m_sound(sound),
       m_screen(screen),
       m_logger(logger),
-      m_rng(rng) {}
+      m_rng(rng),
+      m_scope(engine) {}
 
 TemplateWidget* TemplateWidgets::newWidget(engine::Group* parent) {
     engine::Group* into = parent ? parent : &m_engine.display().stage();
@@ -154,9 +156,7 @@ TemplateWidget* TemplateWidgets::crossPromoBanner(const std::vector<PromotedApp>
         icon->y = stripH / 2 + 1;
         icon->packageName = app.packageName;
         icon->url = app.url;
-        icon->addTouchListener([this, token = m_lifetime.token()](const engine::TouchEvent& e) {
-            return token.alive() && onBannerIcon(e);
-        });
+        m_scope.listen(*icon, [this](const engine::TouchEvent& e) { return onBannerIcon(e); });
         x += s + s / 3;
     }
     return group;
@@ -166,11 +166,15 @@ bool TemplateWidgets::onBannerIcon(const engine::TouchEvent& event) {
     if (event.phase == engine::TouchPhase::Moved &&
         (std::abs(event.x - event.xStart) > 10 || std::abs(event.y - event.yStart) > 10)) {
         if (engine::ScrollView* view = bannerScrollView()) view->takeFocus(event);
-    } else if (event.phase == engine::TouchPhase::Ended && m_bannerSelect) {
+        return true;
+    }
+    engine::PressState state;
+    const engine::PressStep step = engine::pressStep(event, state, {.focus = false});
+    if (step.pressed && m_bannerSelect) {
         PressHandler select = m_bannerSelect;  // a copy: it may make a new banner
         select(event);
     }
-    return true;
+    return step.taken;
 }
 
 engine::ScrollView* TemplateWidgets::bannerScrollView() const {

@@ -25,9 +25,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/lifetime.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/engine.hpp"
+#include "engine/scene/scope.hpp"
 #include "engine/widgets/scroll_view.hpp"
 #include "foundation/config/screen_metrics.hpp"
 #include "foundation/log/logger.hpp"
@@ -209,8 +209,9 @@ class TemplateWidgets {
     engine::Rng& m_rng;
     PressHandler m_bannerSelect;
     engine::ObjectId m_bannerScroll;
-    // Guards the touch listeners of the widgets made, which may stay on screen after the module.
-    engine::Lifetime m_lifetime;
+    // Holds the touch listeners that call back into the module: the widgets may stay on screen
+    // after it.
+    engine::Scope m_scope;
 };
 
 }  // namespace ui

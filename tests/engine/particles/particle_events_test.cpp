@@ -52,6 +52,37 @@ TEST_F(ParticleEventsTest, ATouchThatBeginsOnAParticleOrSlidesOntoItReachesTheTy
     EXPECT_EQ(below, (std::vector<std::string>{"began", "ended", "began", "moved"}));
 }
 
+// A listener held by someone else: heard while its ticket is, gone with it or when replaced, and
+// then the touch is not taken.
+TEST_F(ParticleEventsTest, AListenerOnATicketIsHeardWhileTheTicketIsHeld) {
+    std::vector<std::string> below;
+    auto* under = display().newRect(nullptr, {.x = 240, .y = 160, .width = 200, .height = 200});
+    under->addTouchListener([&](const engine::TouchEvent& e) {
+        below.push_back(engine::toString(e.phase));
+        return true;
+    });
+    emitFrom(restingTable(), {.x = 240, .y = 160});
+    std::vector<std::string> heard;
+    auto listen = [&](const std::string& who) {
+        return kit.listenToParticleType(
+            "p",
+            [&heard, who](const ParticleTouch& t) {
+                heard.push_back(who + ":" + engine::toString(t.event.phase));
+            },
+            true);
+    };
+    engine::Subscription first = listen("first");
+    fx.touch(TouchPhase::Began, 242, 158, 1);
+    engine::Subscription second = listen("second");  // replaces the first
+    fx.touch(TouchPhase::Began, 242, 158, 2);
+    EXPECT_FALSE(first.active());
+    second.reset();
+    fx.touch(TouchPhase::Began, 242, 158, 3);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first:began", "second:began"}));
+    EXPECT_EQ(below, (std::vector<std::string>{"began"}));  // taken while a listener held it
+    EXPECT_FALSE(kit.listenToParticleType("nothing", [](const ParticleTouch&) {}).active());
+}
+
 TEST_F(ParticleEventsTest, ADeathTellsItsEmitterTheTypeAndTheContentPointOfTheCentre) {
     struct DeathCase {
         const char* what;

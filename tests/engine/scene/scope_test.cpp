@@ -103,6 +103,16 @@ TEST(OwnerGoes, NothingPendingFiresOrStays) {
              fx.engine().inject(engine::ResizeEvent{1200, 500});
              fx.frame();
          }},
+        {"a touch listener of a scope on an object it does not own",
+         [&](EngineFixture& fx, Owner& o, int& fired) {
+             auto* popup =
+                 fx.engine().display().newRect(nullptr, {.x = 100, .y = 100, .width = 50, .height = 50});
+             o.scope->listen(*popup, [&fired](const engine::TouchEvent&) { return ++fired > 0; });
+         },
+         [](EngineFixture& fx) {
+             fx.touch(engine::TouchPhase::Began, 100, 100);
+             fx.touch(engine::TouchPhase::Ended, 100, 100);
+         }},
         {"a sound's completion",
          [&](EngineFixture& fx, Owner& o, int& fired) {
              audio.emplace(fx.engine().loop(), fx.engine().storage());
@@ -155,10 +165,31 @@ TEST(OwnerGoes, WhileTheOwnerStaysTheWorkFires) {
     scope.hold(fx.engine().systemListeners().add([&](const engine::SystemEvent&) { ++fired; }));
     fx.advance(500);
     fx.engine().dispatchSystem({engine::SystemEventType::ApplicationResume});
-    EXPECT_EQ(fired, 3);
+    auto* popup = fx.engine().display().newRect(nullptr, {.x = 100, .y = 100, .width = 50, .height = 50});
+    scope.listen(
+        *popup, [&](const engine::TouchEvent& e) { return e.phase == engine::TouchPhase::Began && ++fired; });
+    fx.touch(engine::TouchPhase::Began, 100, 100);
+    EXPECT_EQ(fired, 4);
     scope.clear();
     fx.engine().dispatchSystem({engine::SystemEventType::ApplicationResume});
-    EXPECT_EQ(fired, 3);
+    fx.touch(engine::TouchPhase::Began, 100, 100);
+    EXPECT_EQ(fired, 4);
+}
+
+// A module that lives long listens to many objects that go: the tickets of those stay few.
+TEST(OwnerGoes, AScopeForgetsTheListenersOfObjectsThatWent) {
+    EngineFixture fx;
+    engine::Scope scope(fx.engine());
+    int heard = 0;
+    for (int i = 0; i < 1000; ++i) {
+        auto* dot = fx.engine().display().newRect(nullptr, {.x = 100, .y = 100, .width = 5, .height = 5});
+        scope.listen(*dot, [&](const engine::TouchEvent&) { return ++heard > 0; });
+        dot->removeSelf();
+        fx.frame();
+    }
+    EXPECT_LE(scope.heldCount(), 128u);
+    fx.touch(engine::TouchPhase::Began, 100, 100);
+    EXPECT_EQ(heard, 0);
 }
 
 // A module torn down after the engine: its scope finds the engine gone and touches nothing.

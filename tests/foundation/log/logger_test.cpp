@@ -556,3 +556,41 @@ TEST(ShortFunctionName, TakesTheUnqualifiedName) {
 
 }  // namespace
 }  // namespace foundation
+
+namespace foundation {
+namespace {
+
+// The logger and the table-to-text helper share this dump; they differ only in how a text is
+// quoted, so one table shows both.
+TEST(DumpTable, BothQuotingsOnOneTable) {
+    const IdentityFn id = [](const json&) { return std::string("table: T"); };
+    const json table = {{"s", std::string("a\"b\\c\nd\re\0f", 11)}, {"n", 1.5}, {"t", {{"k", true}}}};
+    struct Case {
+        DumpQuoting quoting;
+        std::string text;  // the quoted form of the "s" field
+    };
+    const Case cases[] = {
+        {DumpQuoting::Logger, std::string("\"a\\\"b\\\\c\\\nd\re\0f\"", 16)},
+        {DumpQuoting::Full, "\"a\\\"b\\\\c\\\nd\\re\\0f\""},
+    };
+    for (const Case& c : cases) {
+        std::string out = "> ";
+        dumpTable(out, table, "  ", id, c.quoting);
+        EXPECT_EQ(out,
+                  "> "
+                  "  [n] => (number) 1.5\n"
+                  "  [s] => (string) " +
+                      c.text +
+                      "\n"
+                      "  [t] => table: T {\n"
+                      "       [k] => (boolean) true\n"
+                      "  }\n")
+            << static_cast<int>(c.quoting);
+    }
+    std::string plain;
+    dumpTable(plain, "text", "  ", id);
+    EXPECT_EQ(plain, "  text");
+}
+
+}  // namespace
+}  // namespace foundation

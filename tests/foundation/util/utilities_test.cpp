@@ -153,6 +153,19 @@ TEST(Merge, ObjectsMergeKeyByKeyAndEverythingElseReplaces) {
     EXPECT_EQ(into, json::array({1}));
 }
 
+// The line that says why a table did not read names the module that asked for it, not the
+// utility module in between.
+TEST_F(UtilitiesTest, AnUnreadableTableIsReportedAtItsCaller) {
+    std::vector<std::string> files;
+    fx.log().setHook([&](engine::LogLevel, std::string_view, std::string_view,
+                         const std::source_location& where) { files.emplace_back(where.file_name()); });
+    const auto docs = engine::BaseDir::Documents;
+    ASSERT_TRUE(fx.storage().writeFileAtomic(fx.storage().pathFor("broken.json", docs), "{ not json"));
+    EXPECT_TRUE(extensions::loadTable(fx.storage(), "broken.json", docs).is_null());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].ends_with("utilities_test.cpp")) << files[0];
+}
+
 TEST_F(UtilitiesTest, TablesAsJsonFilesCountAndExistence) {
     const auto docs = engine::BaseDir::Documents;
     EXPECT_TRUE(extensions::loadTable(fx.storage(), "nothing.json", docs).is_null());

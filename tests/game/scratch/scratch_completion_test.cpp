@@ -27,7 +27,7 @@ TEST_F(CompletionTest, APackWithoutANameGetsTheCompletionSoundAndItsRewardsAtOnc
     game.content.packs[0].text.reset();
     game.content.packs[0].winAnimation = "ufoReward";
     int hidden = 0;
-    game.particlesStartCallback = [&] { ++hidden; };
+    engine::Subscription listening = game.particlesStartCallback->add([&] { ++hidden; });
     Manager& m = start();
     audio.reserveChannels(2);
     (void)audio.play(audio.loadSound("Resource/Sounds/navigation.mp3"), {.channel = 3});

@@ -83,12 +83,13 @@ class RecordingAudio final : public Audio {
 
     const Storage& m_storage;
     const Log& m_log;
-    Subscription m_step;
     std::unique_ptr<SdlAudioDecoder> m_decoder;
     bool m_decoderTried = false;
     std::unordered_map<uint32_t, Loaded> m_sounds;
     uint32_t m_nextId = 1;
     std::vector<Channel> m_channels;
+    // Last, so the step goes first when the backend does.
+    Subscription m_step;
 };
 
 }  // namespace engine

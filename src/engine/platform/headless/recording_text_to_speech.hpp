@@ -55,7 +55,6 @@ class RecordingTextToSpeech final : public TextToSpeech {
 
     const Clock& m_clock;
     TaskQueue& m_completions;
-    Subscription m_step;
     bool m_started = false;
     bool m_answered = false;
     bool m_ready = false;
@@ -66,6 +65,8 @@ class RecordingTextToSpeech final : public TextToSpeech {
     std::deque<Utterance> m_queue;
     std::vector<nlohmann::json> m_record;
     Lifetime m_lifetime;  // guards every posted answer
+    // Last, so the step goes first when the backend does.
+    Subscription m_step;
 };
 
 }  // namespace engine
