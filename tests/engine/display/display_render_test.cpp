@@ -15,6 +15,7 @@
 #include "engine/display/image_object.hpp"
 #include "engine/display/rect_object.hpp"
 #include "engine/display/text_object.hpp"
+#include "engine/platform/headless/headless_platform.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {

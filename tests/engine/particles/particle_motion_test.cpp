@@ -53,7 +53,7 @@ TEST_F(ParticleMotionTest, PositionRotationAndScaleFollowTheContract) {
     };
     for (const MotionCase& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         ASSERT_TRUE(kit2.createEmitter("e", nullptr, {.x = 240, .y = 160, .rotation = c.emitterRotation}));
@@ -108,7 +108,7 @@ TEST_F(ParticleMotionTest, AWindowEmitsAtItsRateForItsDurationAfterItsDelay) {
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         ASSERT_TRUE(kit2.createEmitter("e", nullptr, {.x = 240, .y = 160, .loop = c.loop}));
@@ -185,7 +185,7 @@ TEST_F(ParticleMotionTest, OpacityFadesInThenOutAndBelowZeroTheParticleDies) {
     };
     for (const FadeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         json table = restingTable(c.params);
@@ -217,7 +217,7 @@ TEST_F(ParticleMotionTest, KillOutsideScreenIsOnUnlessTheTableSaysNo) {
     };
     for (const auto& [flag, dies] : cases) {
         SCOPED_TRACE(flag.dump());
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         json table = restingTable({{"velocityStart", 300}});
@@ -254,7 +254,7 @@ TEST_F(ParticleMotionTest, ALineShapeSpreadsBirthsAcrossTheEmittersDirection) {
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         ASSERT_TRUE(kit2.createEmitter("e", nullptr, {.x = 240, .y = 160, .rotation = c.rotation}));
@@ -324,7 +324,7 @@ TEST_F(ParticleMotionTest, ParticlesHeadWhereTheEmitterPointsOrWhereTheyAreTurne
     };
     for (const HeadingCase& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         ASSERT_TRUE(kit2.createEmitter("e", nullptr, {.x = 240, .y = 160, .rotation = c.emitterRotation}));
@@ -372,7 +372,7 @@ TEST_F(ParticleMotionTest, AHugeRotationVariationStillTurnsEachParticleAtRandom)
 
 TEST_F(ParticleMotionTest, TheSameSeedGivesTheSameParticles) {
     auto run = [](uint64_t seed) {
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{seed};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         kit2.createEmitter("e", nullptr, {.x = 240, .y = 160});
