@@ -186,10 +186,13 @@ TEST(WindowFilter, TheWindowFiltersThumbnailRewardAndItsFit) {
     const auto gameLog = dir.path() / "window.log";
     const int logFd = open(gameLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(logFd, 0);
+    // Run on until the window is closed: a desktop run with a script ends by itself when its last
+    // action is due, and a frame late past that time (a loaded machine) ends it before the last
+    // screenshot is taken.
     Child game;
     ASSERT_TRUE(
-        game.start({SCRATCH_GAME_BIN, "--seed", "1", "--script", (dir.path() / "script.jsonl").string(),
-                    "--data-dir", (dir.path() / "data").string()},
+        game.start({SCRATCH_GAME_BIN, "--seed", "1", "--run-ms", "600000", "--script",
+                    (dir.path() / "script.jsonl").string(), "--data-dir", (dir.path() / "data").string()},
                    x.gameEnv(), logFd, logFd));
     close(logFd);
     const auto log = [&gameLog] { return readFile(gameLog); };
@@ -205,21 +208,6 @@ TEST(WindowFilter, TheWindowFiltersThumbnailRewardAndItsFit) {
         return false;
     };
 
-    // On the chooser, the window made square: what the X server shows is the screen shrunk.
-    ASSERT_TRUE(waitForFile(shots.chooser, 30s)) << log();
-    const auto side = std::to_string(kFitted);
-    ASSERT_TRUE(x.tool({"xdotool", "windowsize", window, side, side}).ok);
-    std::this_thread::sleep_for(1000ms);
-    const auto dump = x.tool({"xwd", "-id", window, "-silent"});
-    ASSERT_TRUE(dump.ok) << "xwd could not read the window";
-    const auto shown = channels(decodeXwd(dump.out));
-    ASSERT_TRUE(shown && shown->width == kFitted && shown->height == kFitted) << "the window was not resized";
-
-    ASSERT_TRUE(waitForFile(shots.reward, 60s)) << log();
-    ASSERT_TRUE(testing_support::askWindowToClose(display, std::stoul(window)));
-    EXPECT_EQ(game.waitFor(30s), std::optional<int>(0)) << "the game did not end with 0:\n" << log();
-    expectFiltered(shots);
-
     // The fitted thumbnail: the screen's box scaled by the fit, in the band's place.
     const double scale = static_cast<double>(kFitted) / kScreenWidth;
     const int top = (kFitted - static_cast<int>(std::lround(kScreenHeight * scale))) / 2;
@@ -228,9 +216,32 @@ TEST(WindowFilter, TheWindowFiltersThumbnailRewardAndItsFit) {
         static_cast<int>(kThumbnail.x1 * scale), top + static_cast<int>(kThumbnail.y1 * scale)};
     const auto thumbnail = load(kResources / "menu@2x.png");
     ASSERT_TRUE(thumbnail);
-    EXPECT_LT(hardStepShare(*shown, fittedThumbnail),
-              (1 - kSoftened) * hardStepShare(*thumbnail, {0, 0, thumbnail->width, thumbnail->height}))
-        << "the window's fit is not filtered";
+    const double thumbnailHard = hardStepShare(*thumbnail, {0, 0, thumbnail->width, thumbnail->height});
+
+    // On the chooser, the window made square: what the X server shows is the screen shrunk. The
+    // first frames at the new size take a moment to reach the X server: look until they show.
+    ASSERT_TRUE(waitForFile(shots.chooser, 30s)) << log();
+    const auto side = std::to_string(kFitted);
+    ASSERT_TRUE(x.tool({"xdotool", "windowsize", window, side, side}).ok);
+    std::optional<Channels> shown;
+    double fitHard = 1;
+    for (auto deadline = Clock::now() + 5s;
+         fitHard >= (1 - kSoftened) * thumbnailHard && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(200ms);
+        const auto dump = x.tool({"xwd", "-id", window, "-silent"});
+        if (dump.ok) shown = channels(decodeXwd(dump.out));
+        if (shown && shown->width == kFitted && shown->height == kFitted)
+            fitHard = hardStepShare(*shown, fittedThumbnail);
+    }
+    ASSERT_TRUE(shown) << "xwd could not read the window";
+    ASSERT_TRUE(shown->width == kFitted && shown->height == kFitted) << "the window was not resized";
+    EXPECT_LT(fitHard, (1 - kSoftened) * thumbnailHard) << "the window's fit is not filtered";
+
+    ASSERT_TRUE(waitForFile(shots.reward, 60s))
+        << (game.waitFor(100ms) ? "the game ended by itself:\n" : "") << log();
+    ASSERT_TRUE(testing_support::askWindowToClose(display, std::stoul(window)));
+    EXPECT_EQ(game.waitFor(30s), std::optional<int>(0)) << "the game did not end with 0:\n" << log();
+    expectFiltered(shots);
 }
 
 }  // namespace
