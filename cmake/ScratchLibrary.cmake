@@ -30,10 +30,19 @@ function(scratch_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   scratch_warnings(${name})
 endfunction()
-# scratch_test(NAME DIR DEPS...): one GoogleTest program from every .cpp below DIR.
+# scratch_test(NAME DIR [ONLY regex...] [EXCLUDE regex...] DEPS...): one GoogleTest program from
+# every .cpp below DIR; with ONLY, those whose path matches one of the regexes; less those that
+# match one of EXCLUDE.
 function(scratch_test name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ONLY;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(ARG_ONLY)
+    list(JOIN ARG_ONLY "|" only)
+    list(FILTER sources INCLUDE REGEX "${only}")
+  endif()
+  foreach(re IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${re}")
+  endforeach()
   if(NOT sources)
     return()
   endif()

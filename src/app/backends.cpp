@@ -43,9 +43,9 @@ std::optional<Backends> headlessBackends(const BackendParts& parts, std::string*
     b.recording = native.get();
     b.native = std::move(native);
     // No device at all: the recorder keeps the channels' rules and timing.
-    b.audio = std::make_unique<engine::RecordingAudio>(*b.engine);
+    b.audio = std::make_unique<engine::RecordingAudio>(b.engine->loop(), b.engine->storage());
     b.audio->keepRecord(parts.keepAudioRecord);
-    b.textToSpeech = std::make_unique<engine::RecordingTextToSpeech>(*b.engine);
+    b.textToSpeech = std::make_unique<engine::RecordingTextToSpeech>(b.engine->loop());
     return b;
 }
 
@@ -65,11 +65,11 @@ std::optional<Backends> desktopBackends(const BackendParts& parts, std::string* 
     b.native =
         std::make_unique<engine::DesktopNativeServices>(b.engine->completions(), parts.log, parts.capture);
     std::string why;
-    b.audio = engine::SdlAudio::create(*b.engine, &why);
+    b.audio = engine::SdlAudio::create(b.engine->loop(), b.engine->storage(), &why);
     if (!b.audio) {
         // The game runs on without sound; the recorder keeps the channels' rules and timing.
         parts.logger.warning("audio", "no sound: " + why);
-        b.audio = std::make_unique<engine::RecordingAudio>(*b.engine);
+        b.audio = std::make_unique<engine::RecordingAudio>(b.engine->loop(), b.engine->storage());
     }
     b.audio->keepRecord(parts.keepAudioRecord);
     b.textToSpeech =

@@ -124,8 +124,10 @@ std::unique_ptr<GameApp> GameApp::create(const RunOptions& options, std::string*
 void GameApp::buildServices() {
     auto& ctx = *m_ctx;
     auto& s = m_services;
-    m_http = std::make_unique<engine::HttpClient>(engine(), std::make_unique<engine::CurlTransport>());
-    m_webView = std::make_unique<engine::StandInWebView>(engine(), ctx.device.profile.userAgent);
+    m_http = std::make_unique<engine::HttpClient>(engine().frameSteps(), engine().log(),
+                                                  std::make_unique<engine::CurlTransport>());
+    m_webView = std::make_unique<engine::StandInWebView>(engine().completions(), engine().storage(),
+                                                         engine().log(), ctx.device.profile.userAgent);
     buildTelemetry({.ctx = ctx,
                     .http = *m_http,
                     .webView = *m_webView,

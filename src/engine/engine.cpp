@@ -14,7 +14,7 @@ Engine::Engine(Clock& clock, Platform& platform, const Storage& storage, const L
     m_touch = std::make_unique<TouchDispatcher>(*m_tree);
     m_timers = std::make_unique<Timers>(*m_tree);
     m_transitions = std::make_unique<Transitions>(*m_tree);
-    m_scenes = std::make_unique<SceneManager>(*this);
+    m_scenes = std::make_unique<SceneManager>(*m_tree, m_log, scopeParts());
     updateViewport();
 }
 

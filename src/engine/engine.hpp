@@ -21,6 +21,8 @@
 #include "engine/anim/timers.hpp"
 #include "engine/anim/transitions.hpp"
 #include "engine/core/clock.hpp"
+#include "engine/core/frame_loop.hpp"
+#include "engine/core/frame_step.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/task_queue.hpp"
@@ -45,8 +47,6 @@ using KeyListener = std::function<bool(const KeyEvent&)>;
 using SystemListener = std::function<void(const SystemEvent&)>;
 using ResizeListener = std::function<void(const ResizeEvent&)>;
 using FrameListener = std::function<void(const FrameEvent&)>;
-// Extra per-frame steps (particles, audio, HTTP pumps) that later layers register.
-using FrameStep = std::function<void(double nowMs)>;
 // What the platform does with a key the app did not take (a phone's back key leaves the app).
 using KeyDefaultAction = std::function<void(const KeyEvent&)>;
 
@@ -72,6 +72,11 @@ class Engine {
     ListenerList<ResizeListener>& resizeListeners() { return m_resize; }
     ListenerList<FrameListener>& frameListeners() { return m_frame; }
     ListenerList<FrameStep>& frameSteps() { return m_steps; }
+    // The clock, frame steps, completion queue and log: what a backend that finishes work
+    // later takes instead of the whole engine.
+    FrameLoop loop() { return {m_clock, m_steps, m_completions, m_log}; }
+    // What a Scope schedules with.
+    ScopeParts scopeParts() { return {m_clock, *m_timers, *m_transitions, m_lifetime.token()}; }
     // Expires when the engine goes: scopes and subscriptions that outlive it check it.
     LifetimeToken lifetime() const { return m_lifetime.token(); }
 

@@ -31,7 +31,8 @@ struct AdsFixture {
         : ctx(fx.engine(), fx.storage(), native, *engine::DeviceProfile::builtIn(device), logger) {
         logger.setGlobalLogLevel(foundation::Logger::DEBUG);
         ctx.screen.setSize(480, 320);
-        ctx.state = std::make_unique<foundation::StateStore>(ctx.engine, ctx.storage, ctx.logger, ctx.rng);
+        ctx.state = std::make_unique<foundation::StateStore>(ctx.engine.systemListeners(), ctx.storage,
+                                                             ctx.logger, ctx.rng);
         ctx.layers.analytics = &analytics;
     }
     // Console lines holding the text.
@@ -55,7 +56,8 @@ struct AdsFixture {
     foundation::Logger logger{[this](const std::string& l) { lines.push_back(l); }};
     foundation::AppContext ctx;
     foundation::StandInAnalytics analytics{logger};
-    engine::HttpClient http{fx.engine(), std::make_unique<engine::FakeTransport>()};
+    engine::HttpClient http{fx.engine().frameSteps(), fx.engine().log(),
+                            std::make_unique<engine::FakeTransport>()};
     ads::Consent consent;
     ads::ProviderEnv env{.ctx = ctx, .http = http, .consent = &consent};
 };

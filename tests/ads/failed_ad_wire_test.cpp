@@ -61,7 +61,8 @@ struct Wired {
 
     testing_support::LocalHttpServer server;
     AdsFixture f;
-    engine::HttpClient http{f.fx.engine(), std::make_unique<engine::CurlTransport>()};
+    engine::HttpClient http{f.fx.engine().frameSteps(), f.fx.engine().log(),
+                            std::make_unique<engine::CurlTransport>()};
     telemetry::Analytics analytics{
         f.logger, telemetry::AnalyticsDef{.makeClient =
                                               [this](const std::string& url) {

@@ -118,7 +118,8 @@ class HouseFixture : public ::testing::Test {
         ctx = std::make_unique<foundation::AppContext>(fx.engine(), fx.storage(), native, profile, logger);
         ctx->print = [](const std::string&) {};
         ctx->settings = std::make_unique<foundation::Settings>(fx.storage(), logger);
-        ctx->state = std::make_unique<foundation::StateStore>(fx.engine(), fx.storage(), logger, ctx->rng);
+        ctx->state = std::make_unique<foundation::StateStore>(fx.engine().systemListeners(), fx.storage(),
+                                                              logger, ctx->rng);
         ctx->state->set("packageName", "com.test.app", false);
         env = std::make_unique<ads::ProviderEnv>(ads::ProviderEnv{*ctx, http});
     }
@@ -181,7 +182,8 @@ class HouseFixture : public ::testing::Test {
     engine::RecordingNativeServices native{fx.engine().completions()};
     std::vector<std::string> lines;
     foundation::Logger logger{[this](const std::string& text) { lines.push_back(text); }};
-    engine::HttpClient http{fx.engine(), std::make_unique<engine::CurlTransport>()};
+    engine::HttpClient http{fx.engine().frameSteps(), fx.engine().log(),
+                            std::make_unique<engine::CurlTransport>()};
     std::unique_ptr<foundation::AppContext> ctx;
     std::unique_ptr<ads::ProviderEnv> env;
     std::unique_ptr<ads::AdsHouse> house;

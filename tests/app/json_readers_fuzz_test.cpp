@@ -115,7 +115,7 @@ void readState(Scene& s, const std::string& text) {
     const fs::path file = s.support() / foundation::StateStore::kFile, bad = file.string() + ".bad";
     fs::remove(bad);
     put(file, text);
-    foundation::StateStore store(s.fx.engine(), s.storage, s.logger, s.rng);
+    foundation::StateStore store(s.fx.engine().systemListeners(), s.storage, s.logger, s.rng);
     const json& stored = store.stored();
     ASSERT_TRUE(stored.is_object());
     EXPECT_TRUE(stored["numLaunch"].is_number_integer() && stored["numLaunch"] >= 1) << stored["numLaunch"];
@@ -145,7 +145,7 @@ void readState(Scene& s, const std::string& text) {
 void readDefaultState(Scene& s, const std::string& text) {
     fs::remove(s.support() / foundation::StateStore::kFile);
     put(s.resources.path() / foundation::StateStore::kDefaults, text);
-    foundation::StateStore store(s.fx.engine(), s.storage, s.logger, s.rng);
+    foundation::StateStore store(s.fx.engine().systemListeners(), s.storage, s.logger, s.rng);
     EXPECT_EQ(store.get("numLaunch"), 1);
     EXPECT_TRUE(store.get("uuid").is_string());
     const auto object = asObject(text);

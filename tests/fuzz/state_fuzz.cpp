@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto bad = file.string() + ".bad";
     std::filesystem::remove(bad);
     fuzzing::put(file, bytes);
-    foundation::StateStore store(w.engine(), w.storage(), w.logger(), w.rng());
+    foundation::StateStore store(w.engine().systemListeners(), w.storage(), w.logger(), w.rng());
     const nlohmann::json& stored = store.stored();
     if (!stored.is_object()) fuzzing::broken("the stored state is no object");
     const auto launches = stored.find("numLaunch");

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& w = fuzzing::World::get();
     auto transport = std::make_unique<engine::FakeTransport>();
     auto* fake = transport.get();
-    engine::HttpClient http(w.engine(), std::move(transport));
+    engine::HttpClient http(w.engine().frameSteps(), w.engine().log(), std::move(transport));
     const telemetry::SimpleLog log{.print = [](const std::string&) {}};
     telemetry::StatHatRest rest(http, log);
     // The first byte picks the kind of request and the status; the rest is the answer.

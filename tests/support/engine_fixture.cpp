@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "engine/platform/null/null_platform.hpp"
+
 namespace testing_support {
 
 TempDir::TempDir() {
@@ -22,14 +24,15 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ec);
 }
 
-EngineFixture::EngineFixture(engine::EngineConfig config, std::filesystem::path resources) {
+EngineFixture::EngineFixture(const PlatformMaker& makePlatform, engine::EngineConfig config,
+                             std::filesystem::path resources) {
     m_log.setHook([this](engine::LogLevel level, std::string_view channel, std::string_view message) {
         m_lines.push_back({level, std::string(channel), std::string(message)});
     });
     m_storage =
         std::make_unique<engine::Storage>(engine::StorageDirs::forDataDir(resources, m_dir.path()), m_log);
     EXPECT_TRUE(m_storage->ensureDirs()) << "cannot make the data folders under " << m_dir.path();
-    m_platform = engine::HeadlessPlatform::create(config.contentWidth * 2, config.contentHeight * 2, m_log);
+    m_platform = makePlatform(config.contentWidth * 2, config.contentHeight * 2, m_log);
     m_engine = std::make_unique<engine::Engine>(m_clock, *m_platform, *m_storage, m_log, config);
 }
 
@@ -37,6 +40,13 @@ EngineFixture::~EngineFixture() {
     m_engine.reset();
     m_platform.reset();
 }
+
+NullEngineFixture::NullEngineFixture(engine::EngineConfig config, std::filesystem::path resources)
+    : EngineFixture(
+          [](int width, int height, const engine::Log& log) {
+              return std::make_unique<engine::NullPlatform>(width, height, log);
+          },
+          config, std::move(resources)) {}
 
 void EngineFixture::advance(double ms) {
     double step = m_engine->frameMs();

@@ -68,7 +68,8 @@ class GaBed {
           logger([this](const std::string& line) { lines.push_back(line); }) {
         auto transport = std::make_unique<engine::FakeTransport>();
         fake = transport.get();
-        http = std::make_unique<engine::HttpClient>(fixture.engine(), std::move(transport));
+        http = std::make_unique<engine::HttpClient>(fixture.engine().frameSteps(), fixture.engine().log(),
+                                                    std::move(transport));
     }
 
     std::unique_ptr<telemetry::GaClient> make(telemetry::GaDevice device = phone()) {

@@ -20,8 +20,8 @@ using Answer = testing_support::LocalHttpServer::Answer;
 class GaWire : public ::testing::Test {
   protected:
     GaWire() {
-        http =
-            std::make_unique<engine::HttpClient>(fixture.engine(), std::make_unique<engine::CurlTransport>());
+        http = std::make_unique<engine::HttpClient>(fixture.engine().frameSteps(), fixture.engine().log(),
+                                                    std::make_unique<engine::CurlTransport>());
         ga = std::make_unique<telemetry::GaClient>(telemetry::GaServices{.engine = fixture.engine(),
                                                                          .http = *http,
                                                                          .storage = fixture.storage(),

@@ -54,7 +54,8 @@ class PushSetupTest : public ::testing::Test {
             engine::EngineConfig{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = false},
             resources.path());
         configuration = std::make_unique<foundation::Configuration>(fixture->storage(), logger);
-        state = std::make_unique<foundation::StateStore>(fixture->engine(), fixture->storage(), logger, rng);
+        state = std::make_unique<foundation::StateStore>(fixture->engine().systemListeners(),
+                                                         fixture->storage(), logger, rng);
         lines.clear();
     }
     std::unique_ptr<PushSetup> make() {

@@ -53,7 +53,8 @@ class RemotePromotionTest : public ::testing::Test {
     RemotePromotionTest() {
         auto transport = std::make_unique<FakeTransport>();
         fake = transport.get();
-        http = std::make_unique<engine::HttpClient>(fixture.engine(), std::move(transport));
+        http = std::make_unique<engine::HttpClient>(fixture.engine().frameSteps(), fixture.engine().log(),
+                                                    std::move(transport));
         fake->route(kHost, FakeTransport::Answer::ok(200, kPng));
     }
     std::unique_ptr<RemotePromotion> make(const std::string& store = "google",

@@ -19,7 +19,8 @@ class StatHatTest : public ::testing::Test {
     StatHatTest() {
         auto transport = std::make_unique<FakeTransport>();
         fake = transport.get();
-        http = std::make_unique<engine::HttpClient>(fixture.engine(), std::move(transport));
+        http = std::make_unique<engine::HttpClient>(fixture.engine().frameSteps(), fixture.engine().log(),
+                                                    std::move(transport));
         stathat =
             std::make_unique<StatHat>(*http,
                                       telemetry::StatHatDefaults{.base_url_query = "https://api.test/",
@@ -255,7 +256,8 @@ TEST(StatHatRest, Base64RoundTripsATable) {
     EXPECT_EQ(telemetry::StatHatRest::convertToBase64("Man"), "TWFu");
     EXPECT_EQ(telemetry::StatHatRest::convertToBase64(nlohmann::json{{"a", 1}}), "eyJhIjoxfQ==");
     testing_support::EngineFixture fixture;
-    engine::HttpClient http(fixture.engine(), std::make_unique<FakeTransport>());
+    engine::HttpClient http(fixture.engine().frameSteps(), fixture.engine().log(),
+                            std::make_unique<FakeTransport>());
     std::vector<std::string> printed;
     telemetry::SimpleLog log{.print = [&](const std::string& l) { printed.push_back(l); }};
     telemetry::StatHatRest rest(http, log);

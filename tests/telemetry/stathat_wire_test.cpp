@@ -42,7 +42,8 @@ class StatHatWire : public ::testing::Test {
 
     testing_support::LocalHttpServer server;
     testing_support::EngineFixture fixture;
-    engine::HttpClient http{fixture.engine(), std::make_unique<engine::CurlTransport>()};
+    engine::HttpClient http{fixture.engine().frameSteps(), fixture.engine().log(),
+                            std::make_unique<engine::CurlTransport>()};
     std::vector<std::string> lines;
     std::unique_ptr<telemetry::StatHat> stathat;
 };

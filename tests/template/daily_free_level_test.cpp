@@ -97,7 +97,7 @@ class DailyFreeLevelTest : public ::testing::Test {
     foundation::Logger logger{[this](const std::string& text) { logged.push_back(text); }};
     std::unique_ptr<engine::FakeTransport> owned = std::make_unique<engine::FakeTransport>();
     engine::FakeTransport* fake = owned.get();  // the client owns it from here on
-    engine::HttpClient http{fx.engine(), std::move(owned)};
+    engine::HttpClient http{fx.engine().frameSteps(), fx.engine().log(), std::move(owned)};
     foundation::FileHelper files{fx.storage(), logger};
     std::unique_ptr<DailyFreeLevel> daily;
 };
@@ -368,7 +368,8 @@ TEST_F(DailyFreeLevelTest, WholeRoadOverALocalServer) {
     server.route("GET", "/freelevel/com.maker.cars/com.maker.cars.json",
                  {.body = json{picture(1, "Truck")}.dump()});
     server.route("GET", "/freelevel/com.maker.cars/Truck", {.body = kPng});
-    engine::HttpClient real(fx.engine(), std::make_unique<engine::CurlTransport>());
+    engine::HttpClient real(fx.engine().frameSteps(), fx.engine().log(),
+                            std::make_unique<engine::CurlTransport>());
     DailyFreeLevel d({fx.engine(), fx.storage(), logger, real, files},
                      {.packageName = kPackage, .contentHost = server.baseUrl() + "/"});
     settle(real);
@@ -388,7 +389,8 @@ TEST_F(DailyFreeLevelTest, AFullScreenPictureFitsUnderItsCapAndNothingLarger) {
     server.route("GET", "/freelevel/com.maker.cars/com.maker.cars.json",
                  {.body = json{picture(1, "truck"), picture(2, "taxi")}.dump()});
     server.route("GET", "/freelevel/com.maker.cars/truck", {.body = big});
-    engine::HttpClient real(fx.engine(), std::make_unique<engine::CurlTransport>());
+    engine::HttpClient real(fx.engine().frameSteps(), fx.engine().log(),
+                            std::make_unique<engine::CurlTransport>());
     auto run = [&] {
         DailyFreeLevel d({fx.engine(), fx.storage(), logger, real, files},
                          {.packageName = kPackage, .contentHost = server.baseUrl() + "/"});

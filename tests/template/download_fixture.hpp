@@ -36,7 +36,8 @@ class DownloadFixture : public ::testing::Test {
         logger.setGlobalLogLevel(foundation::Logger::DUMP);
         auto transport = std::make_unique<engine::FakeTransport>();
         fake = transport.get();
-        http = std::make_unique<engine::HttpClient>(fx.engine(), std::move(transport));
+        http = std::make_unique<engine::HttpClient>(fx.engine().frameSteps(), fx.engine().log(),
+                                                    std::move(transport));
         downloader =
             std::make_unique<tmpl::Downloader>(*http, fx.engine().completions(), fx.storage(), logger);
     }

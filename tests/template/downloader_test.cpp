@@ -229,7 +229,8 @@ TEST(DownloaderOverTheWire, ARealTransferReportsItsShareAndUnpacks) {
     testing_support::EngineFixture fx({.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = false},
                                       resources.path());
     foundation::Logger logger([](const std::string&) {});
-    engine::HttpClient http(fx.engine(), std::make_unique<engine::CurlTransport>());
+    engine::HttpClient http(fx.engine().frameSteps(), fx.engine().log(),
+                            std::make_unique<engine::CurlTransport>());
     Downloader downloader(http, fx.engine().completions(), fx.storage(), logger);
     testing_support::LocalHttpServer server;
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "engine/engine.hpp"
 #include "engine/net/url.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace engine {
 
@@ -28,24 +28,25 @@ std::string fileUrl(const std::filesystem::path& path) {
 
 }  // namespace
 
-StandInWebView::StandInWebView(Engine& engine, std::string userAgent)
-    : m_engine(engine), m_userAgent(std::move(userAgent)) {}
+StandInWebView::StandInWebView(TaskQueue& completions, const Storage& storage, const Log& log,
+                               std::string userAgent)
+    : m_completions(completions), m_storage(storage), m_log(log), m_userAgent(std::move(userAgent)) {}
 
 StandInWebView::~StandInWebView() = default;
 
 void StandInWebView::load(std::string_view page, LifetimeToken owner, WebViewListener listener) {
     m_loads.emplace_back(page);
     WebViewNavigation navigation;
-    const std::filesystem::path path = m_engine.storage().pathFor(page, BaseDir::Resource);
+    const std::filesystem::path path = m_storage.pathFor(page, BaseDir::Resource);
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
         navigation.isError = true;
         navigation.errorMessage = "the page " + std::string(page) + " is not in the resources";
-        m_engine.log().error(kChannel, "web view: " + navigation.errorMessage);
+        m_log.error(kChannel, "web view: " + navigation.errorMessage);
     } else {
         navigation.url = fileUrl(std::filesystem::absolute(path, ec)) + "#" + urlEscape(m_userAgent);
     }
-    m_engine.completions().post(
+    m_completions.post(
         m_lifetime.token().guard([owner = std::move(owner), listener = std::move(listener), navigation] {
             if (owner.alive() && listener) listener(navigation);
         }));

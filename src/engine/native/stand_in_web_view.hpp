@@ -9,22 +9,26 @@
 //
 // A reader takes everything after the first '#' and unescapes it once. A missing page is logged
 // on channel "native" and reported, the same way, as an error. Every load is kept in loads()
-// for tests. The engine must outlive the web view; destroying it drops what it has not reported.
+// for tests. The queue, storage and log must outlive the web view; destroying it drops what it has not
+// reported.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/core/lifetime.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/task_queue.hpp"
 #include "engine/native/web_view.hpp"
 
 namespace engine {
 
-class Engine;
+class Storage;
 
 class StandInWebView final : public WebView {
   public:
-    StandInWebView(Engine& engine, std::string userAgent);
+    // Reports go through the completion queue; pages are looked up in the storage's resources.
+    StandInWebView(TaskQueue& completions, const Storage& storage, const Log& log, std::string userAgent);
     ~StandInWebView() override;
 
     void load(std::string_view page, LifetimeToken owner, WebViewListener listener) override;
@@ -32,7 +36,9 @@ class StandInWebView final : public WebView {
     const std::vector<std::string>& loads() const { return m_loads; }
 
   private:
-    Engine& m_engine;
+    TaskQueue& m_completions;
+    const Storage& m_storage;
+    const Log& m_log;
     std::string m_userAgent;
     std::vector<std::string> m_loads;
     Lifetime m_lifetime;  // guards every queued report

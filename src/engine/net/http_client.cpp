@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include "engine/engine.hpp"
 #include "engine/net/url.hpp"
 
 namespace engine {
@@ -42,9 +41,9 @@ bool is2xx(const HttpResponse& r) {
 
 }  // namespace
 
-HttpClient::HttpClient(Engine& engine, std::unique_ptr<HttpTransport> transport)
-    : m_engine(engine), m_transport(std::move(transport)) {
-    m_step = m_engine.frameSteps().add([this](double) { step(); });
+HttpClient::HttpClient(FrameSteps& frameSteps, const Log& log, std::unique_ptr<HttpTransport> transport)
+    : m_log(log), m_transport(std::move(transport)) {
+    m_step = frameSteps.add([this](double) { step(); });
 }
 
 HttpClient::~HttpClient() {
@@ -168,8 +167,8 @@ void HttpClient::finish(Pending& pending, HttpResponse& response) {
         }
     }
     if (response.isError) {
-        m_engine.log().warning(
-            kChannel, pending.method + " " + urlForLog(pending.url) + " failed: " + response.errorMessage);
+        m_log.warning(kChannel,
+                      pending.method + " " + urlForLog(pending.url) + " failed: " + response.errorMessage);
     }
 }
 

@@ -17,7 +17,7 @@
 //   cannot be moved into place completes as an error.
 // - Each failure is logged once, as a warning on channel "net", naming the method and the URL
 //   without its query (a query can carry keys).
-// The engine must outlive the client.
+// The frame steps and the log must outlive the client.
 #pragma once
 
 #include <cstddef>
@@ -31,14 +31,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/frame_step.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/core/listener_list.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/slot_map.hpp"
 
 namespace engine {
-
-class Engine;
 
 struct RequestTag;
 using RequestId = Id<RequestTag>;
@@ -95,8 +95,8 @@ class HttpTransport {
 
 class HttpClient {
   public:
-    // Registers one frame step on the engine; completions are delivered from it only.
-    HttpClient(Engine& engine, std::unique_ptr<HttpTransport> transport);
+    // Registers one frame step; completions are delivered from it only.
+    HttpClient(FrameSteps& frameSteps, const Log& log, std::unique_ptr<HttpTransport> transport);
     ~HttpClient();  // cancels everything, nothing fires
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -136,7 +136,7 @@ class HttpClient {
     void finish(Pending& pending, HttpResponse& response);
     void drop(RequestId id);
 
-    Engine& m_engine;
+    const Log& m_log;
     std::unique_ptr<HttpTransport> m_transport;
     SlotMap<RequestTag, Pending> m_pending;
     std::unordered_map<uint64_t, RequestId> m_byKey;

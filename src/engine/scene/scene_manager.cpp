@@ -2,12 +2,10 @@
 
 #include <utility>
 
-#include "engine/engine.hpp"
-
 namespace engine {
 
-SceneManager::SceneManager(Engine& engine)
-    : m_engine(engine), m_tree(engine.display()), m_log(engine.log()) {}
+SceneManager::SceneManager(DisplayTree& tree, const Log& log, ScopeParts scopeParts)
+    : m_tree(tree), m_log(log), m_scopeParts(std::move(scopeParts)) {}
 
 SceneManager::~SceneManager() {
     // Scenes may touch the tree in destroy(); the tree outlives the manager.
@@ -92,7 +90,7 @@ void SceneManager::change(const Pending& next) {
     }
     Scene* incoming = it->second.get();
     incoming->m_name = next.name;
-    if (!incoming->m_scope) incoming->m_scope = std::make_unique<Scope>(m_engine);
+    if (!incoming->m_scope) incoming->m_scope = std::make_unique<Scope>(m_scopeParts);
     bool fresh = incoming->m_view == nullptr;
     if (fresh) {
         incoming->m_view = m_tree.newGroup(&m_tree.sceneLayer());

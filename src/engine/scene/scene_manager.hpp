@@ -28,7 +28,6 @@ namespace engine {
 
 enum class ScenePhase { Will, Did };
 
-class Engine;
 class SceneManager;
 
 class Scene {
@@ -59,7 +58,8 @@ class SceneManager {
   public:
     using Factory = std::function<std::unique_ptr<Scene>()>;
 
-    explicit SceneManager(Engine& engine);
+    // Scenes' views go in the tree's scene layer; each scene's scope schedules with scopeParts.
+    SceneManager(DisplayTree& tree, const Log& log, ScopeParts scopeParts);
     ~SceneManager();
 
     void registerScene(const std::string& name, Factory factory);
@@ -97,9 +97,9 @@ class SceneManager {
     void record(Removal removal);
     void applyRemovals(std::vector<Removal> removals);
 
-    Engine& m_engine;
     DisplayTree& m_tree;
     const Log& m_log;
+    ScopeParts m_scopeParts;
     std::map<std::string, Factory> m_factories;
     std::map<std::string, std::unique_ptr<Scene>> m_loaded;
     std::string m_current, m_previous;

@@ -4,7 +4,13 @@
 
 namespace engine {
 
-Scope::Scope(Engine& engine) : m_engine(engine), m_engineAlive(engine.lifetime()) {}
+Scope::Scope(ScopeParts parts)
+    : m_clock(parts.clock),
+      m_engineTimers(parts.timers),
+      m_engineTransitions(parts.transitions),
+      m_engineAlive(std::move(parts.engineAlive)) {}
+
+Scope::Scope(Engine& engine) : Scope(engine.scopeParts()) {}
 
 Scope::~Scope() {
     clear();
@@ -13,8 +19,7 @@ Scope::~Scope() {
 TimerId Scope::performWithDelay(double delayMs, Timers::Fn fn, int iterations) {
     if (!m_engineAlive.alive()) return {};
     prune();
-    TimerId id =
-        m_engine.timers().performWithDelay(m_engine.clock().nowMs(), delayMs, std::move(fn), iterations);
+    TimerId id = m_engineTimers.performWithDelay(m_clock.nowMs(), delayMs, std::move(fn), iterations);
     m_timers.push_back(id);
     return id;
 }
@@ -22,7 +27,7 @@ TimerId Scope::performWithDelay(double delayMs, Timers::Fn fn, int iterations) {
 TweenId Scope::transitionTo(DisplayObject& target, TransitionDef def) {
     if (!m_engineAlive.alive()) return {};
     prune();
-    TweenId id = m_engine.transitions().to(target, std::move(def), m_engine.clock().nowMs());
+    TweenId id = m_engineTransitions.to(target, std::move(def), m_clock.nowMs());
     m_tweens.push_back(id);
     return id;
 }
@@ -30,7 +35,7 @@ TweenId Scope::transitionTo(DisplayObject& target, TransitionDef def) {
 TweenId Scope::transitionFrom(DisplayObject& target, TransitionDef def) {
     if (!m_engineAlive.alive()) return {};
     prune();
-    TweenId id = m_engine.transitions().from(target, std::move(def), m_engine.clock().nowMs());
+    TweenId id = m_engineTransitions.from(target, std::move(def), m_clock.nowMs());
     m_tweens.push_back(id);
     return id;
 }
@@ -46,8 +51,8 @@ void Scope::prune() {
     // constant time per call).
     if (heldCount() < m_pruneAt) return;
     if (m_engineAlive.alive()) {
-        std::erase_if(m_timers, [&](TimerId id) { return !m_engine.timers().isPending(id); });
-        std::erase_if(m_tweens, [&](TweenId id) { return !m_engine.transitions().isActive(id); });
+        std::erase_if(m_timers, [&](TimerId id) { return !m_engineTimers.isPending(id); });
+        std::erase_if(m_tweens, [&](TweenId id) { return !m_engineTransitions.isActive(id); });
     }
     std::erase_if(m_subscriptions, [](const Subscription& s) { return !s.active(); });
     m_pruneAt = std::max<size_t>(64, 2 * heldCount());
@@ -62,8 +67,8 @@ void Scope::clear() {
     m_tweens.clear();
     m_subscriptions.clear();
     if (!m_engineAlive.alive()) return;  // the engine went first and took all of it along
-    for (TimerId id : timers) m_engine.timers().cancel(id);
-    for (TweenId id : tweens) m_engine.transitions().cancel(id);
+    for (TimerId id : timers) m_engineTimers.cancel(id);
+    for (TweenId id : tweens) m_engineTransitions.cancel(id);
     subscriptions.clear();
 }
 

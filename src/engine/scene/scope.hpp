@@ -12,6 +12,7 @@
 
 #include "engine/anim/timers.hpp"
 #include "engine/anim/transitions.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/core/listener_list.hpp"
 
@@ -19,14 +20,23 @@ namespace engine {
 
 class Engine;
 
+// What a scope schedules with: the frame clock, the engine's timers and animations, and a token
+// that expires when the engine goes.
+struct ScopeParts {
+    const Clock& clock;
+    Timers& timers;
+    Transitions& transitions;
+    LifetimeToken engineAlive;
+};
+
 class Scope {
   public:
+    explicit Scope(ScopeParts parts);
+    // The same parts of the engine.
     explicit Scope(Engine& engine);
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
-
-    Engine& engine() const { return m_engine; }
 
     // A timer on the frame clock, cancelled when the scope clears.
     TimerId performWithDelay(double delayMs, Timers::Fn fn, int iterations = 1);
@@ -55,7 +65,9 @@ class Scope {
   private:
     void prune();
 
-    Engine& m_engine;
+    const Clock& m_clock;
+    Timers& m_engineTimers;
+    Transitions& m_engineTransitions;
     LifetimeToken m_engineAlive;
     std::vector<TimerId> m_timers;
     std::vector<TweenId> m_tweens;

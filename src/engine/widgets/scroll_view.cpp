@@ -13,8 +13,9 @@ namespace {
 constexpr double kFrameMs30 = 1000.0 / 30;
 }
 
-ScrollView::ScrollView(DisplayTree& tree, Engine& engine, ScrollViewDef def)
-    : Group(tree), m_engine(engine), m_def(def) {
+ScrollView::ScrollView(DisplayTree& tree, TouchDispatcher& touch, Transitions& transitions, FrameSteps& steps,
+                       const Clock& clock, ScrollViewDef def)
+    : Group(tree), m_touch(touch), m_transitions(transitions), m_steps(steps), m_clock(clock), m_def(def) {
     x = def.left;
     y = def.top;
     width = def.width;
@@ -45,8 +46,8 @@ ScrollView::~ScrollView() = default;
 
 ScrollView* newScrollView(Group* parent, Engine& engine, ScrollViewDef def) {
     Group* into = parent ? parent : &engine.display().stage();
-    return static_cast<ScrollView*>(
-        into->insert(std::make_unique<ScrollView>(engine.display(), engine, def)));
+    return static_cast<ScrollView*>(into->insert(std::make_unique<ScrollView>(
+        engine.display(), engine.touch(), engine.transitions(), engine.frameSteps(), engine.clock(), def)));
 }
 
 Size ScrollView::contentSize() const {
@@ -103,7 +104,7 @@ bool ScrollView::isMoving() const {
 
 void ScrollView::stopMotion() {
     m_motionStep.reset();
-    if (m_slide) m_engine.transitions().cancel(m_slide);
+    if (m_slide) m_transitions.cancel(m_slide);
     m_slide = {};
     m_velocity = {};
 }
@@ -115,7 +116,7 @@ void ScrollView::takeFocus(const TouchEvent& event) {
 
 void ScrollView::beginDrag(const TouchEvent& event) {
     stopMotion();
-    m_engine.touch().setFocus(this, event.id);
+    m_touch.setFocus(this, event.id);
     m_touchId = event.id;
     m_touchStart = {event.x, event.y};
     m_contentStart = contentPosition();
@@ -148,7 +149,7 @@ bool ScrollView::onTouch(const TouchEvent& event) {
 }
 
 void ScrollView::release(const TouchEvent& event) {
-    m_engine.touch().setFocus(nullptr, event.id);
+    m_touch.setFocus(nullptr, event.id);
     m_touchId.reset();
     if (event.phase != TouchPhase::Ended || m_sampleCount == 0) return;
     // The speed of the last stretch of the drag; a finger that rested before lifting throws nothing.
@@ -165,8 +166,8 @@ void ScrollView::startFling(Point velocity) {
     if (m_def.verticalScrollDisabled) velocity.y = 0;
     if (std::hypot(velocity.x, velocity.y) < kStopSpeed) return;
     m_velocity = velocity;
-    m_lastStepMs = m_engine.clock().nowMs();
-    m_motionStep = m_engine.frameSteps().add([this](double nowMs) { motionStep(nowMs); });
+    m_lastStepMs = m_clock.nowMs();
+    m_motionStep = m_steps.add([this](double nowMs) { motionStep(nowMs); });
 }
 
 void ScrollView::motionStep(double nowMs) {
@@ -177,7 +178,7 @@ void ScrollView::motionStep(double nowMs) {
     if (m_slide) {
         // A timed scroll: the animation moves the content; the step keeps the bar with it.
         updateScrollBar();
-        if (!m_engine.transitions().isActive(m_slide)) {
+        if (!m_transitions.isActive(m_slide)) {
             m_slide = {};
             m_motionStep.reset();
         }
@@ -210,9 +211,9 @@ void ScrollView::scrollToPosition(double px, double py, double timeMs) {
         moveContentTo(to);
         return;
     }
-    m_slide =
-        m_engine.transitionTo(*m_content, {.time = timeMs, .easing = easing::outQuad, .x = to.x, .y = to.y});
-    m_motionStep = m_engine.frameSteps().add([this](double nowMs) { motionStep(nowMs); });
+    m_slide = m_transitions.to(*m_content, {.time = timeMs, .easing = easing::outQuad, .x = to.x, .y = to.y},
+                               m_clock.nowMs());
+    m_motionStep = m_steps.add([this](double nowMs) { motionStep(nowMs); });
 }
 
 void ScrollView::describe(nlohmann::json& out) const {

@@ -20,8 +20,12 @@
 #include <memory>
 #include <optional>
 
+#include "engine/anim/transitions.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/frame_step.hpp"
 #include "engine/display/display_object.hpp"
 #include "engine/display/rect_object.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 
 namespace engine {
 
@@ -44,7 +48,10 @@ class ScrollView : public Group {
     static constexpr double kSpeedWindowMs = 100;
     static constexpr double kScrollBarWidth = 4;
 
-    ScrollView(DisplayTree& tree, Engine& engine, ScrollViewDef def);
+    // It takes the touch focus from touch, slides its content with transitions, and coasts
+    // after a fling from a frame step timed by the clock.
+    ScrollView(DisplayTree& tree, TouchDispatcher& touch, Transitions& transitions, FrameSteps& steps,
+               const Clock& clock, ScrollViewDef def);
     ~ScrollView() override;
 
     Group& content() { return *m_content; }
@@ -82,7 +89,10 @@ class ScrollView : public Group {
     void moveContentTo(Point p);
     void updateScrollBar();
 
-    Engine& m_engine;
+    TouchDispatcher& m_touch;
+    Transitions& m_transitions;
+    FrameSteps& m_steps;
+    const Clock& m_clock;
     ScrollViewDef m_def;
     RectObject* m_background = nullptr;
     Group* m_content = nullptr;

@@ -60,10 +60,11 @@ nlohmann::json builtInDefaults() {
 
 }  // namespace
 
-StateStore::StateStore(engine::Engine& engine, engine::Storage& storage, Logger& logger, engine::Rng& rng)
-    : m_ctx{engine, storage, logger, rng} {
+StateStore::StateStore(engine::ListenerList<engine::SystemListener>& systemListeners,
+                       engine::Storage& storage, Logger& logger, engine::Rng& rng)
+    : m_ctx{storage, logger, rng} {
     initializeState();
-    m_systemListener = engine.systemListeners().add([this](const engine::SystemEvent& e) {
+    m_systemListener = systemListeners.add([this](const engine::SystemEvent& e) {
         using engine::SystemEventType;
         if (e.type == SystemEventType::ApplicationSuspend || e.type == SystemEventType::ApplicationExit)
             (void)save();  // a failed save has warned and keeps the tables in memory

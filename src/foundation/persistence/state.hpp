@@ -39,9 +39,11 @@ class StateStore {
     static constexpr const char* kDefaults = "lib/configuration/default_state.json";
     static constexpr const char* kChannel = "state";
 
-    // Loads (initializeState) and subscribes to the engine's suspend and exit. The engine, the
-    // storage, the logger and the random source (for a new uuid) must outlive the store.
-    StateStore(engine::Engine& engine, engine::Storage& storage, Logger& logger, engine::Rng& rng);
+    // Loads (initializeState) and subscribes to the engine's suspend and exit through its system
+    // listeners. They, the storage, the logger and the random source (for a new uuid) must
+    // outlive the store.
+    StateStore(engine::ListenerList<engine::SystemListener>& systemListeners, engine::Storage& storage,
+               Logger& logger, engine::Rng& rng);
     ~StateStore();
     StateStore(const StateStore&) = delete;
     StateStore& operator=(const StateStore&) = delete;
@@ -77,7 +79,6 @@ class StateStore {
 
     // The parts of the app context the store uses.
     struct Parts {
-        engine::Engine& engine;
         engine::Storage& storage;
         Logger& logger;
         engine::Rng& rng;

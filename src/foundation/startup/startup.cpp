@@ -119,7 +119,7 @@ void Startup::loadPlayerData() {
 // The state store, the app settings from settings.json and this store's package name.
 void Startup::loadStateAndAppSettings() {
     Logger& log = m_ctx.logger;
-    m_ctx.state = std::make_unique<StateStore>(m_ctx.engine, m_ctx.storage, log, m_ctx.rng);
+    m_ctx.state = std::make_unique<StateStore>(m_ctx.engine.systemListeners(), m_ctx.storage, log, m_ctx.rng);
     m_ctx.appSettings = std::make_unique<AppSettings>(log);
     m_ctx.appSettings->init(m_ctx.settings->get("app"));
     const auto& packageName = m_ctx.appSettings->get("packageName");
@@ -136,7 +136,7 @@ void Startup::loadStateAndAppSettings() {
 
 void Startup::loadFonts() {
     m_ctx.logger.debug("Initializing fonts");
-    m_ctx.fonts = std::make_unique<Fonts>(m_ctx.engine, m_ctx.screen, m_ctx.logger);
+    m_ctx.fonts = std::make_unique<Fonts>(m_ctx.engine.platform().renderer(), m_ctx.screen, m_ctx.logger);
     m_ctx.fonts->init(m_ctx.settings->get("fonts"));
 }
 

@@ -71,8 +71,8 @@ FontFit calculateOptimalFontSize(engine::RenderBackend& renderer, int characters
     return {size - 1, probe.height};
 }
 
-Fonts::Fonts(engine::Engine& engine, const ScreenMetrics& screen, Logger& logger)
-    : m_ctx{engine, screen, logger} {}
+Fonts::Fonts(engine::RenderBackend& renderer, const ScreenMetrics& screen, Logger& logger)
+    : m_ctx{renderer, screen, logger} {}
 
 void Fonts::init(const nlohmann::json& section) {
     Logger& log = m_ctx.logger;
@@ -105,13 +105,12 @@ std::string Fonts::fontFor(const std::string& code) const {
 
 int Fonts::getOptimalSize(const std::string& font, const std::string& text, std::optional<double> maxWidth,
                           std::optional<double> maxHeight) const {
-    return foundation::getOptimalSize(m_ctx.engine.platform().renderer(), font, text,
-                                      maxWidth.value_or(m_ctx.screen.w), maxHeight.value_or(m_ctx.screen.h));
+    return foundation::getOptimalSize(m_ctx.renderer, font, text, maxWidth.value_or(m_ctx.screen.w),
+                                      maxHeight.value_or(m_ctx.screen.h));
 }
 
 FontFit Fonts::calculateOptimalFontSize(int characters, double maxWidth, const std::string& font) const {
-    return foundation::calculateOptimalFontSize(m_ctx.engine.platform().renderer(), characters, maxWidth,
-                                                font);
+    return foundation::calculateOptimalFontSize(m_ctx.renderer, characters, maxWidth, font);
 }
 
 std::string getFont(const Fonts* fonts) {

@@ -4,7 +4,7 @@
 // setLanguage with the language it chose. The fitting searches measure real glyphs through the
 // renderer (engine::RenderBackend::measureText), counting up from size 1.
 //
-// Fonts belongs to the AppContext that made it; it reads the engine's renderer and the screen
+// Fonts belongs to the AppContext that made it; it reads the renderer and the screen
 // metrics it is given at each call, and both must outlive it. Nothing fails: a missing or malformed map
 // copies nothing (one warning for a malformed one), and a box that cannot hold size 1 gives 0. The searches
 // stop at kMaxFontSize, so an empty text or an unbounded box cannot keep them counting for ever.
@@ -71,7 +71,8 @@ class Fonts {
     static constexpr const char* kSystemFont = "DejaVuSans";
     static constexpr const char* kChannel = "fonts";
 
-    Fonts(engine::Engine& engine, const ScreenMetrics& screen, Logger& logger);
+    // Text is measured by renderer.
+    Fonts(engine::RenderBackend& renderer, const ScreenMetrics& screen, Logger& logger);
 
     // Copies every entry of the section; a missing section copies nothing. Entries whose value
     // is not a text are skipped with a warning.
@@ -93,7 +94,7 @@ class Fonts {
 
   private:
     struct Parts {
-        engine::Engine& engine;
+        engine::RenderBackend& renderer;
         const ScreenMetrics& screen;
         Logger& logger;
     };

@@ -15,7 +15,8 @@ bool knownButtonType(const std::string& type) {
 
 }  // namespace
 
-Util::Util(engine::Engine& engine, Logger& logger) : m_ctx{engine, logger} {}
+Util::Util(engine::DisplayTree& tree, engine::RenderBackend& renderer, Logger& logger)
+    : m_ctx{tree, renderer, logger} {}
 
 std::vector<std::string> Util::split(std::string_view text, std::string_view separators) {
     return extensions::split(text, separators);
@@ -54,7 +55,7 @@ std::string Util::jsonToString(const nlohmann::json& table) {
 engine::Group* Util::createButton(const nlohmann::json& fill, double fillAlpha, const nlohmann::json& stroke,
                                   double strokeWidth, const std::string& type, const ButtonOptions& options) {
     if (!knownButtonType(type)) return nullptr;
-    engine::DisplayTree& tree = m_ctx.engine.display();
+    engine::DisplayTree& tree = m_ctx.tree;
     const auto f = convertRGB(fill);
     const auto s = convertRGB(stroke);
     const engine::Color fillColor{static_cast<float>(f[0]), static_cast<float>(f[1]),
@@ -95,8 +96,7 @@ engine::Group* Util::createButton(const nlohmann::json& fill, double fillAlpha, 
 }
 
 FontFit Util::calculateOptimalFontSize(int characters, double maxWidth, const std::string& font) const {
-    return foundation::calculateOptimalFontSize(m_ctx.engine.platform().renderer(), characters, maxWidth,
-                                                font);
+    return foundation::calculateOptimalFontSize(m_ctx.renderer, characters, maxWidth, font);
 }
 
 std::string Util::getFileExtension(std::string_view name) {
@@ -115,9 +115,10 @@ std::string Util::getFileExtension(std::string_view name) {
     return pieces.empty() ? std::string() : std::string(pieces.back());
 }
 
-Utilities::Utilities(engine::Engine& engine, Logger& logger, engine::NativeServices& native,
-                     PrintLogger::Sink print)
-    : m_util(engine, logger), m_print(std::move(print), [&native](std::string title, std::string text) {
+Utilities::Utilities(engine::DisplayTree& tree, engine::RenderBackend& renderer, Logger& logger,
+                     engine::NativeServices& native, PrintLogger::Sink print)
+    : m_util(tree, renderer, logger),
+      m_print(std::move(print), [&native](std::string title, std::string text) {
           native.showAlert({std::move(title), std::move(text), {}}, [](int) {});
       }) {}
 

@@ -43,7 +43,8 @@ class Util {
   public:
     static constexpr const char* kChannel = "utilities";
 
-    Util(engine::Engine& engine, Logger& logger);
+    // Buttons are made in tree; fonts are measured by renderer.
+    Util(engine::DisplayTree& tree, engine::RenderBackend& renderer, Logger& logger);
 
     // The pieces between runs of the separator class (default white space); see extensions::split.
     static std::vector<std::string> split(std::string_view text, std::string_view separators = "%s");
@@ -68,7 +69,8 @@ class Util {
 
   private:
     struct Parts {
-        engine::Engine& engine;
+        engine::DisplayTree& tree;
+        engine::RenderBackend& renderer;
         Logger& logger;
     };
     Parts m_ctx;
@@ -78,8 +80,8 @@ class Util {
 class Utilities {
   public:
     // print takes the print logger's lines (empty: stdout); alerts go to native.
-    Utilities(engine::Engine& engine, Logger& logger, engine::NativeServices& native,
-              PrintLogger::Sink print);
+    Utilities(engine::DisplayTree& tree, engine::RenderBackend& renderer, Logger& logger,
+              engine::NativeServices& native, PrintLogger::Sink print);
 
     static std::vector<std::string> split(std::string_view text, std::string_view separators = "%s") {
         return Util::split(text, separators);

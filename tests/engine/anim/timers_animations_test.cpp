@@ -17,7 +17,7 @@ using engine::TransitionDef;
 class TimersTest : public ::testing::Test {
   protected:
     engine::Engine& eng() { return fx.engine(); }
-    testing_support::EngineFixture fx;
+    testing_support::NullEngineFixture fx;
     engine::Scope scope{fx.engine()};
 };
 
@@ -116,7 +116,7 @@ class AnimationTest : public ::testing::Test {
         return eng().display().newRect(nullptr, {.x = 0, .y = 0, .width = 10, .height = 10});
     }
 
-    testing_support::EngineFixture fx;
+    testing_support::NullEngineFixture fx;
 };
 
 struct PropCase {

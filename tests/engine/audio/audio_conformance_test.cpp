@@ -29,14 +29,15 @@ using testing_support::writeWav;
 
 struct RecorderBackend {
     static std::unique_ptr<engine::Audio> make(engine::Engine& e, int channels, std::string*) {
-        return std::make_unique<engine::RecordingAudio>(e, channels);
+        return std::make_unique<engine::RecordingAudio>(e.loop(), e.storage(), channels);
     }
     static void pass(EngineFixture& fx, double ms) { fx.advance(ms); }
 };
 
 struct SdlBackend {
     static std::unique_ptr<engine::Audio> make(engine::Engine& e, int channels, std::string* why) {
-        auto audio = engine::SdlAudio::create(e, why, {.driver = "dummy", .channels = channels});
+        auto audio =
+            engine::SdlAudio::create(e.loop(), e.storage(), why, {.driver = "dummy", .channels = channels});
         if (audio) audio->keepRecord(true);
         return audio;
     }
@@ -351,9 +352,10 @@ TEST(SdlAudioTest, OneDevicePerProcess) {
     testing_support::TempDir res;
     EngineFixture fx{{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = false}, res.path()};
     std::string why;
-    auto audio = engine::SdlAudio::create(fx.engine(), &why, {.driver = "dummy"});
+    auto audio =
+        engine::SdlAudio::create(fx.engine().loop(), fx.engine().storage(), &why, {.driver = "dummy"});
     if (!audio) GTEST_SKIP() << "no SDL audio at all: " << why;
-    EXPECT_FALSE(engine::SdlAudio::create(fx.engine(), &why));
+    EXPECT_FALSE(engine::SdlAudio::create(fx.engine().loop(), fx.engine().storage(), &why));
     EXPECT_FALSE(why.empty());
     EXPECT_FALSE(audio->keepsRecord()) << "the desktop keeps no record unless asked";
 }

@@ -52,7 +52,8 @@ class RecorderTest : public ::testing::Test {
     Resources res;
     testing_support::EngineFixture fx{{.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = false},
                                       res.path()};
-    std::unique_ptr<RecordingAudio> audio = std::make_unique<RecordingAudio>(fx.engine());
+    std::unique_ptr<RecordingAudio> audio =
+        std::make_unique<RecordingAudio>(fx.engine().loop(), fx.engine().storage());
     std::vector<std::pair<int, bool>> done;
 };
 
@@ -141,7 +142,7 @@ TEST_F(RecorderTest, RecordsEveryCallAsJsonLines) {
 
 TEST_F(RecorderTest, MeasuresMp3AndSamplesInMemory) {
     testing_support::EngineFixture game;  // the game's own resource tree
-    RecordingAudio rec(game.engine());
+    RecordingAudio rec(game.engine().loop(), game.engine().storage());
     SoundHandle click = rec.loadSound("Resource/Sounds/Clicks/click.mp3");
     ASSERT_TRUE(click) << "the rendered click sound";
     double ms = rec.duration(click);

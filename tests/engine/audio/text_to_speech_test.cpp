@@ -21,7 +21,7 @@ TEST(TextToSpeechOwner, TheTwinThatGoesWithAnswersPendingCallsNone) {
     EngineFixture fx;
     int heard = 0;
     {
-        engine::RecordingTextToSpeech twin(fx.engine());
+        engine::RecordingTextToSpeech twin(fx.engine().loop());
         twin.start([&](const engine::TtsStartEvent&) { ++heard; });
         fx.frame();
         ASSERT_EQ(heard, 1);
@@ -38,7 +38,7 @@ TEST(TextToSpeechOwner, TheTwinThatGoesWithAnswersPendingCallsNone) {
 
 TEST(TextToSpeechOwner, TheDesktopEngineThatGoesWhileATextIsInFlightCallsNothing) {
     EngineFixture fx;
-    engine::RecordingAudio audio(fx.engine());
+    engine::RecordingAudio audio(fx.engine().loop(), fx.engine().storage());
     int heard = 0;
     bool started = false;
     {

@@ -24,7 +24,7 @@ static_assert(!CancellableTimer<engine::TweenId>);
 static_assert(!CancellableTimer<engine::ObjectId>);
 
 TEST(Ids, AStaleIdFindsNothingAfterItsSlotIsReused) {
-    testing_support::EngineFixture fx;
+    testing_support::NullEngineFixture fx;
     auto& e = fx.engine();
     engine::Scope scope(e);
 

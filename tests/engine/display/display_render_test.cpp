@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/headless/headless_platform.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {

@@ -82,7 +82,7 @@ TEST(PressRuleTest, EachRuleSaysWhatEveryPhaseMeans) {
         {"no focus: nothing is taken", passThrough, {{Began}, {Ended}, {Cancelled}}, {"-", "p", "-"}},
     };
     for (const PressCase& c : cases) {
-        testing_support::EngineFixture fx;
+        testing_support::NullEngineFixture fx;
         engine::RectObject* button = fx.engine().display().newRect(nullptr, {.width = 10, .height = 10});
         engine::PressState state;
         std::vector<std::string> got;

@@ -44,7 +44,7 @@ class TouchDispatchTest : public ::testing::Test {
     engine::DisplayTree& display() { return fx.engine().display(); }
 
     std::vector<std::string> heard;
-    testing_support::EngineFixture fx;
+    testing_support::NullEngineFixture fx;
 };
 
 struct HitCase {
@@ -160,7 +160,7 @@ TEST(TouchHitTest, DeliversTopmostFirstAndSkipsWhatCannotBeHit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx;
+        testing_support::NullEngineFixture fx;
         auto& tree = fx.engine().display();
         std::vector<std::string> got;
         auto record = [&got](DisplayObject* o, bool consume) {
@@ -343,7 +343,7 @@ TEST(TouchRemovalTest, ListenerChangingTheTreeDuringDispatch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx;
+        testing_support::NullEngineFixture fx;
         auto& tree = fx.engine().display();
         std::vector<std::string> got;
         std::map<std::string, DisplayObject*> byName;

@@ -78,7 +78,7 @@ TEST(TouchExclusiveTest, FirstFingerHoldsAndOthersAreIgnoredUntilItEnds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx;
+        testing_support::NullEngineFixture fx;
         auto& display = fx.engine().display();
         std::vector<std::string> heard;
         auto listen = [&heard](engine::DisplayObject* obj) {

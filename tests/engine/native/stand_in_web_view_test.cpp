@@ -13,9 +13,10 @@ namespace {
 using engine::WebViewNavigation;
 
 TEST(StandInWebView, ReportsTheUserAgentAfterTheHashOnTheNextFrame) {
-    testing_support::EngineFixture fixture;
+    testing_support::NullEngineFixture fixture;
     const std::string ua = engine::DeviceProfile::builtIn("iphone")->userAgent;
-    engine::StandInWebView view(fixture.engine(), ua);
+    engine::StandInWebView view(fixture.engine().completions(), fixture.engine().storage(),
+                                fixture.engine().log(), ua);
     engine::Lifetime owner;
     std::vector<WebViewNavigation> seen;
     view.load("lib/analytics/ua.html", owner.token(), [&](const WebViewNavigation& n) { seen.push_back(n); });
@@ -36,8 +37,9 @@ TEST(StandInWebView, ReportsTheUserAgentAfterTheHashOnTheNextFrame) {
 
 TEST(StandInWebView, MissingPageIsAnErrorLoggedOnce) {
     testing_support::TempDir emptyResources;
-    testing_support::EngineFixture fixture({.drawEveryFrame = false}, emptyResources.path());
-    engine::StandInWebView view(fixture.engine(), "agent");
+    testing_support::NullEngineFixture fixture({.drawEveryFrame = false}, emptyResources.path());
+    engine::StandInWebView view(fixture.engine().completions(), fixture.engine().storage(),
+                                fixture.engine().log(), "agent");
     engine::Lifetime owner;
     std::vector<WebViewNavigation> seen;
     view.load("lib/analytics/ua.html", owner.token(), [&](const WebViewNavigation& n) { seen.push_back(n); });
@@ -53,10 +55,11 @@ TEST(StandInWebView, MissingPageIsAnErrorLoggedOnce) {
 }
 
 TEST(StandInWebView, NothingReachesAGoneOwnerOrOutlivesTheView) {
-    testing_support::EngineFixture fixture;
+    testing_support::NullEngineFixture fixture;
     int calls = 0;
     {
-        engine::StandInWebView view(fixture.engine(), "agent");
+        engine::StandInWebView view(fixture.engine().completions(), fixture.engine().storage(),
+                                    fixture.engine().log(), "agent");
         engine::Lifetime owner;
         auto gone = std::make_unique<engine::Lifetime>();
         view.load("lib/analytics/ua.html", gone->token(), [&](const WebViewNavigation&) { ++calls; });

@@ -42,7 +42,9 @@ std::string headerOf(const HttpResponse& r, const std::string& name) {
 class CurlTransportTest : public ::testing::Test {
   protected:
     CurlTransportTest()
-        : client(fixture.engine(), std::make_unique<engine::CurlTransport>()), url(server.baseUrl()) {}
+        : client(fixture.engine().frameSteps(), fixture.engine().log(),
+                 std::make_unique<engine::CurlTransport>()),
+          url(server.baseUrl()) {}
 
     // Frames until pred holds or the time is up (real milliseconds); answers pred.
     template <class Pred>
@@ -68,7 +70,7 @@ class CurlTransportTest : public ::testing::Test {
         return {.method = std::move(method), .url = url + path, .connectTimeoutS = 1, .totalTimeoutS = 1};
     }
 
-    testing_support::EngineFixture fixture;
+    testing_support::NullEngineFixture fixture;
     LocalHttpServer server;
     engine::Lifetime owner;
     HttpClient client;
@@ -275,7 +277,8 @@ TEST_F(CurlTransportTest, DestroyingTheClientMidTransferCallsNothingAndLeavesNoF
     testing_support::TempDir dir;
     bool called = false;
     {
-        HttpClient shortLived(fixture.engine(), std::make_unique<engine::CurlTransport>());
+        HttpClient shortLived(fixture.engine().frameSteps(), fixture.engine().log(),
+                              std::make_unique<engine::CurlTransport>());
         shortLived.request(quick("/stall/a"), owner.token(), [&](const HttpResponse&) { called = true; });
         shortLived.download(quick("/stall/b"), dir.path() / "pack.zip", owner.token(),
                             [&](const HttpResponse&) { called = true; });

@@ -35,7 +35,8 @@ class HttpClientTest : public ::testing::Test {
     HttpClientTest() {
         auto transport = std::make_unique<FakeTransport>();
         fake = transport.get();
-        client = std::make_unique<HttpClient>(fixture.engine(), std::move(transport));
+        client = std::make_unique<HttpClient>(fixture.engine().frameSteps(), fixture.engine().log(),
+                                              std::move(transport));
     }
 
     // Starts a GET whose completion lands in `responses`.
@@ -43,7 +44,7 @@ class HttpClientTest : public ::testing::Test {
         return client->request({.url = url}, who, [this](const HttpResponse& r) { responses.push_back(r); });
     }
 
-    testing_support::EngineFixture fixture;
+    testing_support::NullEngineFixture fixture;
     Lifetime owner;
     FakeTransport* fake = nullptr;
     std::unique_ptr<HttpClient> client;
@@ -66,6 +67,25 @@ TEST_F(HttpClientTest, CompletesOnTheNextFrameNeverInsideRequest) {
     ASSERT_EQ(fake->requests().size(), 1u);
     EXPECT_EQ(fake->requests()[0].url, "http://example.test/a?x=1");
     EXPECT_EQ(client->pendingCount(), 0u);
+}
+
+// The client needs the frame steps and the log, not an engine: whoever runs the steps delivers.
+TEST(HttpClientParts, AnswersComeFromTheFrameStepsItWasGiven) {
+    engine::FrameSteps steps;
+    engine::Log log;
+    auto transport = std::make_unique<FakeTransport>();
+    transport->answer(200, "hello");
+    HttpClient client(steps, log, std::move(transport));
+    Lifetime owner;
+    std::vector<std::string> bodies;
+    client.request({.url = "http://example.test/"}, owner.token(),
+                   [&](const HttpResponse& r) { bodies.push_back(r.body); });
+    EXPECT_TRUE(bodies.empty());
+    steps.walk([](engine::FrameStep& step) {
+        step(0);
+        return false;
+    });
+    EXPECT_EQ(bodies, std::vector<std::string>{"hello"});
 }
 
 TEST_F(HttpClientTest, FailureIsLoggedOnceWithoutTheQuery) {

@@ -122,7 +122,7 @@ TEST_F(ParticleEventsTest, ADeathTellsItsEmitterTheTypeAndTheContentPointOfTheCe
     };
     for (const DeathCase& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         engine::Group* group = fx2.engine().display().newGroup();
@@ -293,7 +293,7 @@ TEST_F(ParticleEventsTest, DeathListenersMayChangeTheKitWhileItCallsThem) {
     };
     for (const ReentryCase& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         ASSERT_TRUE(kit2.createEmitter("e", nullptr, {.x = 240, .y = 160}));
@@ -398,7 +398,7 @@ TEST_F(ParticleEventsTest, ManyRoundsOfStartAndCleanUpLeaveNothingBehind) {
 }
 
 TEST_F(ParticleEventsTest, TheKitMayOutliveTheEngine) {
-    auto fx2 = std::make_unique<testing_support::EngineFixture>();
+    auto fx2 = std::make_unique<testing_support::NullEngineFixture>();
     engine::Rng rng2{7};
     engine::ParticleKit kit2{fx2->engine(), rng2};
     ASSERT_TRUE(kit2.createEmitter("e", nullptr, {.x = 240, .y = 160}));

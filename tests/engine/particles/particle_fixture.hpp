@@ -57,7 +57,7 @@ class ParticleFixture : public ::testing::Test {
         return ids.size() == 1 ? kit.particleImage(ids[0]) : nullptr;
     }
 
-    testing_support::EngineFixture fx;
+    testing_support::NullEngineFixture fx;
     engine::Rng rng{1234};
     engine::ParticleKit kit{fx.engine(), rng};
 };

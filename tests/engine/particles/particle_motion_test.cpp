@@ -52,7 +52,7 @@ TEST_F(ParticleMotionTest, PositionRotationAndScaleFollowTheContract) {
     };
     for (const MotionCase& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         ASSERT_TRUE(kit2.createEmitter("e", nullptr, {.x = 240, .y = 160, .rotation = c.emitterRotation}));
@@ -107,7 +107,7 @@ TEST_F(ParticleMotionTest, AWindowEmitsAtItsRateForItsDurationAfterItsDelay) {
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         ASSERT_TRUE(kit2.createEmitter("e", nullptr, {.x = 240, .y = 160, .loop = c.loop}));
@@ -184,7 +184,7 @@ TEST_F(ParticleMotionTest, OpacityFadesInThenOutAndBelowZeroTheParticleDies) {
     };
     for (const FadeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         json table = restingTable(c.params);
@@ -216,7 +216,7 @@ TEST_F(ParticleMotionTest, KillOutsideScreenIsOnUnlessTheTableSaysNo) {
     };
     for (const auto& [flag, dies] : cases) {
         SCOPED_TRACE(flag.dump());
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         json table = restingTable({{"velocityStart", 300}});
@@ -253,7 +253,7 @@ TEST_F(ParticleMotionTest, ALineShapeSpreadsBirthsAcrossTheEmittersDirection) {
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         ASSERT_TRUE(kit2.createEmitter("e", nullptr, {.x = 240, .y = 160, .rotation = c.rotation}));
@@ -323,7 +323,7 @@ TEST_F(ParticleMotionTest, ParticlesHeadWhereTheEmitterPointsOrWhereTheyAreTurne
     };
     for (const HeadingCase& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{7};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         ASSERT_TRUE(kit2.createEmitter("e", nullptr, {.x = 240, .y = 160, .rotation = c.emitterRotation}));
@@ -371,7 +371,7 @@ TEST_F(ParticleMotionTest, AHugeRotationVariationStillTurnsEachParticleAtRandom)
 
 TEST_F(ParticleMotionTest, TheSameSeedGivesTheSameParticles) {
     auto run = [](uint64_t seed) {
-        testing_support::EngineFixture fx2;
+        testing_support::NullEngineFixture fx2;
         engine::Rng rng2{seed};
         engine::ParticleKit kit2{fx2.engine(), rng2};
         kit2.createEmitter("e", nullptr, {.x = 240, .y = 160});

@@ -55,7 +55,7 @@ class SceneManagerTest : public ::testing::Test {
     }
 
     Phases phases;  // outlives the engine: scenes are destroyed with it
-    testing_support::EngineFixture fx;
+    testing_support::NullEngineFixture fx;
 };
 
 TEST_F(SceneManagerTest, PhasesRunAtTheFixedPointInOrder) {
@@ -208,7 +208,7 @@ TEST(SceneManagerRemovals, AskedForDuringAChangeWaitForItsEnd) {
          {"game:create", "menu:hide will", "game:show will", "menu:hide did", "game:show did"}) {
         SCOPED_TRACE(at);
         Phases phases;
-        testing_support::EngineFixture fx;
+        testing_support::NullEngineFixture fx;
         auto& scenes = fx.engine().scenes();
         bool armed = false;
         auto hook = [&](const std::string& phase) {

@@ -115,7 +115,7 @@ TEST(OwnerGoes, NothingPendingFiresOrStays) {
          }},
         {"a sound's completion",
          [&](EngineFixture& fx, Owner& o, int& fired) {
-             audio.emplace(fx.engine());
+             audio.emplace(fx.engine().loop(), fx.engine().storage());
              auto sound = audio->loadSamples("beep", std::vector<int16_t>(2205, 0), 22050, 1);
              ASSERT_TRUE(sound);
              audio->play(sound, {.onComplete =
@@ -124,7 +124,7 @@ TEST(OwnerGoes, NothingPendingFiresOrStays) {
          [](EngineFixture& fx) { fx.advance(1000); }},
         {"a speech's completion",
          [&](EngineFixture& fx, Owner& o, int& fired) {
-             speech.emplace(fx.engine());
+             speech.emplace(fx.engine().loop());
              speech->start([](const engine::TtsStartEvent&) {});
              fx.frame();  // ready
              ASSERT_TRUE(speech->isReady());
@@ -156,7 +156,7 @@ TEST(OwnerGoes, NothingPendingFiresOrStays) {
 // The same work, its owner still there: it does fire (the table above is no accident).
 TEST(OwnerGoes, WhileTheOwnerStaysTheWorkFires) {
     EngineFixture fx;
-    engine::RecordingAudio audio(fx.engine());
+    engine::RecordingAudio audio(fx.engine().loop(), fx.engine().storage());
     engine::Scope scope(fx.engine());
     int fired = 0;
     scope.performWithDelay(100, [&] { ++fired; });

@@ -54,7 +54,7 @@ class GuiWindowTest : public ::testing::Test {
     engine::Point at(const engine::DisplayObject& obj) { return obj.localToContent({0, 0}); }
     void touch(TouchPhase phase, engine::Point p, int64_t id = 1) { fx.touch(phase, p.x, p.y, id); }
 
-    testing_support::EngineFixture fx;
+    testing_support::NullEngineFixture fx;
     engine::GuiKit kit{fx.engine()};
     std::vector<std::string> heard;
 };

@@ -16,7 +16,7 @@ using engine::Point;
 using engine::ScrollView;
 using engine::ScrollViewDef;
 using engine::TouchPhase;
-using testing_support::EngineFixture;
+using testing_support::NullEngineFixture;
 
 // A 300 by 200 frame at (50, 40) over a 1000 by 600 content of one rectangle.
 struct ListFixture {
@@ -37,7 +37,7 @@ struct ListFixture {
         fx.clock().advance(restMs);
         fx.touch(TouchPhase::Ended, to.x, to.y);
     }
-    EngineFixture fx;
+    NullEngineFixture fx;
     ScrollView* view = nullptr;
 };
 

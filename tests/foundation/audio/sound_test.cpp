@@ -52,8 +52,9 @@ class Tree {
 // The module on a fresh headless engine, with both switches on and an English device.
 struct Rig {
     Rig() {
-        ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine());
-        ctx.state = std::make_unique<foundation::StateStore>(ctx.engine, ctx.storage, ctx.logger, ctx.rng);
+        ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine().loop(), fx.engine().storage());
+        ctx.state = std::make_unique<foundation::StateStore>(ctx.engine.systemListeners(), ctx.storage,
+                                                             ctx.logger, ctx.rng);
         ctx.state->set("sound", true);
         ctx.state->set("music", true);
         ctx.locale.localeLanguage = "en";
@@ -406,8 +407,9 @@ TEST(SoundWithoutSection, EveryPlayIsRefusedAndCompletes) {
     foundation::Logger logger{[](const std::string&) {}};
     foundation::AppContext ctx{fx.engine(), fx.storage(), native,
                                *engine::DeviceProfile::builtIn("simulator"), logger};
-    ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine());
-    ctx.state = std::make_unique<foundation::StateStore>(ctx.engine, ctx.storage, ctx.logger, ctx.rng);
+    ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine().loop(), fx.engine().storage());
+    ctx.state = std::make_unique<foundation::StateStore>(ctx.engine.systemListeners(), ctx.storage,
+                                                         ctx.logger, ctx.rng);
     ctx.state->set("sound", true);
     foundation::Sound sound(ctx.engine, ctx.audio.get(), ctx.state.get(), ctx.locale, ctx.logger,
                             ctx.rng);  // init is never called

@@ -21,7 +21,7 @@ using nlohmann::json;
 class SpeechTest : public ::testing::Test {
   public:
     SpeechTest() {
-        auto twin = std::make_unique<engine::RecordingTextToSpeech>(fx.engine());
+        auto twin = std::make_unique<engine::RecordingTextToSpeech>(fx.engine().loop());
         engineTwin = twin.get();
         ctx.textToSpeech = std::move(twin);
     }

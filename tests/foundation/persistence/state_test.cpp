@@ -40,7 +40,7 @@ class StateTest : public ::testing::Test {
     // A fresh store, as a new launch makes one.
     StateStore& load() {
         store.reset();
-        store = std::make_unique<StateStore>(ctx.engine, ctx.storage, logger, ctx.rng);
+        store = std::make_unique<StateStore>(ctx.engine.systemListeners(), ctx.storage, logger, ctx.rng);
         return *store;
     }
     int lines(const std::string& a, const std::string& b = "") const {
@@ -142,7 +142,7 @@ TEST_F(StateTest, ADefaultsFileThatGivesNoObjectGivesTheBuiltInDefaults) {
         engine::Storage storage(engine::StorageDirs::forDataDir(resources.path(), fx.dataDir()), log);
         AppContext other{fx.engine(), storage, native, *engine::DeviceProfile::builtIn("simulator"), logger};
         logged.clear();
-        StateStore s(other.engine, other.storage, logger, other.rng);
+        StateStore s(other.engine.systemListeners(), other.storage, logger, other.rng);
         EXPECT_EQ(s.stored().size(), 4u);
         EXPECT_EQ(s.get("numLaunch"), 1);
         EXPECT_TRUE(s.get("uuid").is_string());

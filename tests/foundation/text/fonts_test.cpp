@@ -50,7 +50,7 @@ class FontsTest : public ::testing::Test {
     std::vector<std::string> logged;
     Logger logger{[this](const std::string& text) { logged.push_back(text); }};
     AppContext ctx{fx.engine(), fx.storage(), native, *engine::DeviceProfile::builtIn("simulator"), logger};
-    Fonts fonts{ctx.engine, ctx.screen, logger};
+    Fonts fonts{ctx.engine.platform().renderer(), ctx.screen, logger};
 };
 
 TEST_F(FontsTest, SetLanguageTakesTheMappedFontAndKeepsItForLanguagesWithoutOne) {
@@ -157,8 +157,8 @@ TEST_F(FontsTest, CalculateOptimalFontSizeTestsWidthOnlyAndGivesTheHeightOneSize
     EXPECT_GT(fonts.calculateOptimalFontSize(1, 300, font).size, 100);
 
     // The utility modules' copies run the same search.
-    Util util(ctx.engine, logger);
-    Utilities older(ctx.engine, logger, native, ctx.print);
+    Util util(ctx.engine.display(), ctx.engine.platform().renderer(), logger);
+    Utilities older(ctx.engine.display(), ctx.engine.platform().renderer(), logger, native, ctx.print);
     EXPECT_EQ(util.calculateOptimalFontSize(8, 200, font), fit);
     EXPECT_EQ(older.calculateOptimalFontSize(8, 200, font), fit);
 }

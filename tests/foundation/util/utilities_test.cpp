@@ -185,7 +185,7 @@ TEST_F(UtilitiesTest, TablesAsJsonFilesCountAndExistence) {
 }
 
 TEST_F(UtilitiesTest, ConvertRgbAndJsonToString) {
-    Util util(ctx.engine, logger);
+    Util util(ctx.engine.display(), ctx.engine.platform().renderer(), logger);
     auto rgb = util.convertRGB({{"r", 255}, {"g", 0}, {"b", 51}});
     EXPECT_DOUBLE_EQ(rgb[0], 1);
     EXPECT_DOUBLE_EQ(rgb[1], 0);
@@ -214,12 +214,12 @@ TEST(GetFileExtension, IsTheLastPieceBetweenDots) {
 }
 
 TEST_F(UtilitiesTest, ReportToGoogleOnceRunsItsBodyOncePerName) {
-    Util util(ctx.engine, logger);
+    Util util(ctx.engine.display(), ctx.engine.platform().renderer(), logger);
     EXPECT_EQ(util.reportToGoogleOnce("com.a"), "com.a");
     EXPECT_EQ(util.reportToGoogleOnce("com.a"), "com.a");
     EXPECT_TRUE(printed.empty());
 
-    Utilities older(ctx.engine, logger, native, ctx.print);
+    Utilities older(ctx.engine.display(), ctx.engine.platform().renderer(), logger, native, ctx.print);
     EXPECT_EQ(older.reportToGoogleOnce("com.a"), "com.a");
     EXPECT_EQ(older.reportToGoogleOnce("com.a"), "com.a");
     EXPECT_EQ(older.reportToGoogleOnce("com.b"), "com.b");
@@ -233,7 +233,7 @@ TEST_F(UtilitiesTest, ReportToGoogleOnceRunsItsBodyOncePerName) {
 }
 
 TEST_F(UtilitiesTest, CreateButtonBuildsTheShapeOfItsTypeOnly) {
-    Util util(ctx.engine, logger);
+    Util util(ctx.engine.display(), ctx.engine.platform().renderer(), logger);
     auto& tree = fx.engine().display();
     const json red = {{"r", 255}, {"g", 0}, {"b", 0}}, blue = {{"r", 0}, {"g", 0}, {"b", 255}};
     const size_t before = tree.liveCount();
@@ -265,7 +265,7 @@ TEST_F(UtilitiesTest, CreateButtonBuildsTheShapeOfItsTypeOnly) {
     circle->tapListeners().walk([](engine::TapListener& fn) { return fn(engine::TapEvent{}); });
     EXPECT_EQ(taps, 1);
 
-    Utilities older(ctx.engine, logger, native, ctx.print);
+    Utilities older(ctx.engine.display(), ctx.engine.platform().renderer(), logger, native, ctx.print);
     engine::Group* label = older.createButton(
         red, 1, blue, 1, "rectangleText",
         {.width = 100, .height = 40, .label = "PLAY", .font = "LilitaOne-Regular", .fontSize = 20});

@@ -70,7 +70,7 @@ class ScratchFixture {
 
     testing_support::EngineFixture fixture{
         engine::EngineConfig{.contentWidth = 569, .contentHeight = 320, .drawEveryFrame = false}};
-    engine::RecordingAudio audio{fixture.engine()};
+    engine::RecordingAudio audio{fixture.engine().loop(), fixture.engine().storage()};
     std::vector<std::string> lines;
     foundation::Logger logger{[this](const std::string& text) { lines.push_back(text); }};
     engine::Rng rng{11};

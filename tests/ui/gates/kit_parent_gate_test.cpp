@@ -30,7 +30,7 @@ struct KitGate {
         kit.fx.advance(400);  // slid in
     }
     kit_test::Kit kit;
-    foundation::Fonts fonts{kit.fx.engine(), kit.ctx.screen, kit.logger};
+    foundation::Fonts fonts{kit.fx.engine().platform().renderer(), kit.ctx.screen, kit.logger};
     ui::KitParentGate gate;
 };
 

@@ -25,8 +25,9 @@ struct Kit {
         : fx({.contentWidth = 480, .contentHeight = 320, .drawEveryFrame = false}, std::move(resources)),
           ctx(fx.engine(), fx.storage(), native, *engine::DeviceProfile::builtIn(device), logger) {
         ctx.screen.setSize(480, 320);
-        ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine());
-        ctx.state = std::make_unique<foundation::StateStore>(ctx.engine, ctx.storage, ctx.logger, ctx.rng);
+        ctx.audio = std::make_unique<engine::RecordingAudio>(fx.engine().loop(), fx.engine().storage());
+        ctx.state = std::make_unique<foundation::StateStore>(ctx.engine.systemListeners(), ctx.storage,
+                                                             ctx.logger, ctx.rng);
         ctx.state->set("sound", true);
         ctx.sound = std::make_unique<foundation::Sound>(ctx.engine, ctx.audio.get(), ctx.state.get(),
                                                         ctx.locale, ctx.logger, ctx.rng);

@@ -77,7 +77,7 @@ struct Popups {
 
     kit_test::Kit kit;
     foundation::AppSettings appSettings{kit.logger};
-    foundation::Fonts fonts{kit.fx.engine(), kit.ctx.screen, kit.logger};
+    foundation::Fonts fonts{kit.fx.engine().platform().renderer(), kit.ctx.screen, kit.logger};
     ui::SheetHandler sheets{kit.logger, kit.fx.storage(), kit.fx.engine().display()};
     std::vector<std::string> printed;
     std::unique_ptr<ui::PopupManager> manager;

@@ -38,7 +38,7 @@ struct Widgets {
     kit_test::Kit kit;
     engine::Rng rng{9};
     ui::ImageResources images{kit.fx.engine(), kit.logger, kit.ctx.device};
-    foundation::Fonts fonts{kit.fx.engine(), kit.ctx.screen, kit.logger};
+    foundation::Fonts fonts{kit.fx.engine().platform().renderer(), kit.ctx.screen, kit.logger};
     ui::TemplateWidgets widgets{kit.fx.engine(),     kit.ui(),       images,     fonts,
                                 kit.ctx.sound.get(), kit.ctx.screen, kit.logger, rng};
 };

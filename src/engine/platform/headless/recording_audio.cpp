@@ -2,29 +2,28 @@
 
 #include <algorithm>
 
-#include "engine/engine.hpp"
 #include "engine/platform/sdl/sdl_audio_decoder.hpp"
 
 namespace engine {
 
-RecordingAudio::RecordingAudio(Engine& engine, int channels)
-    : Audio(engine.completions(), engine.clock(), engine.log(), channels, true),
-      m_engine(engine),
-      m_log(engine.log()),
+RecordingAudio::RecordingAudio(const FrameLoop& loop, const Storage& storage, int channels)
+    : Audio(loop.completions, loop.clock, loop.log, channels, true),
+      m_storage(storage),
+      m_log(loop.log),
       m_channels(static_cast<size_t>(numChannels())) {
-    m_step = engine.frameSteps().add([this](double now) { update(now); });
+    m_step = loop.steps.add([this](double now) { update(now); });
 }
 
 RecordingAudio::~RecordingAudio() = default;
 
 SoundHandle RecordingAudio::load(std::string_view name, BaseDir base, bool stream, std::string* why) {
     AudioEvent e{.op = "load", .path = std::string(name)};
-    auto file = m_engine.storage().pathFor(name, base);
+    auto file = m_storage.pathFor(name, base);
     std::string error;
     double ms = 0;
     SoundFileCheck check;
     std::optional<double> known;
-    if (!m_engine.storage().exists(file)) {
+    if (!m_storage.exists(file)) {
         error = "no such file";
     } else if (check = checkFile(file, name); !check.ok) {
         error = check.why;

@@ -7,7 +7,7 @@
 // timing tests hold. The per-frame step registered on the engine ends the plays that are due;
 // their completions are delivered through the engine's queue in the same frame.
 //
-// It must go before the engine it was made with. A missing or undecodable file fails to load,
+// It must go before the frame loop and storage it was made with. A missing or undecodable file fails to load,
 // as on the desktop; when SDL_mixer cannot be opened at all, existing files load with length 0
 // (one warning on channel "audio").
 #pragma once
@@ -19,17 +19,17 @@
 #include <vector>
 
 #include "engine/audio/audio.hpp"
+#include "engine/core/frame_loop.hpp"
 #include "engine/core/listener_list.hpp"
 #include "engine/core/log.hpp"
 
 namespace engine {
 
-class Engine;
 class SdlAudioDecoder;
 
 class RecordingAudio final : public Audio {
   public:
-    explicit RecordingAudio(Engine& engine, int channels = kDefaultChannels);
+    RecordingAudio(const FrameLoop& loop, const Storage& storage, int channels = kDefaultChannels);
     ~RecordingAudio() override;
 
     SoundHandle loadSound(std::string_view name, BaseDir base = BaseDir::Resource,
@@ -81,7 +81,7 @@ class RecordingAudio final : public Audio {
     const Channel& at(int channel) const { return m_channels[static_cast<size_t>(channel - 1)]; }
     void finish(int channel, bool completed);
 
-    Engine& m_engine;
+    const Storage& m_storage;
     const Log& m_log;
     std::unique_ptr<SdlAudioDecoder> m_decoder;
     bool m_decoderTried = false;

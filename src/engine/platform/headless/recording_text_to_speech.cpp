@@ -1,17 +1,16 @@
 #include "engine/platform/headless/recording_text_to_speech.hpp"
 
-#include "engine/engine.hpp"
-
 namespace engine {
 
-RecordingTextToSpeech::RecordingTextToSpeech(Engine& engine) : m_engine(engine) {
-    m_step = engine.frameSteps().add([this](double now) { update(now); });
+RecordingTextToSpeech::RecordingTextToSpeech(const FrameLoop& loop)
+    : m_clock(loop.clock), m_completions(loop.completions) {
+    m_step = loop.steps.add([this](double now) { update(now); });
 }
 
 RecordingTextToSpeech::~RecordingTextToSpeech() = default;
 
 void RecordingTextToSpeech::post(std::function<void()> fn) {
-    m_engine.completions().post(m_lifetime.token().guard(std::move(fn)));
+    m_completions.post(m_lifetime.token().guard(std::move(fn)));
 }
 
 double RecordingTextToSpeech::speakingMs(const std::string& text, double rate) {
@@ -30,7 +29,7 @@ std::vector<TtsVoice> RecordingTextToSpeech::voices() const {
 void RecordingTextToSpeech::start(TtsStartListener listener) {
     if (!m_started) {
         m_started = true;
-        m_record.push_back({{"t", m_engine.clock().nowMs()}, {"op", "start"}});
+        m_record.push_back({{"t", m_clock.nowMs()}, {"op", "start"}});
         if (listener) m_waiting.push_back(std::move(listener));
         post([this] {
             m_answered = true;
@@ -58,7 +57,7 @@ void RecordingTextToSpeech::start(TtsStartListener listener) {
 }
 
 void RecordingTextToSpeech::speak(SpeechRequest request) {
-    m_record.push_back({{"t", m_engine.clock().nowMs()},
+    m_record.push_back({{"t", m_clock.nowMs()},
                         {"op", "speak"},
                         {"text", request.text},
                         {"language", request.language},
@@ -72,11 +71,11 @@ void RecordingTextToSpeech::speak(SpeechRequest request) {
         return;
     }
     m_queue.push_back({std::move(request)});
-    if (m_queue.size() == 1) begin(m_queue.front(), m_engine.clock().nowMs());
+    if (m_queue.size() == 1) begin(m_queue.front(), m_clock.nowMs());
 }
 
 void RecordingTextToSpeech::stop() {
-    m_record.push_back({{"t", m_engine.clock().nowMs()}, {"op", "stop"}});
+    m_record.push_back({{"t", m_clock.nowMs()}, {"op", "stop"}});
     auto dropped = std::move(m_queue);
     m_queue.clear();
     for (auto& u : dropped)

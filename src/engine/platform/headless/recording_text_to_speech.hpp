@@ -2,7 +2,7 @@
 // object ({"op": "start" | "speak" | "stop", ...}) and finishes the texts one after the other,
 // each after speakingMs(text, rate) on the frame clock, through a per-frame step on the engine.
 // Its start event says ready with a fixed language list unless a test asks for an error.
-// It must go before the engine it was made with.
+// It must go before the frame loop it was made with.
 #pragma once
 
 #include <deque>
@@ -12,17 +12,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/frame_loop.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/core/listener_list.hpp"
 #include "engine/native/text_to_speech.hpp"
 
 namespace engine {
 
-class Engine;
-
 class RecordingTextToSpeech final : public TextToSpeech {
   public:
-    explicit RecordingTextToSpeech(Engine& engine);
+    explicit RecordingTextToSpeech(const FrameLoop& loop);
     ~RecordingTextToSpeech() override;
 
     void start(TtsStartListener listener) override;
@@ -54,7 +53,8 @@ class RecordingTextToSpeech final : public TextToSpeech {
         u.endMs = startMs + speakingMs(u.request.text, u.request.rate);
     }
 
-    Engine& m_engine;
+    const Clock& m_clock;
+    TaskQueue& m_completions;
     bool m_started = false;
     bool m_answered = false;
     bool m_ready = false;

@@ -8,7 +8,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "engine/engine.hpp"
 #include "engine/platform/sdl/sdl_audio_mixer.hpp"
 
 namespace engine {
@@ -38,13 +37,14 @@ int mixVolume(double v) {
 
 }  // namespace
 
-std::unique_ptr<SdlAudio> SdlAudio::create(Engine& engine, std::string* why, Options options) {
+std::unique_ptr<SdlAudio> SdlAudio::create(const FrameLoop& loop, const Storage& storage, std::string* why,
+                                           Options options) {
     if (g_openAudio.load()) {
         if (why) *why = "the audio device is in use by another backend";
         return nullptr;
     }
     if (!sdl_mixer::openMixer(options.driver, why)) return nullptr;
-    std::unique_ptr<SdlAudio> audio(new SdlAudio(engine, options.channels));
+    std::unique_ptr<SdlAudio> audio(new SdlAudio(loop, storage, options.channels));
     Mix_AllocateChannels(audio->numChannels());
     g_openAudio.store(audio.get());
     Mix_ChannelFinished(onChannelFinished);
@@ -52,9 +52,9 @@ std::unique_ptr<SdlAudio> SdlAudio::create(Engine& engine, std::string* why, Opt
     return audio;
 }
 
-SdlAudio::SdlAudio(Engine& engine, int channels)
-    : Audio(engine.completions(), engine.clock(), engine.log(), channels, false),
-      m_storage(engine.storage()),
+SdlAudio::SdlAudio(const FrameLoop& loop, const Storage& storage, int channels)
+    : Audio(loop.completions, loop.clock, loop.log, channels, false),
+      m_storage(storage),
       m_plays(static_cast<size_t>(numChannels())) {}
 
 SdlAudio::~SdlAudio() {

@@ -18,10 +18,9 @@
 #include <vector>
 
 #include "engine/audio/audio.hpp"
+#include "engine/core/frame_loop.hpp"
 
 namespace engine {
-
-class Engine;
 
 class SdlAudio final : public Audio {
   public:
@@ -31,9 +30,11 @@ class SdlAudio final : public Audio {
     };
 
     // Null, with the reason, when no audio device can be opened.
-    [[nodiscard]] static std::unique_ptr<SdlAudio> create(Engine& engine, std::string* why, Options options);
-    [[nodiscard]] static std::unique_ptr<SdlAudio> create(Engine& engine, std::string* why) {
-        return create(engine, why, {});
+    [[nodiscard]] static std::unique_ptr<SdlAudio> create(const FrameLoop& loop, const Storage& storage,
+                                                          std::string* why, Options options);
+    [[nodiscard]] static std::unique_ptr<SdlAudio> create(const FrameLoop& loop, const Storage& storage,
+                                                          std::string* why) {
+        return create(loop, storage, why, {});
     }
     ~SdlAudio() override;
 
@@ -74,7 +75,7 @@ class SdlAudio final : public Audio {
         bool stopped = false;
     };
 
-    SdlAudio(Engine& engine, int channels);
+    SdlAudio(const FrameLoop& loop, const Storage& storage, int channels);
     SoundHandle load(std::string_view name, BaseDir base, bool stream, std::string* why);
     void applyVolume(int channel) override;
     bool ownsStream(int channel) const { return m_streamChannel != 0 && channel == m_streamChannel; }
