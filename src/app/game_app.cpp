@@ -253,7 +253,11 @@ int GameApp::run() {
     // Frame 0 runs at time 0, the start-up's scene change with it.
     m_player->applyDue(clock.nowMs());
     engine().frame();
-    while (!engine().exitRequested() && (end < 0 || clock.nowMs() + 1e-9 < end)) {
+    // On the real clock a late frame may pass the script's end before its last actions were due at
+    // a frame: a run that ends with its script goes on until each of them has been applied.
+    const bool untilScriptEnds = !manual && !m_options.runMs && !m_player->empty();
+    while (!engine().exitRequested() &&
+           (end < 0 || clock.nowMs() + 1e-9 < end || (untilScriptEnds && !m_player->finished()))) {
         if (manual) {
             advance(std::min(frameMs, end - manual->nowMs()));
         } else {

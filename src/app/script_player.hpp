@@ -35,6 +35,8 @@ class ScriptPlayer {
     }
     [[nodiscard]] bool empty() const { return m_script.actions.empty(); }
     [[nodiscard]] double endMs() const { return m_script.endMs(); }
+    // Every action has been applied.
+    [[nodiscard]] bool finished() const { return m_next >= m_script.actions.size(); }
     // Applies every action due at or before nowMs that has not been applied yet.
     void applyDue(double nowMs);
 

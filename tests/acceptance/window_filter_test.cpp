@@ -6,14 +6,6 @@
 // hard (more of them, as some in-between pixels are skipped). Filtering blends the pixels on
 // either side of each step: most of the source's hard steps show a pixel in between. One run of
 // the game per output: the chooser, then the truck scratched clean and its reward.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,124 +14,24 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "acceptance/runner_process.hpp"
 #include "acceptance/x11_close.hpp"
+#include "acceptance/x_session.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace testing_support;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-extern "C" char** environ;
-
-bool onPath(const std::string& tool) {
-    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
-    std::string dir;
-    while (std::getline(path, dir, ':'))
-        if (!dir.empty() && access((fs::path(dir) / tool).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
-std::vector<std::string> environment(const std::vector<std::pair<std::string, std::string>>& set) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        bool replaced = false;
-        for (auto& [k, v] : set) replaced = replaced || kv.rfind(k + "=", 0) == 0;
-        if (!replaced) env.push_back(kv);
-    }
-    for (auto& [k, v] : set) env.push_back(k + "=" + v);
-    return env;
-}
-
-// A program started by the test and ended (by its own id) when the test ends, pass or fail.
-class Child {
-  public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() { stop(); }
-
-    // stdout goes to outFd, stderr to errFd (-1: nowhere); keepFd stays open in the child.
-    bool start(std::vector<std::string> argv, std::vector<std::string> env, int outFd, int errFd,
-               int keepFd = -1) {
-        std::vector<char*> args, envp;
-        for (auto& a : argv) args.push_back(a.data());
-        for (auto& e : env) envp.push_back(e.data());
-        args.push_back(nullptr);
-        envp.push_back(nullptr);
-        m_pid = fork();
-        if (m_pid < 0) return false;
-        if (m_pid == 0) {
-            int sink = open("/dev/null", O_WRONLY);
-            dup2(outFd >= 0 ? outFd : sink, 1);
-            dup2(errFd >= 0 ? errFd : sink, 2);
-            for (int fd = 3; fd < 256; ++fd)
-                if (fd != keepFd) close(fd);
-            execvpe(args[0], args.data(), envp.data());
-            _exit(127);
-        }
-        return true;
-    }
-    pid_t pid() const { return m_pid; }
-    // Waits up to the timeout for the end: the exit status, -1 for a signal, nothing if it runs on.
-    std::optional<int> waitFor(std::chrono::milliseconds timeout) {
-        for (auto deadline = Clock::now() + timeout; m_pid > 0 && Clock::now() < deadline;) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return std::nullopt;
-    }
-    void stop() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        if (!waitFor(3s)) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        m_pid = -1;
-    }
-
-  private:
-    pid_t m_pid = -1;
-};
-
-// Runs a tool to its end and returns its stdout; nothing when it fails or outlives the timeout.
-std::optional<std::string> runTool(std::vector<std::string> argv, const std::vector<std::string>& env,
-                                   std::chrono::milliseconds timeout = 10s) {
-    int out[2];
-    if (pipe(out) != 0) return std::nullopt;
-    Child child;
-    bool open = child.start(std::move(argv), env, out[1], -1);
-    close(out[1]);
-    std::string text;
-    char buf[65536];
-    for (auto deadline = Clock::now() + timeout; open && Clock::now() < deadline;) {
-        pollfd p{out[0], POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) continue;
-        ssize_t n = read(out[0], buf, sizeof buf);
-        if (n > 0)
-            text.append(buf, static_cast<size_t>(n));
-        else
-            open = false;
-    }
-    close(out[0]);
-    if (open || child.waitFor(5s) != 0) return std::nullopt;
-    return text;
-}
-
-struct Picture {
+// A picture's channels one by one, as the step scan compares them.
+struct Channels {
     int width = 0, height = 0;
     std::vector<std::array<int, 3>> rgb;
     const std::array<int, 3>& at(int x, int y) const {
@@ -147,47 +39,17 @@ struct Picture {
     }
 };
 
-std::optional<Picture> load(const fs::path& file) {
-    SDL_Surface* loaded = IMG_Load(file.c_str());
-    if (!loaded) return std::nullopt;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return std::nullopt;
-    Picture pic{s->w, s->h, {}};
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) {
-            const uint32_t v = static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
-            pic.rgb.push_back({int(v >> 16 & 0xff), int(v >> 8 & 0xff), int(v & 0xff)});
-        }
-    SDL_FreeSurface(s);
-    return pic;
+std::optional<Channels> channels(const std::optional<Picture>& pic) {
+    if (!pic) return std::nullopt;
+    Channels out{pic->width, pic->height, {}};
+    out.rgb.reserve(pic->rgb.size());
+    for (const uint32_t v : pic->rgb)
+        out.rgb.push_back({int(v >> 16 & 0xff), int(v >> 8 & 0xff), int(v & 0xff)});
+    return out;
 }
 
-// An X window dump (xwd) of 32-bit pixels: a header of big-endian words, a colour table, the pixels.
-std::optional<Picture> decodeXwd(const std::string& bytes) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    auto word = [&](size_t i) {
-        const auto* b = data + 4 * i;
-        return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | uint32_t{b[3]};
-    };
-    if (bytes.size() < 100) return std::nullopt;
-    const uint32_t width = word(4), height = word(5), byteOrder = word(7), bytesPerLine = word(12);
-    const uint32_t masks[3] = {word(14), word(15), word(16)};
-    const size_t start = size_t{word(0)} + size_t{word(19)} * 12;
-    if (word(2) != 2 || word(11) != 32 || bytes.size() < start + size_t{bytesPerLine} * height)
-        return std::nullopt;
-    Picture pic{static_cast<int>(width), static_cast<int>(height), {}};
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const auto* b = data + start + y * bytesPerLine + x * 4;
-            const uint32_t v = byteOrder == 0
-                                   ? uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0]
-                                   : uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
-            std::array<int, 3> c{};
-            for (int i = 0; i < 3; ++i) c[i] = static_cast<int>((v & masks[i]) >> __builtin_ctz(masks[i]));
-            pic.rgb.push_back(c);
-        }
-    return pic;
+std::optional<Channels> load(const fs::path& file) {
+    return channels(loadPicture(file));
 }
 
 struct Box {
@@ -197,7 +59,7 @@ struct Box {
 // Steps along the rows and columns of a box: a flat run of three pixels, up to four pixels,
 // another flat run of a colour at least 100 away on some channel. The share of such steps with
 // no pixel between the two colours (at least a tenth of the way from each).
-double hardStepShare(const Picture& p, Box box) {
+double hardStepShare(const Channels& p, Box box) {
     auto flat = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
         for (int c = 0; c < 3; ++c)
             if (std::abs(a[c] - b[c]) > 12) return false;
@@ -295,17 +157,6 @@ void expectFiltered(const Shots& shots) {
         << "the reward's picture is not filtered";
 }
 
-bool skipped(std::string& why) {
-    const bool skip =
-        std::getenv("SCRATCH_NO_X_TESTS") && std::string(std::getenv("SCRATCH_NO_X_TESTS")) == "1";
-    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
-        if (!onPath(tool)) {
-            why = std::string(tool) + " is not installed";
-            return skip;
-        }
-    return false;
-}
-
 TEST(WindowFilter, HeadlessThumbnailAndRewardAreFiltered) {
     testing_support::TempDir dir;
     const Shots shots{dir.path() / "chooser.png", dir.path() / "reward.png"};
@@ -318,85 +169,44 @@ TEST(WindowFilter, HeadlessThumbnailAndRewardAreFiltered) {
 }
 
 TEST(WindowFilter, TheWindowFiltersThumbnailRewardAndItsFit) {
-    std::string why;
-    if (skipped(why)) GTEST_SKIP() << why << " and SCRATCH_NO_X_TESTS=1: the real window is not tried";
-    ASSERT_TRUE(why.empty()) << why << ": apt-get install xvfb xdotool x11-apps (see scripts/packages), "
-                             << "or set SCRATCH_NO_X_TESTS=1 to skip this test on a machine without them";
+    const std::string missing = missingXTool();
+    if (!missing.empty() && xTestsMaySkip())
+        GTEST_SKIP() << missing << " is not installed and SCRATCH_NO_X_TESTS=1: the real window is not tried";
+    ASSERT_TRUE(missing.empty())
+        << missing << " is not installed: apt-get install xvfb xdotool x11-apps (see scripts/packages), "
+        << "or set SCRATCH_NO_X_TESTS=1 to skip this test on a machine without them";
     testing_support::TempDir dir;
     const Shots shots{dir.path() / "chooser.png", dir.path() / "reward.png"};
     writeScript(dir.path() / "script.jsonl", shots);
 
-    // A virtual X server on a display number it picks itself; declared before the game, so the
-    // game ends before its display does.
-    Child server;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_TRUE(server.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24",
-                              "-nolisten", "tcp", "-noreset"},
-                             environment({}), -1, -1, fds[1]));
-    close(fds[1]);
-    std::string number;
-    for (auto deadline = Clock::now() + 10s;
-         Clock::now() < deadline && number.find('\n') == std::string::npos;) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char c[16];
-        const ssize_t n = read(fds[0], c, sizeof c);
-        if (n <= 0) break;
-        number.append(c, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
-    const std::string display = ":" + number.substr(0, number.find('\n'));
-    const auto xenv = environment({{"DISPLAY", display}});
+    XServer x;
+    const std::string display = x.start();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
     const auto gameLog = dir.path() / "window.log";
     const int logFd = open(gameLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(logFd, 0);
-    // The Mesa leak in lsan.supp is matched by name only on a whole stack.
-    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    asan += std::string(asan.empty() ? "" : ":") + "fast_unwind_on_malloc=0";
+    // Run on until the window is closed: a desktop run with a script ends by itself when its last
+    // action is due, and a frame late past that time (a loaded machine) ends it before the last
+    // screenshot is taken.
     Child game;
     ASSERT_TRUE(
-        game.start({SCRATCH_GAME_BIN, "--seed", "1", "--script", (dir.path() / "script.jsonl").string(),
-                    "--data-dir", (dir.path() / "data").string()},
-                   environment({{"DISPLAY", display},
-                                {"SDL_VIDEODRIVER", "x11"},
-                                {"SDL_AUDIODRIVER", "dummy"},
-                                {"LSAN_OPTIONS", std::string("suppressions=") + SCRATCH_LSAN_SUPPRESSIONS},
-                                {"ASAN_OPTIONS", asan}}),
-                   logFd, logFd));
+        game.start({SCRATCH_GAME_BIN, "--seed", "1", "--run-ms", "600000", "--script",
+                    (dir.path() / "script.jsonl").string(), "--data-dir", (dir.path() / "data").string()},
+                   x.gameEnv(), logFd, logFd));
     close(logFd);
-    const auto log = [&gameLog] {
-        std::ifstream in(gameLog);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    auto found = runTool(
-        {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(game.pid())}, xenv, 20s);
-    ASSERT_TRUE(found && !found->empty()) << "no window appeared:\n" << log();
-    const std::string window = found->substr(0, found->find('\n'));
-    ASSERT_TRUE(runTool({"xdotool", "windowmove", window, "0", "0"}, xenv));
+    const auto log = [&gameLog] { return readFile(gameLog); };
+    const auto found =
+        x.tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(game.pid())}, 20s);
+    ASSERT_TRUE(found.ok && !found.out.empty()) << "no window appeared:\n" << log();
+    const std::string window = found.out.substr(0, found.out.find('\n'));
+    ASSERT_TRUE(x.tool({"xdotool", "windowmove", window, "0", "0"}).ok);
     auto waitForFile = [](const fs::path& file, std::chrono::seconds timeout) {
         for (auto deadline = Clock::now() + timeout; Clock::now() < deadline;
              std::this_thread::sleep_for(100ms))
             if (fs::exists(file)) return true;
         return false;
     };
-
-    // On the chooser, the window made square: what the X server shows is the screen shrunk.
-    ASSERT_TRUE(waitForFile(shots.chooser, 30s)) << log();
-    const auto side = std::to_string(kFitted);
-    ASSERT_TRUE(runTool({"xdotool", "windowsize", window, side, side}, xenv));
-    std::this_thread::sleep_for(1000ms);
-    const auto dump = runTool({"xwd", "-id", window, "-silent"}, xenv);
-    ASSERT_TRUE(dump) << "xwd could not read the window";
-    const auto shown = decodeXwd(*dump);
-    ASSERT_TRUE(shown && shown->width == kFitted && shown->height == kFitted) << "the window was not resized";
-
-    ASSERT_TRUE(waitForFile(shots.reward, 60s)) << log();
-    ASSERT_TRUE(testing_support::askWindowToClose(display, std::stoul(window)));
-    EXPECT_EQ(game.waitFor(30s), std::optional<int>(0)) << "the game did not end with 0:\n" << log();
-    expectFiltered(shots);
 
     // The fitted thumbnail: the screen's box scaled by the fit, in the band's place.
     const double scale = static_cast<double>(kFitted) / kScreenWidth;
@@ -406,9 +216,32 @@ TEST(WindowFilter, TheWindowFiltersThumbnailRewardAndItsFit) {
         static_cast<int>(kThumbnail.x1 * scale), top + static_cast<int>(kThumbnail.y1 * scale)};
     const auto thumbnail = load(kResources / "menu@2x.png");
     ASSERT_TRUE(thumbnail);
-    EXPECT_LT(hardStepShare(*shown, fittedThumbnail),
-              (1 - kSoftened) * hardStepShare(*thumbnail, {0, 0, thumbnail->width, thumbnail->height}))
-        << "the window's fit is not filtered";
+    const double thumbnailHard = hardStepShare(*thumbnail, {0, 0, thumbnail->width, thumbnail->height});
+
+    // On the chooser, the window made square: what the X server shows is the screen shrunk. The
+    // first frames at the new size take a moment to reach the X server: look until they show.
+    ASSERT_TRUE(waitForFile(shots.chooser, 30s)) << log();
+    const auto side = std::to_string(kFitted);
+    ASSERT_TRUE(x.tool({"xdotool", "windowsize", window, side, side}).ok);
+    std::optional<Channels> shown;
+    double fitHard = 1;
+    for (auto deadline = Clock::now() + 5s;
+         fitHard >= (1 - kSoftened) * thumbnailHard && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(200ms);
+        const auto dump = x.tool({"xwd", "-id", window, "-silent"});
+        if (dump.ok) shown = channels(decodeXwd(dump.out));
+        if (shown && shown->width == kFitted && shown->height == kFitted)
+            fitHard = hardStepShare(*shown, fittedThumbnail);
+    }
+    ASSERT_TRUE(shown) << "xwd could not read the window";
+    ASSERT_TRUE(shown->width == kFitted && shown->height == kFitted) << "the window was not resized";
+    EXPECT_LT(fitHard, (1 - kSoftened) * thumbnailHard) << "the window's fit is not filtered";
+
+    ASSERT_TRUE(waitForFile(shots.reward, 60s))
+        << (game.waitFor(100ms) ? "the game ended by itself:\n" : "") << log();
+    ASSERT_TRUE(testing_support::askWindowToClose(display, std::stoul(window)));
+    EXPECT_EQ(game.waitFor(30s), std::optional<int>(0)) << "the game did not end with 0:\n" << log();
+    expectFiltered(shots);
 }
 
 }  // namespace

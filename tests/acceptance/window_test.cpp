@@ -8,14 +8,6 @@
 // close) and must exit with 0, so a leak of ours (the system libraries' own are named in
 // tests/lsan.supp) fails the test. Xvfb, xdotool and xwd come from scripts/packages; without
 // them the test fails, unless SCRATCH_NO_X_TESTS=1 asks to skip.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,200 +18,20 @@
 #include <functional>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "acceptance/x11_close.hpp"
+#include "acceptance/x_session.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace testing_support;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-extern "C" char** environ;
-
-bool onPath(const std::string& tool) {
-    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
-    std::string dir;
-    while (std::getline(path, dir, ':'))
-        if (!dir.empty() && access((fs::path(dir) / tool).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
-// This process's environment with the given variables set over it.
-std::vector<std::string> environment(const std::vector<std::pair<std::string, std::string>>& set) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        bool replaced = false;
-        for (auto& [k, v] : set) replaced = replaced || kv.rfind(k + "=", 0) == 0;
-        if (!replaced) env.push_back(kv);
-    }
-    for (auto& [k, v] : set) env.push_back(k + "=" + v);
-    return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (auto& s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-// A program started by the test and ended (by its own id) when the test ends, pass or fail.
-class Child {
-  public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() { stop(); }
-
-    // stdout goes to outFd, stderr to errFd (-1: nowhere); keepFd stays open in the child.
-    bool start(std::vector<std::string> argv, std::vector<std::string> env, int outFd, int errFd,
-               int keepFd = -1) {
-        auto args = pointers(argv);
-        auto envp = pointers(env);
-        m_pid = fork();
-        if (m_pid < 0) return false;
-        if (m_pid == 0) {
-            int sink = open("/dev/null", O_WRONLY);
-            dup2(outFd >= 0 ? outFd : sink, 1);
-            dup2(errFd >= 0 ? errFd : sink, 2);
-            for (int fd = 3; fd < 256; ++fd)
-                if (fd != keepFd) close(fd);
-            execvpe(args[0], args.data(), envp.data());
-            _exit(127);
-        }
-        return true;
-    }
-    pid_t pid() const { return m_pid; }
-    bool running() {
-        if (m_pid <= 0) return false;
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return false;
-        }
-        return true;
-    }
-    // How it ended once running() said it had: its exit status, -1 when a signal ended it.
-    int exitStatus() const { return m_status; }
-    // Waits for the end; the exit status, -1 when it was killed or never ran.
-    int wait() {
-        if (m_pid <= 0) return -1;
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void stop() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        auto deadline = Clock::now() + 3s;
-        int status = 0;
-        while (waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        m_pid = -1;
-    }
-
-  private:
-    pid_t m_pid = -1;
-    int m_status = -1;
-};
-
-struct ToolRun {
-    bool ok = false;  // exited with 0 within the timeout
-    std::string out;  // stdout (and stderr when asked)
-};
-
-// Runs a tool to its end; one that outlives the timeout is ended and counts as failed.
-ToolRun runTool(std::vector<std::string> argv, const std::vector<std::string>& env,
-                std::chrono::milliseconds timeout = 10s, bool withStderr = false) {
-    ToolRun run;
-    int out[2];
-    if (pipe(out) != 0) return run;
-    Child child;
-    bool started = child.start(std::move(argv), env, out[1], withStderr ? out[1] : -1);
-    close(out[1]);
-    char buf[65536];
-    auto deadline = Clock::now() + timeout;
-    bool open = started;
-    while (open && Clock::now() < deadline) {
-        pollfd p{out[0], POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) continue;
-        ssize_t n = read(out[0], buf, sizeof buf);
-        if (n > 0)
-            run.out.append(buf, static_cast<size_t>(n));
-        else
-            open = false;
-    }
-    close(out[0]);
-    if (started && !open) run.ok = child.wait() == 0;
-    return run;  // a child still running is ended as it goes
-}
-
-// Pixels as 0xRRGGBB.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;
-};
-
-// An X window dump (xwd): a header of big-endian words, a colour table, then the pixels.
-std::optional<Picture> decodeXwd(const std::string& bytes) {
-    auto word = [&](size_t i) -> uint32_t {
-        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * i;
-        return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
-    };
-    if (bytes.size() < 100) return std::nullopt;
-    uint32_t headerSize = word(0), format = word(2), width = word(4), height = word(5), byteOrder = word(7);
-    uint32_t bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
-    uint32_t masks[3] = {word(14), word(15), word(16)};
-    size_t start = size_t{headerSize} + size_t{colours} * 12;
-    if (format != 2 || bitsPerPixel != 32 || bytes.size() < start + size_t{bytesPerLine} * height)
-        return std::nullopt;
-    Picture pic{static_cast<int>(width), static_cast<int>(height), {}};
-    pic.rgb.reserve(size_t{width} * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const auto* b =
-                reinterpret_cast<const unsigned char*>(bytes.data()) + start + y * bytesPerLine + x * 4;
-            uint32_t v = byteOrder == 0
-                             ? (uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0])
-                             : (uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
-            uint32_t out = 0;
-            for (uint32_t m : masks) {
-                int shift = m ? __builtin_ctz(m) : 0;
-                out = (out << 8) | (((v & m) >> shift) & 0xff);
-            }
-            pic.rgb.push_back(out);
-        }
-    return pic;
-}
-
-std::optional<Picture> loadPng(const fs::path& file) {
-    SDL_Surface* loaded = IMG_Load(file.c_str());
-    if (!loaded) return std::nullopt;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return std::nullopt;
-    Picture pic{s->w, s->h, {}};
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x)
-            pic.rgb.push_back(static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] & 0xffffff);
-    SDL_FreeSurface(s);
-    return pic;
-}
 
 // The share of pixels where some channel differs by more than a fifth of its range. The window's
 // renderer (OpenGL on Mesa, or SDL's software one) rounds text edges and the rounded corners'
@@ -260,11 +72,6 @@ double differentShare(const Picture& a, const Picture& b) {
             bad += !matched;
         }
     return static_cast<double>(bad) / static_cast<double>(a.rgb.size());
-}
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Waits until the file, after its first from bytes, matches the pattern; returns the groups.
@@ -345,50 +152,9 @@ std::string scratchPicture(const fs::path& dump) {
     return std::regex_search(text, m, pattern) ? m[1].str() : std::string();
 }
 
-class X11Session {
-  public:
-    // A virtual X server on a display number it picks itself; empty when it does not start.
-    std::string startServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return {};
-        bool ok = m_server.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                  "1600x1000x24", "-nolisten", "tcp", "-noreset"},
-                                 environment({}), -1, -1, fds[1]);
-        close(fds[1]);
-        std::string number;
-        auto deadline = Clock::now() + 10s;
-        while (ok && Clock::now() < deadline && number.find('\n') == std::string::npos) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char c[16];
-            ssize_t n = read(fds[0], c, sizeof c);
-            if (n <= 0) break;
-            number.append(c, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) return {};
-        m_display = ":" + number.substr(0, number.find('\n'));
-        return m_display;
-    }
-    std::vector<std::string> env() const {
-        return environment(
-            {{"DISPLAY", m_display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}});
-    }
-    ToolRun tool(std::vector<std::string> argv, std::chrono::milliseconds timeout = 10s) {
-        return runTool(std::move(argv), env(), timeout);
-    }
-
-  private:
-    Child m_server;
-    std::string m_display;
-};
-
 TEST(Window, AResizedWindowShowsTheWholeScreenFittedAndClicksLandOnWhatTheyPointAt) {
-    const bool skip =
-        std::getenv("SCRATCH_NO_X_TESTS") && std::string(std::getenv("SCRATCH_NO_X_TESTS")) == "1";
-    for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
-        if (onPath(tool)) continue;
-        if (skip)
+    if (const std::string tool = missingXTool(); !tool.empty()) {
+        if (xTestsMaySkip())
             GTEST_SKIP() << tool
                          << " is not installed and SCRATCH_NO_X_TESTS=1: the real window is not tried";
         FAIL() << tool << " is not installed: apt-get install xvfb xdotool x11-apps (see scripts/packages), "
@@ -415,37 +181,26 @@ TEST(Window, AResizedWindowShowsTheWholeScreenFittedAndClicksLandOnWhatTheyPoint
         s << "{\"at\": 9500, \"screenshot\": \"" << shot("game").string() << "\"}\n";
         s << "{\"at\": 9600, \"dumpTree\": \"" << (dir.path() / "headless-tree.json").string() << "\"}\n";
     }
-    const auto lsan = std::pair<std::string, std::string>{
-        "LSAN_OPTIONS", std::string("suppressions=") + SCRATCH_LSAN_SUPPRESSIONS};
-    auto headless =
-        runTool({SCRATCH_GAME_BIN, "--headless", "--seed", std::to_string(kSeed), "--script", script.string(),
-                 "--data-dir", (dir.path() / "headless-data").string()},
-                environment({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, lsan}), 60s, true);
+    auto headless = runTool(
+        {SCRATCH_GAME_BIN, "--headless", "--seed", std::to_string(kSeed), "--script", script.string(),
+         "--data-dir", (dir.path() / "headless-data").string()},
+        environment({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, lsanOptions()}), 60s, true);
     ASSERT_TRUE(headless.ok) << "the headless run failed:\n" << headless.out;
     const std::string taxi = scratchPicture(dir.path() / "headless-tree.json");
     ASSERT_FALSE(taxi.empty()) << "the headless run opened no picture";
 
-    // Declared before the game, so the game ends before its display does.
-    X11Session x;
-    std::string display = x.startServer();
+    XServer x;
+    std::string display = x.start();
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
     auto gameLog = dir.path() / "window.log";
     auto windowTree = dir.path() / "window-tree.json";
     int logFd = open(gameLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(logFd, 0);
-    // The Mesa leak in lsan.supp is matched by name only on a whole stack.
-    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    asan += std::string(asan.empty() ? "" : ":") + "fast_unwind_on_malloc=0";
-    auto env = environment({{"DISPLAY", display},
-                            {"SDL_VIDEODRIVER", "x11"},
-                            {"SDL_AUDIODRIVER", "dummy"},
-                            lsan,
-                            {"ASAN_OPTIONS", asan}});
     Child game;
     ASSERT_TRUE(game.start({SCRATCH_GAME_BIN, "--seed", std::to_string(kSeed), "--dump-tree",
                             windowTree.string(), "--data-dir", (dir.path() / "window-data").string()},
-                           env, logFd, logFd));
+                           x.gameEnv(), logFd, logFd));
     close(logFd);
     auto found =
         x.tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(game.pid())}, 20s);
@@ -513,7 +268,7 @@ TEST(Window, AResizedWindowShowsTheWholeScreenFittedAndClicksLandOnWhatTheyPoint
     };
     for (const auto& screen : screens) {
         SCOPED_TRACE(screen.name);
-        auto reference = loadPng(shot(screen.name));
+        auto reference = loadPicture(shot(screen.name));
         ASSERT_TRUE(reference) << headless.out;
         ASSERT_EQ(reference->width, kScreenWidth);
         ASSERT_EQ(reference->height, kScreenHeight);
@@ -534,13 +289,9 @@ TEST(Window, AResizedWindowShowsTheWholeScreenFittedAndClicksLandOnWhatTheyPoint
 
     // Closed as a user closes it: the game ends by itself, with 0, and shows the taxi to the end.
     ASSERT_TRUE(testing_support::askWindowToClose(display, std::stoul(window)));
-    int status = -2;
-    for (auto deadline = Clock::now() + 30s; status == -2 && Clock::now() < deadline;) {
-        if (!game.running()) status = game.exitStatus();
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_EQ(status, 0) << "the game did not end by itself with 0 when its window closed:\n"
-                         << readFile(gameLog);
+    EXPECT_EQ(game.waitFor(30s), std::optional<int>(0))
+        << "the game did not end by itself with 0 when its window closed:\n"
+        << readFile(gameLog);
     EXPECT_EQ(scratchPicture(windowTree), taxi) << "the click through the window opened another picture";
 }
 
