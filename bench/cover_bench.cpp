@@ -28,6 +28,7 @@
 
 #include "engine/display/canvas_object.hpp"
 #include "engine/display/fill_effect.hpp"
+#include "engine/display/image_object.hpp"
 #include "engine/engine.hpp"
 #include "foundation/log/logger.hpp"
 #include "foundation/persistence/user_data.hpp"

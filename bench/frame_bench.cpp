@@ -23,7 +23,11 @@
 #include <vector>
 
 #include "engine/core/clock.hpp"
+#include "engine/display/image_object.hpp"
+#include "engine/display/rect_object.hpp"
+#include "engine/display/text_object.hpp"
 #include "engine/engine.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/storage/storage.hpp"
 #include "headless_stage.hpp"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_app.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "foundation/persistence/state.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "headless_stage.hpp"

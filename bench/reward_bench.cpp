@@ -19,6 +19,7 @@
 
 #include "app/game_app.hpp"
 #include "bench_app.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "foundation/persistence/state.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "game/scratch/scratch_completion.hpp"

@@ -17,6 +17,7 @@
 
 #include "app/game_app.hpp"
 #include "bench_app.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "headless_stage.hpp"
 

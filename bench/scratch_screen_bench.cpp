@@ -20,6 +20,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/display/draw_context.hpp"
+#include "engine/display/image_object.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/storage/storage.hpp"

@@ -14,6 +14,7 @@
 
 #include "app/game_app.hpp"
 #include "bench_app.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "game/scenes/game_scene.hpp"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/clock.hpp"
 #include "foundation/log/logger.hpp"

@@ -5,6 +5,7 @@
 
 #include "ads/house_record.hpp"
 #include "engine/net/url.hpp"
+#include "engine/storage/storage.hpp"
 #include "foundation/config/settings.hpp"
 #include "foundation/persistence/state.hpp"
 

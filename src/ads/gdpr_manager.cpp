@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/storage/json_file.hpp"
+
 namespace ads {
 
 namespace {
@@ -63,7 +65,7 @@ bool GDPRManager::load() {
     }
     // A file that is there but unreadable or undecodable has been said by the storage; it is
     // left alone, since the player's answer may still be in it.
-    const auto file = m_storage.readJson(kFile, engine::BaseDir::Documents);
+    const auto file = engine::readJson(m_storage, kFile, engine::BaseDir::Documents);
     if (!file) return false;
     if (!file->is_object()) {
         m_logger.warning(kChannel, std::string(kFile) + " holds no consent record; it is left as it is");
@@ -75,7 +77,8 @@ bool GDPRManager::load() {
 
 bool GDPRManager::save() {
     const ConsentRecord* record = m_consent.record();
-    return m_storage.writeJson(kFile, toJson(record ? *record : ConsentRecord{}), engine::BaseDir::Documents);
+    return engine::writeJson(m_storage, kFile, toJson(record ? *record : ConsentRecord{}),
+                             engine::BaseDir::Documents);
 }
 
 std::string GDPRManager::countryOf(std::string_view localeIdentifier) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ads/house_record.hpp"
+#include "engine/engine.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace ads {
 

@@ -1,5 +1,7 @@
 #include "ads/house_record.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace ads {
 
 std::string houseStoreUrl(const HouseCatalogue& catalogue, const HouseApp& app, const std::string& size,

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "ads/ads_manager.hpp"
 #include "engine/net/http_client.hpp"

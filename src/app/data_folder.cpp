@@ -1,5 +1,7 @@
 #include "app/data_folder.hpp"
 
+#include "engine/storage/storage.hpp"
+
 namespace app {
 
 namespace {

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "app/options.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "engine/storage/folder_lock.hpp"
-#include "engine/storage/storage.hpp"
 
 namespace app {
 

@@ -15,6 +15,7 @@
 #include "engine/native/stand_in_web_view.hpp"
 #include "engine/net/curl_transport.hpp"
 #include "engine/platform/sdl/sdl_platform.hpp"
+#include "engine/storage/storage.hpp"
 #include "foundation/audio/speech.hpp"
 #include "foundation/config/settings.hpp"
 #include "foundation/startup/content_area.hpp"

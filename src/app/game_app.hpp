@@ -12,7 +12,7 @@
 #include "app/options.hpp"
 #include "app/script_player.hpp"
 #include "app/services.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/native/web_view.hpp"
 #include "engine/net/http_client.hpp"
 #include "engine/platform/headless/recording_native_services.hpp"

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "engine/engine.hpp"
+#include "engine/scene/scene_manager.hpp"
 
 namespace app {
 

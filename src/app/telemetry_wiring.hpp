@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/services.hpp"
 #include "engine/native/web_view.hpp"

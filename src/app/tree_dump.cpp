@@ -1,5 +1,11 @@
 #include "app/tree_dump.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/display/display_object.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene/scene_manager.hpp"
+
 namespace app {
 
 namespace {

@@ -3,9 +3,9 @@
 // hit-testability and children in drawing order.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 
 namespace app {
 

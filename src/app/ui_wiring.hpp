@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/native/native_services.hpp"
 #include "foundation/log/logger.hpp"
 #include "foundation/startup/app_context.hpp"

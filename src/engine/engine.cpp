@@ -4,6 +4,8 @@
 
 #include "engine/display/draw_context.hpp"
 #include "engine/display/frame_recorder.hpp"
+#include "engine/input/touch_dispatcher.hpp"
+#include "engine/scene/scene_manager.hpp"
 
 namespace engine {
 

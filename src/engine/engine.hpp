@@ -26,14 +26,14 @@
 #include "engine/core/lifetime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/task_queue.hpp"
-#include "engine/display/display_tree.hpp"
-#include "engine/display/frame_recorder.hpp"
-#include "engine/input/touch_dispatcher.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/platform.hpp"
-#include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scope.hpp"
 
 namespace engine {
+
+// Held through pointers; callers of display(), touch() and scenes() include their headers.
+class FrameRecorder;
 
 struct EngineConfig {
     int contentWidth = 480;  // landscape content area, in content units

@@ -17,7 +17,7 @@
 #include <functional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/lifetime.hpp"
 #include "foundation/config/configuration.hpp"

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/net/url.hpp"
+#include "engine/storage/json_file.hpp"
 
 namespace telemetry {
 
@@ -57,7 +58,7 @@ std::string RemotePromotion::storeKey(std::string_view storeTarget) {
 void RemotePromotion::start() {
     if (m_started) return;
     m_started = true;
-    if (auto saved = m_storage.readJson(kRecordFile, engine::BaseDir::Documents)) {
+    if (auto saved = engine::readJson(m_storage, kRecordFile, engine::BaseDir::Documents)) {
         if (saved->is_object() &&
             (field(*saved, "type") == "single" || field(*saved, "type") == "multiple")) {
             m_form = Form::Current;
@@ -83,7 +84,7 @@ void RemotePromotion::networkListenerRequest(const engine::HttpResponse& respons
         m_logger.warning(kChannel, "the promotion file did not come (", describe(response), ")");
         return;
     }
-    const auto file = m_storage.readJson(kDownloadFile, engine::BaseDir::Documents);
+    const auto file = engine::readJson(m_storage, kDownloadFile, engine::BaseDir::Documents);
     if (!file) return;  // the storage has said why
     const auto entry = field(field(*file, "links"), storeKey(m_def.storeTarget).c_str());
     if (!entry.is_object()) {
@@ -236,7 +237,7 @@ void RemotePromotion::keepIfPicture(const std::filesystem::path& staged, const s
                             m_logger.warning(kChannel, "Error downloading image (" + reason + ")");
                             return;
                         }
-                        (void)m_storage.writeJson(kRecordFile, record, engine::BaseDir::Documents);
+                        (void)engine::writeJson(m_storage, kRecordFile, record, engine::BaseDir::Documents);
                     });
 }
 

@@ -7,6 +7,9 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/engine.hpp"
+#include "engine/storage/json_file.hpp"
+
 namespace tmpl {
 
 using foundation::textOf;
@@ -75,7 +78,8 @@ std::optional<std::string> DailyFreeLevel::baseUrl() const {
 }
 
 void DailyFreeLevel::loadState() {
-    std::optional<json> saved = m_env.storage.readJson(kStateFile, engine::BaseDir::ApplicationSupport);
+    std::optional<json> saved =
+        engine::readJson(m_env.storage, kStateFile, engine::BaseDir::ApplicationSupport);
     if (saved && !saved->is_object()) {
         m_env.logger.warning(kChannel, "The saved daily picture state is no object and is not used");
         saved.reset();
@@ -102,7 +106,7 @@ void DailyFreeLevel::loadState() {
 }
 
 void DailyFreeLevel::loadConfig() {
-    m_config = m_env.storage.readJson(kConfigFile, engine::BaseDir::ApplicationSupport);
+    m_config = engine::readJson(m_env.storage, kConfigFile, engine::BaseDir::ApplicationSupport);
     const std::string url = lowerCased(*baseUrl() + m_packageName + ".json");
     m_env.logger.debug(kChannel, "loadConfig", url, m_config ? *m_config : json());
     m_env.http.download({.url = url}, m_env.storage.pathFor(kConfigFile, engine::BaseDir::ApplicationSupport),
@@ -117,7 +121,7 @@ void DailyFreeLevel::onConfigDownloaded(const engine::HttpResponse& response, co
         m_env.logger.warning(kChannel, "Couldn't load remote config from", url, describe(response));
         return;
     }
-    m_config = m_env.storage.readJson(kConfigFile, engine::BaseDir::ApplicationSupport);
+    m_config = engine::readJson(m_env.storage, kConfigFile, engine::BaseDir::ApplicationSupport);
     if (!m_config || !m_config->is_array()) {
         m_env.logger.warning(kChannel, "The remote config from " + url + " is no list of pictures");
         m_config.reset();
@@ -291,7 +295,7 @@ std::optional<RewardedFreeLevels> DailyFreeLevel::getRewardedFreeLevelsAndPath()
 bool DailyFreeLevel::persist() const {
     if (!m_state) return false;
     m_env.logger.debug(kChannel, "persist", *m_state);
-    return m_env.storage.writeJson(kStateFile, *m_state, engine::BaseDir::ApplicationSupport);
+    return engine::writeJson(m_env.storage, kStateFile, *m_state, engine::BaseDir::ApplicationSupport);
 }
 
 }  // namespace tmpl

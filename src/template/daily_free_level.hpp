@@ -36,9 +36,9 @@
 #include "engine/core/lifetime.hpp"
 #include "engine/core/listener_list.hpp"
 #include "engine/display/picture_check.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/net/http_client.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "foundation/log/logger.hpp"
 #include "foundation/persistence/file_helper.hpp"
 

@@ -26,8 +26,9 @@
 
 #include "engine/core/lifetime.hpp"
 #include "engine/core/task_queue.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/net/http_client.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "engine/storage/zip_archive.hpp"
 #include "foundation/log/logger.hpp"
 

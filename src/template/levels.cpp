@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/storage/json_file.hpp"
 #include "template/package_entry.hpp"
 
 namespace tmpl {
@@ -176,7 +177,8 @@ void Levels::loadState(Package& package, const std::string& id) {
                      {"currentSettings", "only_overlay"},
                      {"levels", std::move(levels)}};
 
-    const std::optional<json> saved = m_ctx.storage.readJson(kStateFile, engine::BaseDir::ApplicationSupport);
+    const std::optional<json> saved =
+        engine::readJson(m_ctx.storage, kStateFile, engine::BaseDir::ApplicationSupport);
     if (!saved || !saved->is_object() || !saved->contains(id)) return;
     m_ctx.logger.debug(kChannel, "loadedLevelState", (*saved)[id]);
     restoreSaved(package, (*saved)[id], id);
@@ -223,7 +225,7 @@ bool Levels::persist() {
     m_ctx.logger.debug(kChannel, "PERSIST");
     // Packages this run did not open keep what the file holds for them.
     json out = json::object();
-    if (auto saved = m_ctx.storage.readJson(kStateFile, engine::BaseDir::ApplicationSupport);
+    if (auto saved = engine::readJson(m_ctx.storage, kStateFile, engine::BaseDir::ApplicationSupport);
         saved && saved->is_object())
         out = std::move(*saved);
     for (const auto& [id, package] : m_packages) {
@@ -231,7 +233,7 @@ bool Levels::persist() {
         stripPaths(state);
         out[id] = std::move(state);
     }
-    return m_ctx.storage.writeJson(kStateFile, out, engine::BaseDir::ApplicationSupport);
+    return engine::writeJson(m_ctx.storage, kStateFile, out, engine::BaseDir::ApplicationSupport);
 }
 
 const Levels::Package* Levels::find(const std::string& packageId) const {

@@ -31,7 +31,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/rng.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "foundation/config/app_settings.hpp"
 #include "foundation/log/logger.hpp"
 

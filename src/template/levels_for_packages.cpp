@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/storage/json_file.hpp"
+
 namespace tmpl {
 
 using nlohmann::json;
@@ -18,7 +20,7 @@ std::optional<json> LevelsForPackages::getLevels(const std::string& packageId) {
             m_logger.warning(kChannel, "No location for the levels of package " + packageId);
             return std::nullopt;
         }
-        std::optional<json> list = m_storage.readJson(where->path + "/" + m_levelFile, where->base);
+        std::optional<json> list = engine::readJson(m_storage, where->path + "/" + m_levelFile, where->base);
         if (!list || !list->is_object()) {
             m_logger.warning(kChannel, "No level list for package " + packageId + " in " + where->path);
             return std::nullopt;

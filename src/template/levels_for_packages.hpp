@@ -16,7 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "foundation/log/logger.hpp"
 #include "template/levels.hpp"
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/engine.hpp"
+#include "engine/storage/json_file.hpp"
 #include "foundation/util/extensions.hpp"
 #include "template/package_entry.hpp"
 
@@ -201,7 +203,8 @@ std::optional<json> PackageHandler::getCurrentRewardConfig() {
     const std::string& id = *idOf(*current);
     const bool bundled = isSet(*current, "bundled");
     const std::string name = (bundled ? assetsFolder(id) : id) + "/" + kRewardFile;
-    return m_ctx.storage.readJson(name, bundled ? engine::BaseDir::Resource : engine::BaseDir::Documents);
+    return engine::readJson(m_ctx.storage, name,
+                            bundled ? engine::BaseDir::Resource : engine::BaseDir::Documents);
 }
 
 bool PackageHandler::save() {

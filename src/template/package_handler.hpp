@@ -23,8 +23,8 @@
 
 #include "engine/core/lifetime.hpp"
 #include "engine/core/listener_list.hpp"
-#include "engine/engine.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "foundation/log/logger.hpp"
 #include "template/downloader.hpp"
 #include "template/levels.hpp"

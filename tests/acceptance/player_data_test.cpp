@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "engine/scene/scene_manager.hpp"
 #include "foundation/persistence/state.hpp"
 #include "foundation/persistence/user_data.hpp"
 #include "support/app_harness.hpp"

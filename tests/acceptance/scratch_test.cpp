@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/tree_dump.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "support/app_harness.hpp"
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/net/url.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "foundation/persistence/state.hpp"
 #include "foundation/persistence/user_data.hpp"
 #include "game/scratch/scratch_engine.hpp"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/ads_fixture.hpp"
+#include "engine/display/text_object.hpp"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // and the modules it reaches through are still there.
 #include <gtest/gtest.h>
 
+#include "engine/scene/scene_manager.hpp"
 #include "foundation/startup/app_context.hpp"
 #include "support/app_harness.hpp"
 

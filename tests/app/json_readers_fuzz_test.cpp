@@ -18,6 +18,7 @@
 
 #include "app/script.hpp"
 #include "engine/native/device_profile.hpp"
+#include "engine/storage/json_file.hpp"
 #include "engine/storage/json_reader.hpp"
 #include "foundation/config/app_settings.hpp"
 #include "foundation/config/settings.hpp"
@@ -197,7 +198,7 @@ void readAppJson(Scene& s, const std::string& text) {
     const char* name = "Classes/Config/app.json";
     put(s.resources.path() / name, text);
     foundation::AppSettings app(s.logger);
-    app.init(s.storage.readJson(name, engine::BaseDir::Resource).value_or(nullptr));
+    app.init(engine::readJson(s.storage, name, engine::BaseDir::Resource).value_or(nullptr));
     ASSERT_TRUE(app.table().is_object());
     const json& kids = app.get("kids_game");
     EXPECT_TRUE(kids.is_null() || kids.is_boolean()) << kids;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/script.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "support/app_harness.hpp"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "engine/display/image_object.hpp"
 #include "game/content/scratch_config.hpp"
 #include "support/engine_fixture.hpp"
 

@@ -30,7 +30,7 @@ refused=(
 )
 allowed=(
   'auto j = engine::parseJson(text, &why);'
-  'auto j = storage.readJson("data.json", base);'
+  'auto j = engine::readJson(storage, "data.json", base);'
   'auto opts = options::parseArgs(argv);'
   'out += kHex[c >> 4];'
   'const auto bits = (seed >> 33) % size;'

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/rect_object.hpp"
+
 namespace tmpl {
 namespace {
 

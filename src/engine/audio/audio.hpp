@@ -34,14 +34,15 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/audio/wav_header.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/task_queue.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 
 namespace engine {
 

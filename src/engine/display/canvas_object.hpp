@@ -22,7 +22,8 @@
 #include "engine/display/display_object.hpp"
 #include "engine/display/stamp_cache.hpp"
 #include "engine/display/texture.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 
 namespace engine {
 

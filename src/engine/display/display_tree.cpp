@@ -2,6 +2,13 @@
 
 #include <system_error>
 
+#include "engine/display/canvas_object.hpp"
+#include "engine/display/image_object.hpp"
+#include "engine/display/image_sheet.hpp"
+#include "engine/display/rect_object.hpp"
+#include "engine/display/text_object.hpp"
+#include "engine/storage/storage.hpp"
+
 namespace engine {
 
 DisplayTree::DisplayTree(const Log& log, const Storage* storage, RenderBackend* renderer)

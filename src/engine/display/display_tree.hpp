@@ -13,18 +13,22 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "engine/display/canvas_object.hpp"
 #include "engine/display/display_object.hpp"
 #include "engine/display/image_cache.hpp"
-#include "engine/display/image_object.hpp"
-#include "engine/display/image_sheet.hpp"
 #include "engine/display/picture_cache.hpp"
-#include "engine/display/rect_object.hpp"
 #include "engine/display/stamp_cache.hpp"
-#include "engine/display/text_object.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 
 namespace engine {
+
+// The kinds the tree makes; whoever uses one includes its header.
+class CanvasObject;
+class ImageObject;
+class ImageSheet;
+struct ImageSheetDef;
+class RectObject;
+class TextObject;
 
 struct RectDef {
     double x = 0, y = 0, width = 0, height = 0;

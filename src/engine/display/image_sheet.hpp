@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "engine/core/geometry.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 
 namespace engine {
 

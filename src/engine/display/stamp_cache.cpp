@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/display/display_tree.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace engine {
 

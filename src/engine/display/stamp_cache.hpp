@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "engine/display/bitmap.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 
 namespace engine {
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/display/image_object.hpp"
+
 namespace engine {
 
 namespace {

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/display_tree.hpp"
+#include "engine/display/image_object.hpp"
+#include "engine/display/rect_object.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene/scope.hpp"
 

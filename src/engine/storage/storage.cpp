@@ -276,30 +276,6 @@ bool Storage::writeFileAtomic(const fs::path& path, std::string_view bytes, Log:
     return true;
 }
 
-std::optional<nlohmann::json> Storage::readJson(std::string_view name, BaseDir baseDir,
-                                                Log::Where where) const {
-    const fs::path path = pathFor(name, baseDir, where);
-    auto text = readFile(path, kMaxJsonFileBytes, where);
-    if (!text) return std::nullopt;
-    std::string error;
-    auto value = parseJson(*text, &error);
-    if (!value) m_log.warning(kChannel, "cannot decode " + path.string() + ": " + error, where);
-    return value;
-}
-
-bool Storage::writeJson(std::string_view name, const nlohmann::json& value, BaseDir baseDir,
-                        Log::Where where) const {
-    const fs::path path = pathFor(name, baseDir, where);
-    if (baseDir == BaseDir::Resource) {
-        m_log.error(kChannel, "refusing to write " + path.string() + ": the resource tree is read-only",
-                    where);
-        return false;
-    }
-    // Replace bad UTF-8 rather than throw: a damaged name must not cost the player the whole file.
-    const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return writeFileAtomic(path, text, where);
-}
-
 bool Storage::exists(const fs::path& path) const {
     std::error_code ec;
     return fs::exists(path, ec);

@@ -1,5 +1,5 @@
 // The game's files: four base directories (the read-only resource tree, documents, application
-// support, temporary), whole-file reads, atomic writes and JSON files.
+// support, temporary), whole-file reads and atomic writes. JSON files: json_file.hpp.
 // Storage owns nothing but the paths; the Log it reports to must outlive it.
 // Nothing here throws: a failure is logged once on channel "storage" and the call returns
 // false / nullopt / empty, leaving the files as they were. A missing file is not a failure
@@ -17,18 +17,14 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/log.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "engine/storage/file_reader.hpp"
-#include "engine/storage/json_reader.hpp"
 
 namespace engine {
 
 // Writes every byte to fd, going on after a short or interrupted write; false on an error.
 bool writeAll(int fd, std::string_view bytes);
-
-enum class BaseDir { Resource, Documents, ApplicationSupport, Temporary };
 
 struct StorageDirs {
     // Answers an environment variable, or nullopt when it is unset.
@@ -56,6 +52,7 @@ class Storage {
     Storage(StorageDirs dirs, const Log& log);
 
     const StorageDirs& dirs() const { return m_dirs; }
+    const Log& log() const { return m_log; }
 
     // The base directory joined with name; an empty name gives the base directory itself.
     // A name that would lead outside the base (absolute, "..", or through a link that points
@@ -91,14 +88,6 @@ class Storage {
     std::size_t removeStaleTempFiles(const std::filesystem::path& folder) const;
     // The same for documents, application support and temporary.
     std::size_t removeStaleTempFiles() const;
-
-    // A missing, unreadable or undecodable file reads as nullopt; all but a missing one say
-    // why in one line. Decoding goes through parseJson, so depth is limited.
-    [[nodiscard]] std::optional<nlohmann::json> readJson(std::string_view name, BaseDir base,
-                                                         Log::Where where = Log::Where::current()) const;
-    // Atomic; the resource tree is read-only, so BaseDir::Resource is refused.
-    [[nodiscard]] bool writeJson(std::string_view name, const nlohmann::json& value, BaseDir base,
-                                 Log::Where where = Log::Where::current()) const;
 
     bool exists(const std::filesystem::path& path) const;
     // True when something was removed; a missing file answers false without a log line.

@@ -1,5 +1,9 @@
 #include "engine/widgets/gui_kit.hpp"
 
+#include "engine/display/rect_object.hpp"
+#include "engine/engine.hpp"
+#include "engine/input/touch_dispatcher.hpp"
+
 namespace engine {
 
 namespace {

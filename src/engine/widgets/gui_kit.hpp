@@ -18,7 +18,7 @@
 #include <map>
 #include <string>
 
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/widgets/gui_theme.hpp"
 #include "engine/widgets/gui_window.hpp"
 

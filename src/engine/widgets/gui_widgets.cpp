@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/display/rect_object.hpp"
 #include "engine/input/touch_dispatcher.hpp"
 
 namespace engine {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/display/display_tree.hpp"
+#include "engine/display/text_object.hpp"
 #include "engine/input/press_rule.hpp"
 #include "engine/widgets/gui_theme.hpp"
 

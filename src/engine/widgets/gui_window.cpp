@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/display/rect_object.hpp"
+#include "engine/engine.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "engine/widgets/gui_kit.hpp"
 #include "engine/widgets/gui_layout.hpp"
 

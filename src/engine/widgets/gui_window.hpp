@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/display/display_tree.hpp"
+#include "engine/display/text_object.hpp"
 #include "engine/widgets/gui_theme.hpp"
 #include "engine/widgets/gui_widgets.hpp"
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 
 namespace engine {
 

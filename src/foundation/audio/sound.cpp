@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/engine.hpp"
 #include "foundation/persistence/state.hpp"
 
 namespace foundation {

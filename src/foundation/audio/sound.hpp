@@ -36,7 +36,7 @@
 #include "engine/core/lifetime.hpp"
 #include "engine/core/listener_list.hpp"
 #include "engine/core/rng.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/scene/scope.hpp"
 #include "foundation/config/device_info.hpp"
 #include "foundation/log/logger.hpp"

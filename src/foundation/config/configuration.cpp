@@ -1,5 +1,8 @@
 #include "foundation/config/configuration.hpp"
 
+#include "engine/storage/json_reader.hpp"
+#include "engine/storage/storage.hpp"
+
 namespace foundation {
 
 namespace {

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/storage/json_reader.hpp"
+#include "engine/storage/storage.hpp"
+
 namespace foundation {
 
 namespace {

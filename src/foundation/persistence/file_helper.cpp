@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/storage/file_reader.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace foundation {
 

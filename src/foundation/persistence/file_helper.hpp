@@ -18,7 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "foundation/log/logger.hpp"
 
 namespace foundation {

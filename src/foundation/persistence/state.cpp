@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <limits>
 
+#include "engine/engine.hpp"
 #include "engine/storage/file_reader.hpp"
+#include "engine/storage/json_file.hpp"
+#include "engine/storage/json_reader.hpp"
 #include "foundation/persistence/user_data.hpp"
 
 namespace foundation {
@@ -256,7 +259,7 @@ bool StateStore::has(const std::string& key) const {
 }
 
 bool StateStore::save() {
-    if (!m_ctx.storage.writeJson(kFile, m_stored, engine::BaseDir::ApplicationSupport)) {
+    if (!engine::writeJson(m_ctx.storage, kFile, m_stored, engine::BaseDir::ApplicationSupport)) {
         m_ctx.logger.warning(kChannel,
                              std::string("could not write ") + kFile + "; the state stays in memory");
         return false;

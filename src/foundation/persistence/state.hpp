@@ -28,7 +28,7 @@
 #include "engine/core/listener_list.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/engine.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "foundation/log/logger.hpp"
 
 namespace foundation {

@@ -5,6 +5,9 @@
 #include <limits>
 #include <optional>
 
+#include "engine/storage/json_file.hpp"
+#include "engine/storage/json_reader.hpp"
+
 namespace foundation {
 
 namespace {
@@ -153,7 +156,7 @@ void UserData::keepTheLargestCount() {
 bool UserData::save() {
     nlohmann::json d = {
         {"rateApp", rateApp}, {"scratchMode", scratchMode}, {"numLaunch", numLaunch}, {"uuid", uuid}};
-    if (!m_ctx.storage.writeJson(kFile, d, engine::BaseDir::Documents)) {
+    if (!engine::writeJson(m_ctx.storage, kFile, d, engine::BaseDir::Documents)) {
         m_ctx.logger.warning(kChannel,
                              std::string("could not write ") + kFile + "; the values stay in memory");
         return false;

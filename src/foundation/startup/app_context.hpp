@@ -17,11 +17,11 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/rng.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/native/device_profile.hpp"
 #include "engine/native/native_services.hpp"
 #include "engine/native/text_to_speech.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "foundation/config/device_info.hpp"
 #include "foundation/config/screen_metrics.hpp"
 #include "foundation/log/logger.hpp"

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <source_location>
 
+#include "engine/engine.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/storage/json_file.hpp"
 #include "foundation/audio/sound.hpp"
 #include "foundation/config/app_settings.hpp"
 #include "foundation/config/settings.hpp"
@@ -163,7 +166,8 @@ void Startup::startAnalytics() {
 
 void Startup::mergeAppJson() {
     m_ctx.appSettings->init(
-        m_ctx.storage.readJson("Classes/Config/app.json", engine::BaseDir::Resource).value_or(nullptr));
+        engine::readJson(m_ctx.storage, "Classes/Config/app.json", engine::BaseDir::Resource)
+            .value_or(nullptr));
 }
 
 void Startup::startSound() {

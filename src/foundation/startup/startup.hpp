@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/handle.hpp"
 #include "engine/core/listener_list.hpp"
+#include "engine/scene/scope.hpp"
 #include "foundation/startup/app_context.hpp"
 
 namespace foundation {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/engine.hpp"
+
 namespace foundation {
 
 namespace {

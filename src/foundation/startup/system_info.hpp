@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/native/device_profile.hpp"
 
 namespace foundation {

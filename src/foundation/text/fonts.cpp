@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/display/render_backend.hpp"
+#include "engine/engine.hpp"
 #include "engine/storage/storage.hpp"
 
 namespace foundation {

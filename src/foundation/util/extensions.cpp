@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/storage/json_file.hpp"
 #include "foundation/log/logger.hpp"
 
 namespace foundation {
@@ -143,12 +144,12 @@ namespace extensions {
 
 nlohmann::json loadTable(const engine::Storage& storage, std::string_view name, engine::BaseDir base,
                          engine::Log::Where where) {
-    return storage.readJson(name, base, where).value_or(nullptr);
+    return engine::readJson(storage, name, base, where).value_or(nullptr);
 }
 
 bool saveTable(const engine::Storage& storage, const nlohmann::json& value, std::string_view name,
                engine::BaseDir base) {
-    return storage.writeJson(name, value, base);
+    return engine::writeJson(storage, name, value, base);
 }
 
 void merge(nlohmann::json& into, const nlohmann::json& from) {

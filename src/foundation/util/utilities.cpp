@@ -1,6 +1,8 @@
 #include "foundation/util/utilities.hpp"
 
 #include "engine/display/display_tree.hpp"
+#include "engine/display/rect_object.hpp"
+#include "engine/engine.hpp"
 #include "foundation/log/logger.hpp"
 #include "foundation/util/extensions.hpp"
 

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/display/display_object.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/native/native_services.hpp"
 #include "foundation/log/print_logger.hpp"
 #include "foundation/text/fonts.hpp"

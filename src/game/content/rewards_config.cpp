@@ -1,5 +1,7 @@
 #include "game/content/rewards_config.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace game::RewardsConfig {
 
 const nlohmann::json& rewards() {

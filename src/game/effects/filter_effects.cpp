@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/display/image_object.hpp"
+
 namespace game {
 
 namespace {

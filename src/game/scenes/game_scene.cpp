@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/display/image_object.hpp"
+#include "engine/display/rect_object.hpp"
 #include "engine/input/press_rule.hpp"
 #include "foundation/persistence/state.hpp"
 #include "game/scratch/scratch_engine.hpp"

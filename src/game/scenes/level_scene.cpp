@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/display/text_object.hpp"
 #include "foundation/persistence/state.hpp"
 #include "foundation/persistence/user_data.hpp"
 #include "foundation/text/fonts.hpp"

@@ -19,7 +19,7 @@
 
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/scene/scene_manager.hpp"
 #include "engine/widgets/scroll_view.hpp"

@@ -1,5 +1,8 @@
 #include "game/scenes/menu_house_ad.hpp"
 
+#include "engine/display/image_object.hpp"
+#include "engine/display/rect_object.hpp"
+#include "engine/display/text_object.hpp"
 #include "game/menu/menu_layout.hpp"
 #include "game/menu/rate_flow.hpp"
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 namespace game::more_games {
 
 int longestTitleBytes(const std::vector<nlohmann::json>& records) {

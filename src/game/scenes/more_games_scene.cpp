@@ -1,6 +1,8 @@
 #include "game/scenes/more_games_scene.hpp"
 
 #include "engine/display/embossed_text.hpp"
+#include "engine/display/image_object.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "foundation/util/extensions.hpp"
 #include "game/scenes/menu_house_ad.hpp"
 #include "game/scenes/more_games_layout.hpp"

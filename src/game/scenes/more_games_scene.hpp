@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/scene/scene_manager.hpp"
 #include "engine/widgets/scroll_view.hpp"

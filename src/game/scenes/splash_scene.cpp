@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/engine.hpp"
 #include "foundation/audio/sound.hpp"
 
 namespace game {

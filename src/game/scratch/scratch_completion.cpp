@@ -4,6 +4,9 @@
 #include <cctype>
 #include <string>
 
+#include "engine/display/image_object.hpp"
+#include "engine/display/text_object.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "foundation/audio/sound.hpp"
 #include "foundation/text/fonts.hpp"
 #include "game/game_services.hpp"

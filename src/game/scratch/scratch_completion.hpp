@@ -16,7 +16,7 @@
 // and the rewards start then; a title font that cannot be measured gives the smallest size.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/handle.hpp"
 #include "engine/display/display_object.hpp"

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/display/image_object.hpp"
+#include "engine/display/rect_object.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "foundation/audio/sound.hpp"
 #include "game/content/rewards_config.hpp"
 #include "game/game_services.hpp"

@@ -1,5 +1,7 @@
 #include "game/scratch/scratch_particle_effect.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace game::ScratchParticleEffect {
 
 nlohmann::json particleSettings() {

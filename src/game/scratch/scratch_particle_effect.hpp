@@ -7,7 +7,7 @@
 // into it as colorStart; the table keeps that colour for later builds.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace game::ScratchParticleEffect {
 

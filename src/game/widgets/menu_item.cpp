@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/display/image_object.hpp"
+#include "engine/engine.hpp"
 #include "engine/input/press_rule.hpp"
 
 namespace game {

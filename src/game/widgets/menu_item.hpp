@@ -15,7 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/engine.hpp"
+#include "engine/core/lifetime.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/scene/scope.hpp"
 #include "engine/widgets/scroll_view.hpp"
 

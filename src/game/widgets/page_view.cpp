@@ -1,5 +1,7 @@
 #include "game/widgets/page_view.hpp"
 
+#include "engine/engine.hpp"
+
 namespace game {
 
 PageView::~PageView() {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/core/geometry.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/widgets/scroll_view.hpp"
 #include "foundation/config/screen_metrics.hpp"
 #include "foundation/log/logger.hpp"

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/display/text_object.hpp"
 #include "engine/input/press_rule.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "foundation/audio/sound.hpp"
 #include "foundation/text/fonts.hpp"
 #include "foundation/util/extensions.hpp"

@@ -1,5 +1,8 @@
 #include "ui/gates/parent_gate_popup.hpp"
 
+#include "engine/display/image_object.hpp"
+#include "engine/display/text_object.hpp"
+#include "engine/engine.hpp"
 #include "foundation/text/fonts.hpp"
 #include "ui/popups/popup_manager.hpp"
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/engine.hpp"
+
 namespace ui {
 
 ParentLock::ParentLock(engine::Engine& engine, foundation::Logger& logger,

@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "engine/core/fatal.hpp"
+#include "engine/engine.hpp"
 #include "engine/input/press_rule.hpp"
+#include "engine/input/touch_dispatcher.hpp"
+#include "engine/storage/json_file.hpp"
 #include "foundation/audio/sound.hpp"
 #include "foundation/util/extensions.hpp"
 
@@ -26,7 +29,7 @@ Ui::Ui(engine::Engine& engine, foundation::Logger& logger, foundation::Sound* so
       m_screen(screen),
       m_device(device),
       m_native(native) {
-    auto config = engine.storage().readJson(kConfigFile, engine::BaseDir::Resource);
+    auto config = engine::readJson(engine.storage(), kConfigFile, engine::BaseDir::Resource);
     if (!config || !config->is_object()) engine::fatal(engine.log(), kChannel, kMissingConfig);
     m_config = std::move(*config);
     m_keyListener = engine.keyListeners().add([this](const engine::KeyEvent& e) { return onKeyEvent(e); });

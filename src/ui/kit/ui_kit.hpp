@@ -34,7 +34,7 @@
 
 #include "engine/core/listener_list.hpp"
 #include "engine/display/rect_object.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/native/native_services.hpp"
 #include "foundation/config/device_info.hpp"
 #include "foundation/config/screen_metrics.hpp"

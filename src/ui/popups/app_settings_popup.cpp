@@ -1,5 +1,7 @@
 #include "ui/popups/app_settings_popup.hpp"
 
+#include "engine/display/image_object.hpp"
+#include "engine/engine.hpp"
 #include "foundation/audio/sound.hpp"
 #include "foundation/persistence/state.hpp"
 #include "ui/popups/popup_manager.hpp"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/engine.hpp"
 #include "foundation/audio/sound.hpp"
 #include "ui/kit/ui_kit.hpp"
 

@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "foundation/config/app_settings.hpp"
 #include "foundation/config/screen_metrics.hpp"
 #include "foundation/log/logger.hpp"

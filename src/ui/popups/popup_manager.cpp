@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/display/rect_object.hpp"
+#include "engine/engine.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "foundation/util/extensions.hpp"
 #include "ui/gates/parent_gate_popup.hpp"
 #include "ui/popups/app_settings_popup.hpp"

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 
+#include "engine/display/image_object.hpp"
 #include "engine/storage/image_header.hpp"
 #include "engine/storage/json_reader.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace ui {
 

@@ -44,7 +44,8 @@
 
 #include "engine/display/display_tree.hpp"
 #include "engine/display/image_sheet.hpp"
-#include "engine/storage/storage.hpp"
+#include "engine/engine_fwd.hpp"
+#include "engine/storage/base_dir.hpp"
 #include "foundation/log/logger.hpp"
 #include "ui/sprites/sheet_layout.hpp"
 

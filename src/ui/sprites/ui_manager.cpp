@@ -1,5 +1,8 @@
 #include "ui/sprites/ui_manager.hpp"
 
+#include "engine/display/image_object.hpp"
+#include "engine/display/rect_object.hpp"
+
 namespace ui {
 
 void UIManager::createSheet(const UISheetDef& def) {

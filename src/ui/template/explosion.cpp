@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/display/image_object.hpp"
+
 namespace ui {
 
 Explosion::Explosion(engine::Engine& engine, const ImageResources& images, foundation::Logger& logger,

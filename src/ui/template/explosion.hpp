@@ -10,7 +10,7 @@
 #pragma once
 
 #include "engine/core/rng.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/scene/scope.hpp"
 #include "foundation/log/logger.hpp"
 #include "ui/template/image_resources.hpp"

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "engine/core/fatal.hpp"
+#include "engine/display/image_object.hpp"
+#include "engine/storage/storage.hpp"
 #include "foundation/util/utilities.hpp"
 
 namespace ui {

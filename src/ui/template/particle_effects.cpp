@@ -1,5 +1,7 @@
 #include "ui/template/particle_effects.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace ui {
 
 namespace {

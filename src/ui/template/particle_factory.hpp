@@ -28,10 +28,10 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/rng.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/particles/particle_kit.hpp"
 #include "foundation/config/screen_metrics.hpp"
 #include "foundation/log/logger.hpp"

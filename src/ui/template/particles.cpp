@@ -1,6 +1,8 @@
 #include "ui/template/particles.hpp"
 
 #include "engine/core/fatal.hpp"
+#include "engine/engine.hpp"
+#include "engine/storage/json_file.hpp"
 #include "foundation/util/extensions.hpp"
 
 namespace ui {
@@ -98,7 +100,7 @@ engine::Group* Particles::newEmitter(const std::string& name) const {
         m_logger.warning(kChannel, "newEmitter: no emitter description " + files->first);
         return nullptr;
     }
-    auto description = storage.readJson(files->first, engine::BaseDir::Resource);
+    auto description = engine::readJson(storage, files->first, engine::BaseDir::Resource);
     if (!description) return nullptr;  // the storage said why
     if (description->is_object()) (*description)["textureFileName"] = files->second;
     const auto read = engine::emitterDescriptionFrom(*description, m_engine.log(), files->first);

@@ -23,7 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/rng.hpp"
-#include "engine/engine.hpp"
+#include "engine/engine_fwd.hpp"
 #include "engine/input/events.hpp"
 #include "engine/particles/particle_kit.hpp"
 #include "foundation/log/logger.hpp"

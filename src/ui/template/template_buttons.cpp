@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/display/text_object.hpp"
 #include "engine/input/press_rule.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "foundation/audio/sound.hpp"
 #include "ui/template/template_widgets.hpp"
 

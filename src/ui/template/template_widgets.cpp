@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/display/text_object.hpp"
 #include "engine/input/press_rule.hpp"
 #include "foundation/util/extensions.hpp"
 

@@ -1,5 +1,8 @@
 #include "ui/toast/toast_message.hpp"
 
+#include "engine/display/rect_object.hpp"
+#include "engine/display/text_object.hpp"
+
 namespace ui {
 
 ToastMessage::ToastMessage(const ToastParts& parts, const std::string& text)

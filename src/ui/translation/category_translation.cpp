@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/storage/json_file.hpp"
+
 namespace ui {
 
 namespace {
@@ -40,7 +42,7 @@ CategoryTranslation::CategoryTranslation(const engine::Storage& storage, foundat
     : m_ctx{storage, logger, rng, locale, debugEnabled}, m_onLanguage(std::move(onLanguage)) {}
 
 void CategoryTranslation::load() {
-    std::optional<json> table = m_ctx.storage.readJson(kFile, engine::BaseDir::Resource);
+    std::optional<json> table = engine::readJson(m_ctx.storage, kFile, engine::BaseDir::Resource);
     if (!table) {
         // On a device the log shows warnings and errors only, and a game without its
         // translations is worth seeing there.

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "engine/storage/json_file.hpp"
+
 namespace ui {
 
 namespace {
@@ -103,7 +105,7 @@ Translation::Translation(foundation::Logger& logger, const json& config, std::st
 Translation Translation::load(const engine::Storage& storage, foundation::Logger& logger,
                               std::string_view localeIdentifier,
                               std::vector<std::string> supportedAudioLocales) {
-    std::optional<json> config = storage.readJson(kConfigFile, engine::BaseDir::Resource);
+    std::optional<json> config = engine::readJson(storage, kConfigFile, engine::BaseDir::Resource);
     if (!config || !config->is_object()) {
         logger.warning(kChannel, std::string("could not read the string table ") + kConfigFile);
         config = json::object();

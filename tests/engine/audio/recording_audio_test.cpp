@@ -2,6 +2,7 @@
 // channel rules both backends share are in the conformance suite. The sounds are small WAV
 // files of known length written into a temporary resource folder.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/display/rect_object.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {

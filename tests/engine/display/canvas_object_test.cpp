@@ -12,7 +12,10 @@
 #include "canvas_rig.hpp"
 #include "engine/display/canvas_object.hpp"
 #include "engine/display/draw_context.hpp"
+#include "engine/display/fill_effect.hpp"
+#include "engine/display/image_object.hpp"
 #include "engine/display/picture_cache.hpp"
+#include "engine/display/rect_object.hpp"
 
 namespace {
 

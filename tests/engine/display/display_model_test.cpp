@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/display/draw_context.hpp"
+#include "engine/display/image_object.hpp"
+#include "engine/display/rect_object.hpp"
+#include "engine/display/text_object.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/display/image_object.hpp"
+#include "engine/display/rect_object.hpp"
+#include "engine/display/text_object.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "support/engine_fixture.hpp"
 

@@ -10,6 +10,8 @@
 
 #include "canvas_rig.hpp"
 #include "engine/display/embossed_text.hpp"
+#include "engine/display/fill_effect.hpp"
+#include "engine/display/rect_object.hpp"
 
 namespace {
 

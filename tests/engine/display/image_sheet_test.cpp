@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/display/display_tree.hpp"
+#include "engine/display/image_object.hpp"
+#include "engine/display/image_sheet.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/display/rect_object.hpp"
+#include "engine/input/events.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "engine/display/rect_object.hpp"
+#include "engine/input/touch_dispatcher.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {

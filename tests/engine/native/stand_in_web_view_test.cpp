@@ -3,6 +3,7 @@
 #include "engine/native/stand_in_web_view.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/native/device_profile.hpp"
 #include "engine/net/url.hpp"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/display/display_tree.hpp"
+#include "engine/display/rect_object.hpp"
 #include "particle_fixture.hpp"
 
 namespace {

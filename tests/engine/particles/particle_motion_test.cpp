@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/display/image_object.hpp"
 #include "particle_fixture.hpp"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/display/display_tree.hpp"
+#include "engine/display/image_object.hpp"
 #include "particle_fixture.hpp"
 
 namespace {

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "engine/display/rect_object.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "engine/display/rect_object.hpp"
 #include "engine/platform/headless/recording_audio.hpp"
 #include "engine/platform/headless/recording_text_to_speech.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {

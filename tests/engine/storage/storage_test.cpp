@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/json_file.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace engine {
@@ -136,9 +137,9 @@ TEST_F(StorageTest, NamesThatLeaveTheBaseAreRefusedWithOneLine) {
     // Reads and writes through a refused name do nothing and add no line of their own; a name
     // refused before is not refused aloud again.
     m_lines.clear();
-    EXPECT_EQ(m_storage->readJson("../x.json", BaseDir::Documents), std::nullopt);
+    EXPECT_EQ(engine::readJson(*m_storage, "../x.json", BaseDir::Documents), std::nullopt);
     EXPECT_TRUE(m_lines.empty());
-    EXPECT_FALSE(m_storage->writeJson("../../x.json", {{"a", 1}}, BaseDir::Documents));
+    EXPECT_FALSE(engine::writeJson(*m_storage, "../../x.json", {{"a", 1}}, BaseDir::Documents));
     EXPECT_FALSE(fs::exists(m_root / "x.json"));
     EXPECT_EQ(m_lines.size(), 1u);
     EXPECT_EQ(get(m_root / "outside" / "x.json"), "{}");
@@ -164,7 +165,7 @@ TEST_F(StorageTest, HostileFilesAreRefusedWithOneLineNamingThem) {
     };
     for (const Case& c : cases) {
         m_lines.clear();
-        EXPECT_EQ(m_storage->readJson(c.name, BaseDir::Documents), std::nullopt) << c.name;
+        EXPECT_EQ(engine::readJson(*m_storage, c.name, BaseDir::Documents), std::nullopt) << c.name;
         ASSERT_EQ(m_lines.size(), 1u) << c.name;
         EXPECT_EQ(m_lines[0].level, LogLevel::Warning);
         EXPECT_NE(m_lines[0].message.find(c.name), std::string::npos) << m_lines[0].message;
@@ -311,12 +312,12 @@ TEST_F(StorageTest, ReadJsonOfMissingBrokenAndValidFiles) {
     put(docs / "empty.json", "");
     put(docs / "good.json", "{\"packs\": [1, 2], \"music\": false}");
 
-    EXPECT_EQ(m_storage->readJson("missing.json", BaseDir::Documents), std::nullopt);
+    EXPECT_EQ(engine::readJson(*m_storage, "missing.json", BaseDir::Documents), std::nullopt);
     EXPECT_TRUE(m_lines.empty());
 
     for (const char* name : {"broken.json", "empty.json"}) {
         m_lines.clear();
-        EXPECT_EQ(m_storage->readJson(name, BaseDir::Documents), std::nullopt) << name;
+        EXPECT_EQ(engine::readJson(*m_storage, name, BaseDir::Documents), std::nullopt) << name;
         ASSERT_EQ(m_lines.size(), 1u) << name;
         EXPECT_EQ(m_lines[0].level, LogLevel::Warning);
         EXPECT_EQ(m_lines[0].channel, "storage");
@@ -325,7 +326,7 @@ TEST_F(StorageTest, ReadJsonOfMissingBrokenAndValidFiles) {
     }
 
     m_lines.clear();
-    auto good = m_storage->readJson("good.json", BaseDir::Documents);
+    auto good = engine::readJson(*m_storage, "good.json", BaseDir::Documents);
     ASSERT_TRUE(good);
     EXPECT_EQ(*good, nlohmann::json::parse(R"({"packs": [1, 2], "music": false})"));
     EXPECT_TRUE(m_lines.empty());
@@ -333,18 +334,19 @@ TEST_F(StorageTest, ReadJsonOfMissingBrokenAndValidFiles) {
 
 TEST_F(StorageTest, WriteJsonRoundTripsAndRefusesTheResourceTree) {
     const nlohmann::json value = {{"numLaunch", 2}, {"name", "Ada"}, {"packs", {{"a", true}}}};
-    ASSERT_TRUE(m_storage->writeJson("data.json", value, BaseDir::ApplicationSupport));
-    EXPECT_EQ(m_storage->readJson("data.json", BaseDir::ApplicationSupport), value);
+    ASSERT_TRUE(engine::writeJson(*m_storage, "data.json", value, BaseDir::ApplicationSupport));
+    EXPECT_EQ(engine::readJson(*m_storage, "data.json", BaseDir::ApplicationSupport), value);
 
-    EXPECT_FALSE(m_storage->writeJson("data.json", value, BaseDir::Resource));
+    EXPECT_FALSE(engine::writeJson(*m_storage, "data.json", value, BaseDir::Resource));
     ASSERT_EQ(m_lines.size(), 1u);
     EXPECT_EQ(m_lines[0].level, LogLevel::Error);
     EXPECT_EQ(m_lines[0].channel, "storage");
     EXPECT_FALSE(m_storage->exists(m_storage->pathFor("data.json", BaseDir::Resource)));
 
     // A string that is not UTF-8 must not throw out of the writer.
-    EXPECT_TRUE(m_storage->writeJson("odd.json", {{"name", std::string("\xff\xfe")}}, BaseDir::Temporary));
-    EXPECT_TRUE(m_storage->readJson("odd.json", BaseDir::Temporary));
+    EXPECT_TRUE(
+        engine::writeJson(*m_storage, "odd.json", {{"name", std::string("\xff\xfe")}}, BaseDir::Temporary));
+    EXPECT_TRUE(engine::readJson(*m_storage, "odd.json", BaseDir::Temporary));
 }
 
 TEST_F(StorageTest, FileHelpers) {
@@ -391,10 +393,10 @@ TEST(StoragePositionTest, EveryLineNamesTheCallersPosition) {
     fs::create_directories(dir.path() / "data/documents/folder.json");
 
     const unsigned line = std::source_location::current().line();
-    (void)storage.readJson("broken.json", BaseDir::Documents);
-    (void)storage.readJson("../outside.json", BaseDir::Documents);
-    (void)storage.readJson("folder.json", BaseDir::Documents);
-    (void)storage.writeJson("x.json", nlohmann::json::object(), BaseDir::Resource);
+    (void)engine::readJson(storage, "broken.json", BaseDir::Documents);
+    (void)engine::readJson(storage, "../outside.json", BaseDir::Documents);
+    (void)engine::readJson(storage, "folder.json", BaseDir::Documents);
+    (void)engine::writeJson(storage, "x.json", nlohmann::json::object(), BaseDir::Resource);
     (void)storage.writeFileAtomic(dir.path() / "no-such-folder/x.json", "{}");
     const std::vector<std::pair<std::string, unsigned>> expected = {{"storage_test.cpp", line + 1},
                                                                     {"storage_test.cpp", line + 2},

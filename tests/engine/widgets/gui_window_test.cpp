@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/display/rect_object.hpp"
 #include "engine/widgets/gui_kit.hpp"
 #include "support/engine_fixture.hpp"
 

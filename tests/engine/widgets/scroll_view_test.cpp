@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/touch_dispatcher.hpp"
 #include "engine/widgets/scroll_view.hpp"
 #include "support/engine_fixture.hpp"
 

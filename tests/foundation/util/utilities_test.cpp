@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "engine/display/display_tree.hpp"
+#include "engine/display/rect_object.hpp"
+#include "engine/display/text_object.hpp"
 #include "engine/platform/headless/recording_native_services.hpp"
 #include "foundation/startup/app_context.hpp"
 #include "foundation/util/extensions.hpp"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/image_object.hpp"
 #include "game/content/scratch_config.hpp"
 #include "support/engine_fixture.hpp"
 

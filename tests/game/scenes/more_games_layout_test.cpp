@@ -2,6 +2,7 @@
 // four columns ending 20 from the right edge, the second row under the fourth tile, a wide
 // tile pushing its right-hand neighbour, the card's height, and the title length in bytes.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <vector>
 

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "engine/display/image_object.hpp"
 #include "scratch_fixture.hpp"
 
 namespace game {

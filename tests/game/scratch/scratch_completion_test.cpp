@@ -2,6 +2,7 @@
 // title's size and band, and the clearing ending what a completion left pending.
 #include <gtest/gtest.h>
 
+#include "engine/display/image_object.hpp"
 #include "engine/display/text_object.hpp"
 #include "game/scratch/scratch_completion.hpp"
 #include "scratch_fixture.hpp"

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/display/draw_context.hpp"
+#include "engine/display/image_object.hpp"
+#include "engine/display/rect_object.hpp"
 #include "scratch_fixture.hpp"
 
 namespace game {

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/display/image_object.hpp"
+#include "engine/display/rect_object.hpp"
 #include "scratch_fixture.hpp"
 
 namespace game {

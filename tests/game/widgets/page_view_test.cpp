@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/display/image_object.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "game/content/scratch_config.hpp"
 #include "support/engine_fixture.hpp"
 

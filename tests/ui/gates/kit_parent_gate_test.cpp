@@ -3,6 +3,7 @@
 // and the close button.
 #include <gtest/gtest.h>
 
+#include "engine/display/text_object.hpp"
 #include "engine/platform/headless/recording_audio.hpp"
 #include "foundation/audio/sound.hpp"
 #include "foundation/text/fonts.hpp"

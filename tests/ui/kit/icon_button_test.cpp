@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/touch_dispatcher.hpp"
 #include "ui/kit/kit_fixture.hpp"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/display/text_object.hpp"
 #include "ui/gates/parent_gate_popup.hpp"
 #include "ui/popups/popup_fixture.hpp"
 

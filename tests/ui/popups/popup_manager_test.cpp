@@ -3,6 +3,7 @@
 // callbacks; a hidden popup gets no event.
 #include <gtest/gtest.h>
 
+#include "engine/scene/scene_manager.hpp"
 #include "ui/popups/popup_fixture.hpp"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/display/image_object.hpp"
 #include "ui/sprites/sheet_fixture.hpp"
 
 namespace {

@@ -2,6 +2,7 @@
 // line and ratio, and UIManager's touch blocker in front of which the layers lie.
 #include <gtest/gtest.h>
 
+#include "engine/display/rect_object.hpp"
 #include "ui/sprites/sheet_fixture.hpp"
 #include "ui/sprites/ui_manager.hpp"
 

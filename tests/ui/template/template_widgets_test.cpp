@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/fatal.hpp"
+#include "engine/display/text_object.hpp"
 #include "foundation/text/fonts.hpp"
 #include "foundation/util/extensions.hpp"
 #include "ui/kit/kit_fixture.hpp"

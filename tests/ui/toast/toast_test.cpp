@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "engine/display/rect_object.hpp"
+#include "engine/display/text_object.hpp"
 #include "foundation/config/screen_metrics.hpp"
 #include "support/engine_fixture.hpp"
 #include "ui/toast/toast_messaging_service.hpp"

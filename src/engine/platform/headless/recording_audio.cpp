@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/sdl/sdl_audio_decoder.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #include "engine/platform/null/null_audio.hpp"
 
+#include "engine/storage/storage.hpp"
+
 namespace engine {
 
 NullAudio::NullAudio(const FrameLoop& loop, const Storage& storage, int channels)

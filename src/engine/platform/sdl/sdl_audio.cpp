@@ -9,6 +9,7 @@
 #include <SDL_mixer.h>
 
 #include "engine/platform/sdl/sdl_audio_mixer.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace engine {
 
