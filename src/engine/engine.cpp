@@ -101,6 +101,10 @@ void Engine::handleEvent(const PlatformEvent& event) {
     }
 }
 
+void Engine::inject(PlatformEvent event) {
+    m_injected.push_back(std::move(event));
+}
+
 void Engine::frame() {
     double now = m_clock.nowMs();
     std::vector<PlatformEvent> events;

@@ -92,7 +92,9 @@ class Engine {
     }
 
     // Events not from the platform (scripts, tests); handled in the next frame's event step.
-    void inject(PlatformEvent event) { m_injected.push_back(std::move(event)); }
+    // Out of line: GCC 12 at -O2 mistakes the inlined move of a variant holding a string for an
+    // out-of-bounds copy (-Warray-bounds) in the callers.
+    void inject(PlatformEvent event);
     // Dispatches one event at once (the frame's event step uses it).
     void handleEvent(const PlatformEvent& event);
     // Returns whether any listener handled the key.
