@@ -49,8 +49,6 @@ function(scratch_test name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  # Nearly every test includes these two large headers: parse them once per program, not per file.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
   target_compile_definitions(${name} PRIVATE
     SCRATCH_RESOURCE_DIR="${SCRATCH_RESOURCE_DIR}"
     SCRATCH_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
