@@ -1,6 +1,9 @@
-// A run's script (--script): an accepted script is in time order within a day, each action an
-// object; a refused one says why.
+// A run's script (--script): an accepted script is in time order within a day, each touch at a
+// finite point; a refused one says why.
 #include "app/script.hpp"
+
+#include <cmath>
+#include <variant>
 
 #include "fuzz_world.hpp"
 
@@ -15,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const app::ScriptAction& action : script->actions) {
         if (!(action.at >= last) || action.at > app::kMaxScriptMs)
             fuzzing::broken("out of order or too late");
-        if (!action.action.is_object()) fuzzing::broken("an action that is no object");
+        if (const auto* touch = std::get_if<app::script::Touch>(&action.action);
+            touch && !(std::isfinite(touch->x) && std::isfinite(touch->y)))
+            fuzzing::broken("a touch at no point");
         last = action.at;
     }
     return 0;
