@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -224,42 +225,54 @@ void radialWarp(const Bitmap& src, Bitmap& out, Warp warp) {
             }
         return;
     }
-    thread_local Taps taps;
-    taps.resize(static_cast<size_t>(width));
     const size_t pitch = static_cast<size_t>(src.pitch());
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* from = src.row(y);
-        uint8_t* to = out.row(y);
-        const float dy = static_cast<float>(y) + 0.5f - cy;
-        // The run of the row inside the circle, found as the test per pixel finds it.
-        int first = 0, n = 0;
-        for (int x = 0; x < width; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - cx;
-            if (dx * dx + dy * dy >= r2max) continue;
-            if (n == 0) first = x;
-            const int at = x - first;
-            if (at != n) break;  // a circle's row is one run
-            auto [sx, sy] = warp(dx, dy, std::sqrt(dx * dx + dy * dy));
-            taps.sx[static_cast<size_t>(n)] = cx + sx;
-            taps.sy[static_cast<size_t>(n)] = cy + sy;
-            ++n;
+    auto rows = [&](int yBegin, int yEnd) {
+        thread_local Taps taps;
+        taps.resize(static_cast<size_t>(width));
+        for (int y = yBegin; y < yEnd; ++y) {
+            const uint8_t* from = src.row(y);
+            uint8_t* to = out.row(y);
+            const float dy = static_cast<float>(y) + 0.5f - cy;
+            // The run of the row inside the circle, found as the test per pixel finds it.
+            int first = 0, n = 0;
+            for (int x = 0; x < width; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - cx;
+                if (dx * dx + dy * dy >= r2max) continue;
+                if (n == 0) first = x;
+                const int at = x - first;
+                if (at != n) break;  // a circle's row is one run
+                auto [sx, sy] = warp(dx, dy, std::sqrt(dx * dx + dy * dy));
+                taps.sx[static_cast<size_t>(n)] = cx + sx;
+                taps.sy[static_cast<size_t>(n)] = cy + sy;
+                ++n;
+            }
+            std::memcpy(to, from, static_cast<size_t>(first) * 4);
+            std::memcpy(to + (first + n) * 4, from + (first + n) * 4,
+                        static_cast<size_t>(width - first - n) * 4);
+            if (n == 0) {
+                std::memcpy(to, from, static_cast<size_t>(width) * 4);
+                continue;
+            }
+            cutTaps(taps, n, width, height);
+            const uint8_t* pixels = src.pixels();
+            for (int i = 0; i < n; ++i) {
+                const uint8_t* p = pixels + static_cast<size_t>(taps.y0[static_cast<size_t>(i)]) * pitch +
+                                   static_cast<size_t>(taps.x0[static_cast<size_t>(i)]) * 4;
+                const uint32_t v =
+                    blendSquare(p, pitch, static_cast<uint32_t>(taps.ax[static_cast<size_t>(i)]),
+                                static_cast<uint32_t>(taps.ay[static_cast<size_t>(i)]));
+                std::memcpy(to + (first + i) * 4, &v, 4);
+            }
         }
-        std::memcpy(to, from, static_cast<size_t>(first) * 4);
-        std::memcpy(to + (first + n) * 4, from + (first + n) * 4, static_cast<size_t>(width - first - n) * 4);
-        if (n == 0) {
-            std::memcpy(to, from, static_cast<size_t>(width) * 4);
-            continue;
-        }
-        cutTaps(taps, n, width, height);
-        const uint8_t* pixels = src.pixels();
-        for (int i = 0; i < n; ++i) {
-            const uint8_t* p = pixels + static_cast<size_t>(taps.y0[static_cast<size_t>(i)]) * pitch +
-                               static_cast<size_t>(taps.x0[static_cast<size_t>(i)]) * 4;
-            const uint32_t v = blendSquare(p, pitch, static_cast<uint32_t>(taps.ax[static_cast<size_t>(i)]),
-                                           static_cast<uint32_t>(taps.ay[static_cast<size_t>(i)]));
-            std::memcpy(to + (first + i) * 4, &v, 4);
-        }
-    }
+    };
+    // The rows are independent and a warp reads the source at random: bands of rows on a few
+    // threads, joined before the picture is handed back.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int bands = std::min({4, static_cast<int>(cores), std::max(1, height / 64)});
+    std::vector<std::thread> helpers;
+    for (int b = 1; b < bands; ++b) helpers.emplace_back(rows, height * b / bands, height * (b + 1) / bands);
+    rows(0, height / bands);
+    for (auto& t : helpers) t.join();
 }
 
 }  // namespace
