@@ -47,6 +47,12 @@ function(scratch_test name dir)
     return()
   endif()
   add_executable(${name} ${sources})
+  # Test files share gtest, gmock and the JSON library, whose code each file would otherwise
+  # parse and generate again; compiled a batch at a time they cost well under half as much.
+  # So names local to one test file must be unique within its test program.
+  if(NOT SCRATCH_TEST_BATCH EQUAL 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SCRATCH_TEST_BATCH})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "acceptance/audio_log_volumes.hpp"
 #include "engine/platform/headless/recording_text_to_speech.hpp"
 #include "foundation/audio/sound.hpp"
 #include "support/app_harness.hpp"
@@ -16,12 +17,7 @@ namespace {
 using nlohmann::json;
 using testing_support::AppHarness;
 
-std::vector<json> readLines(const std::filesystem::path& file) {
-    std::vector<json> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) out.push_back(json::parse(line, nullptr, false));
-    return out;
-}
+using testing_support::readLines;
 
 TEST(AudioLog, RecordsTheGamesSoundsAcrossSuspendAndResume) {
     AppHarness h;

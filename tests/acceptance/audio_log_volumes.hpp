@@ -3,6 +3,8 @@
 // plays turned down.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -11,6 +13,16 @@
 #include <nlohmann/json.hpp>
 
 namespace testing_support {
+
+// The log's lines, each parsed (a line that is not JSON reads as a discarded value); blank lines
+// are skipped.
+inline std::vector<nlohmann::json> readLines(const std::filesystem::path& file) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(nlohmann::json::parse(line, nullptr, false));
+    return out;
+}
 
 inline bool isScratchLoop(const std::string& path) {
     return path == "Classes/Engine/Swipe4.wav" || path == "Classes/Engine/spray.wav";

@@ -23,10 +23,10 @@ using engine::TouchPhase;
 using game::LevelScene;
 using nlohmann::json;
 
-constexpr double kFrame = 1000.0 / 30;
+using testing_support::kFrame;
 constexpr const char* kLink = "market://details?id=com.example.more";
 
-class RecordingAnalytics final : public foundation::AnalyticsService {
+class GateEvents final : public foundation::AnalyticsService {
   public:
     void init(const json&, const std::string&, const std::string&) override {}
     void event(const std::string& category, const std::string& action, const json& label,
@@ -39,7 +39,7 @@ class RecordingAnalytics final : public foundation::AnalyticsService {
 };
 
 // The ad layer's answer for the tile: one house app of the catalogue, pictures in documents.
-class HouseAds final : public foundation::AdsService {
+class OneHouseTile final : public foundation::AdsService {
   public:
     std::optional<json> showNativeAd(const std::string&) override {
         return json{{"image", "more_games/sun.png"},
@@ -66,7 +66,7 @@ struct ChooserRun {
         for (int i = 0; i < 400 && current() != game::MenuScene::kName; ++i) g->advance(kFrame);
         g->ctx().layers.analytics = &analytics;
         g->ctx().state->set("useParentGate", gate);
-        g->services().ads.adsManager = std::make_unique<HouseAds>();
+        g->services().ads.adsManager = std::make_unique<OneHouseTile>();
         g->engine().scenes().gotoScene(LevelScene::kName);
         g->advance(kFrame * 2);
         return chooser();
@@ -110,7 +110,7 @@ struct ChooserRun {
     std::string device;
     testing_support::AppHarness h;
     app::GameApp* g = nullptr;
-    RecordingAnalytics analytics;
+    GateEvents analytics;
 };
 
 TEST(ChooserHouseAdGate, TheTileAsksTheGateWhenItIsOnAndOnlyTheRightKeyOpensTheLink) {

@@ -20,7 +20,7 @@ using game::screen_testing::GameScreenRig;
 constexpr const char* kVoice = "Resource/Sounds/Game/voice_truck.mp3";
 constexpr const char* kVehicle = "Resource/Sounds/Game/truck.mp3";
 constexpr const char* kPop = "Resource/Images/Particles/pop1.mp3";
-constexpr double kFrame = GameScreenRig::kFrameMs;
+using testing_support::kFrame;
 
 TEST(Completion, TheTruckFadesItsCoverShowsAndSpeaksItsNameZoomsAndReleasesItsRewards) {
     GameScreenRig r;

@@ -15,9 +15,9 @@ namespace {
 using engine::TouchPhase;
 using game::GameScene;
 using game::screen_testing::GameScreenRig;
-using Button = GameScene::Button;
+using SceneButton = GameScene::Button;
 
-constexpr double kFrame = GameScreenRig::kFrameMs;
+using testing_support::kFrame;
 
 std::string navigation() {
     return GameScene::kNavigationSound;
@@ -43,16 +43,16 @@ TEST(GameScreen, MakesTheBackgroundThePictureAndFiveButtonsInTheirPlaces) {
     EXPECT_EQ(r.g->ctx().state->get("has_started_game"), true);
 
     struct Row {
-        Button button;
+        SceneButton button;
         const char* image;
         double x, y, alpha;
     };
     const Row rows[] = {
-        {Button::Home, "Resource/Images/Buttons/home.png", 24, 24, 1},
-        {Button::Previous, "Resource/Images/Buttons/arrow_left.png", 68, 24, 0},
-        {Button::Next, "Resource/Images/Buttons/arrow_right.png", 112, 24, 0},
-        {Button::Restart, "Resource/Images/Buttons/restart.png", 569 - 24, 24, 1},
-        {Button::Effect, "Resource/Images/Buttons/settings.png", 569 - 68, 24, 1},
+        {SceneButton::Home, "Resource/Images/Buttons/home.png", 24, 24, 1},
+        {SceneButton::Previous, "Resource/Images/Buttons/arrow_left.png", 68, 24, 0},
+        {SceneButton::Next, "Resource/Images/Buttons/arrow_right.png", 112, 24, 0},
+        {SceneButton::Restart, "Resource/Images/Buttons/restart.png", 569 - 24, 24, 1},
+        {SceneButton::Effect, "Resource/Images/Buttons/settings.png", 569 - 68, 24, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.image);
@@ -81,7 +81,8 @@ TEST(GameScreen, MakesTheBackgroundThePictureAndFiveButtonsInTheirPlaces) {
     EXPECT_EQ(view->child(0)->name, "background");
     EXPECT_EQ(view->child(1), r.manager().picture());
     EXPECT_EQ(view->child(2), r.manager().coverHolder());
-    const Button order[] = {Button::Home, Button::Effect, Button::Restart, Button::Previous, Button::Next};
+    const SceneButton order[] = {SceneButton::Home, SceneButton::Effect, SceneButton::Restart,
+                                 SceneButton::Previous, SceneButton::Next};
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(view->child(3 + i), s->button(order[i])) << i;
     EXPECT_EQ(r.events("Game"), (std::vector<std::string>{"Level 1"}));
 }
@@ -102,27 +103,27 @@ TEST(GameScreen, ACompletionHidesTheButtonsAndBringsThemBackWithTheArrowsThePack
         GameScene* s = r.scene();
         const double t0 = r.complete();
         r.runUntil(t0 + 125);
-        for (Button b : {Button::Home, Button::Restart, Button::Effect})
+        for (SceneButton b : {SceneButton::Home, SceneButton::Restart, SceneButton::Effect})
             expectFading(s->button(b)->alpha, 1, 0, t0, r.now());
         r.runUntil(t0 + 250 + 2 * kFrame);
-        for (Button b : {Button::Home, Button::Restart, Button::Effect})
+        for (SceneButton b : {SceneButton::Home, SceneButton::Restart, SceneButton::Effect})
             EXPECT_DOUBLE_EQ(s->button(b)->alpha, 0);
         EXPECT_TRUE(s->reShowPending());
 
         r.runUntil(t0 + 3990);
-        EXPECT_DOUBLE_EQ(s->button(Button::Home)->alpha, 0);
-        EXPECT_DOUBLE_EQ(s->button(Button::Next)->alpha, 0);
+        EXPECT_DOUBLE_EQ(s->button(SceneButton::Home)->alpha, 0);
+        EXPECT_DOUBLE_EQ(s->button(SceneButton::Next)->alpha, 0);
         r.runUntil(t0 + 4000);
         const double back = r.now();
         r.runUntil(t0 + 4000 + 125);
-        for (Button b : {Button::Home, Button::Restart, Button::Effect})
+        for (SceneButton b : {SceneButton::Home, SceneButton::Restart, SceneButton::Effect})
             expectFading(s->button(b)->alpha, 0, 1, back, r.now());
         r.runUntil(t0 + 4250 + 2 * kFrame);
-        for (Button b : {Button::Home, Button::Restart, Button::Effect})
+        for (SceneButton b : {SceneButton::Home, SceneButton::Restart, SceneButton::Effect})
             EXPECT_DOUBLE_EQ(s->button(b)->alpha, 1);
-        EXPECT_DOUBLE_EQ(s->button(Button::Previous)->alpha, c.previous);
-        EXPECT_DOUBLE_EQ(s->button(Button::Next)->alpha, c.next);
-        EXPECT_DOUBLE_EQ(s->button(Button::Next)->x, c.nextX);
+        EXPECT_DOUBLE_EQ(s->button(SceneButton::Previous)->alpha, c.previous);
+        EXPECT_DOUBLE_EQ(s->button(SceneButton::Next)->alpha, c.next);
+        EXPECT_DOUBLE_EQ(s->button(SceneButton::Next)->x, c.nextX);
     }
 }
 
@@ -130,13 +131,13 @@ TEST(GameScreen, ACompletionHidesTheButtonsAndBringsThemBackWithTheArrowsThePack
 // is reported with the new position, and the arrows hide again.
 TEST(GameScreen, NextAndPreviousStartTheNeighbouringPackOnRelease) {
     struct Case {
-        Button arrow;
+        SceneButton arrow;
         const char* action;
         int to;
         const char* picture;
     };
-    for (const Case& c : {Case{Button::Next, "GoNext", 8, "Resource/Scratch11/color.jpg"},
-                          Case{Button::Previous, "GoPrevious", 6, "Resource/Scratch18/color.jpg"}}) {
+    for (const Case& c : {Case{SceneButton::Next, "GoNext", 8, "Resource/Scratch11/color.jpg"},
+                          Case{SceneButton::Previous, "GoPrevious", 6, "Resource/Scratch18/color.jpg"}}) {
         SCOPED_TRACE(c.action);
         GameScreenRig r;
         ASSERT_TRUE(r.g);
@@ -158,13 +159,13 @@ TEST(GameScreen, NextAndPreviousStartTheNeighbouringPackOnRelease) {
         EXPECT_EQ(r.manager().cellCount(), 0);
         EXPECT_EQ(r.events("Game"), (std::vector<std::string>{"Level 7", "Level " + std::to_string(c.to)}));
         EXPECT_EQ(r.events("Scratch"), (std::vector<std::string>{"Completed", c.action}));
-        EXPECT_DOUBLE_EQ(s->button(Button::Previous)->alpha, 0);
-        EXPECT_DOUBLE_EQ(s->button(Button::Next)->alpha, 0);
-        for (Button b : {Button::Home, Button::Restart, Button::Effect})
+        EXPECT_DOUBLE_EQ(s->button(SceneButton::Previous)->alpha, 0);
+        EXPECT_DOUBLE_EQ(s->button(SceneButton::Next)->alpha, 0);
+        for (SceneButton b : {SceneButton::Home, SceneButton::Restart, SceneButton::Effect})
             EXPECT_DOUBLE_EQ(s->button(b)->alpha, 1);
         // The buttons lie above the new picture.
         auto* view = s->view();
-        EXPECT_EQ(view->child(view->numChildren() - 1), s->button(Button::Next));
+        EXPECT_EQ(view->child(view->numChildren() - 1), s->button(SceneButton::Next));
         EXPECT_EQ(r.plays(navigation()).size(), 1u);
     }
 }
@@ -179,7 +180,7 @@ TEST(GameScreen, RestartAndEffectActOnTouchDownAndReportTheirEvents) {
     ASSERT_EQ(r.manager().cellCount(), 1);
     const auto effect = r.manager().effectName();
 
-    auto* restart = r.scene()->button(Button::Restart);
+    auto* restart = r.scene()->button(SceneButton::Restart);
     r.touch(TouchPhase::Began, restart->x, restart->y);
     r.g->advance(kFrame);
     EXPECT_EQ(r.manager().cellCount(), 0) << "restarted on touch-down";
@@ -187,7 +188,7 @@ TEST(GameScreen, RestartAndEffectActOnTouchDownAndReportTheirEvents) {
     r.touch(TouchPhase::Ended, restart->x - 200, restart->y + 100);
     r.g->advance(kFrame);
 
-    r.tapButton(Button::Effect);
+    r.tapButton(SceneButton::Effect);
     EXPECT_NE(r.manager().effectName(), effect);
     EXPECT_EQ(r.events("Scratch"), (std::vector<std::string>{"Restart", "ChangeScratchEffect"}));
     EXPECT_EQ(r.plays(navigation()).size(), 2u);
@@ -202,16 +203,17 @@ TEST(GameScreen, ResumeRestartsThePictureAndBringsTheButtonsBack) {
     GameScene* s = r.scene();
     const double t0 = r.complete();
     r.runUntil(t0 + 4400);
-    ASSERT_DOUBLE_EQ(s->button(Button::Next)->alpha, 1);
+    ASSERT_DOUBLE_EQ(s->button(SceneButton::Next)->alpha, 1);
     r.engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationResume});
     r.g->advance(kFrame);
     EXPECT_FALSE(r.manager().completed());
     EXPECT_EQ(r.manager().cellCount(), 0);
     EXPECT_DOUBLE_EQ(r.manager().cover()->alpha, 1);
     r.runUntil(r.now() + 250 + 2 * kFrame);
-    EXPECT_DOUBLE_EQ(s->button(Button::Previous)->alpha, 0);
-    EXPECT_DOUBLE_EQ(s->button(Button::Next)->alpha, 0);
-    for (Button b : {Button::Home, Button::Restart, Button::Effect}) EXPECT_DOUBLE_EQ(s->button(b)->alpha, 1);
+    EXPECT_DOUBLE_EQ(s->button(SceneButton::Previous)->alpha, 0);
+    EXPECT_DOUBLE_EQ(s->button(SceneButton::Next)->alpha, 0);
+    for (SceneButton b : {SceneButton::Home, SceneButton::Restart, SceneButton::Effect})
+        EXPECT_DOUBLE_EQ(s->button(b)->alpha, 1);
     EXPECT_EQ(r.events("Scratch"), (std::vector<std::string>{"Completed"}));
     EXPECT_TRUE(r.plays(navigation()).empty());
     EXPECT_FALSE(r.h.linesWith("Resume system event").empty());
@@ -253,7 +255,7 @@ TEST(GameScreen, HomeLeavesForTheChooserAndNothingComesBack) {
     const double t0 = r.complete();
     // Still fading out, so it takes the touch.
     r.runUntil(t0 + 150);
-    r.tapButton(Button::Home);
+    r.tapButton(SceneButton::Home);
     EXPECT_EQ(r.engine().scenes().getSceneName("current"), GameScene::kChooserScene);
     EXPECT_FALSE(r.engine().scenes().isLoaded(GameScene::kName));
     EXPECT_TRUE(r.g->services().game.scratchEngine->manager().shouldBeDestroyed);
@@ -270,7 +272,7 @@ TEST(GameScreen, TheNavigationSoundIsNotCutByTheClearingAndIgnoresTheSwitch) {
     ASSERT_TRUE(r.g);
     r.open(1);
     r.soundSwitch(false);
-    r.tapButton(Button::Restart);
+    r.tapButton(SceneButton::Restart);
     r.runUntil(r.now() + 3000);
     const auto plays = r.plays(navigation());
     ASSERT_EQ(plays.size(), 1u);
@@ -306,7 +308,7 @@ TEST(GameScreen, RestartEffectOrResumeJustAfterACompletionLeaveTheFreshPictureAl
             r.engine().inject(engine::SystemEvent{engine::SystemEventType::ApplicationResume});
             r.g->advance(kFrame);
         } else {
-            r.tapButton(c.act == Act::Restart ? Button::Restart : Button::Effect);
+            r.tapButton(c.act == Act::Restart ? SceneButton::Restart : SceneButton::Effect);
         }
         ASSERT_FALSE(r.manager().completed());
         EXPECT_FALSE(r.manager().completion().titleGroup());
@@ -315,10 +317,11 @@ TEST(GameScreen, RestartEffectOrResumeJustAfterACompletionLeaveTheFreshPictureAl
         double minHomeAlpha = 1, maxArrowAlpha = 0, maxScale = 1, maxTilt = 0;
         r.runUntil(t0 + 8000, [&](double) {
             rewards += r.particlesOf({"reward3.png", "reward3.pngsub"});
-            minHomeAlpha = std::min({minHomeAlpha, s->button(Button::Home)->alpha,
-                                     s->button(Button::Restart)->alpha, s->button(Button::Effect)->alpha});
-            maxArrowAlpha =
-                std::max({maxArrowAlpha, s->button(Button::Previous)->alpha, s->button(Button::Next)->alpha});
+            minHomeAlpha =
+                std::min({minHomeAlpha, s->button(SceneButton::Home)->alpha,
+                          s->button(SceneButton::Restart)->alpha, s->button(SceneButton::Effect)->alpha});
+            maxArrowAlpha = std::max({maxArrowAlpha, s->button(SceneButton::Previous)->alpha,
+                                      s->button(SceneButton::Next)->alpha});
             maxScale = std::max(maxScale, r.manager().picture()->xScale);
             maxTilt = std::max(maxTilt, std::abs(r.manager().picture()->rotation));
         });

@@ -22,13 +22,13 @@ using game::LevelScene;
 using nlohmann::json;
 using testing_support::AppHarness;
 
-constexpr double kFrame = 1000.0 / 30;
+using testing_support::kFrame;
 constexpr double kEps = 1e-6;
 
 // An ad layer that answers one fixed house-ad record, or nothing.
-class HouseAds final : public foundation::AdsService {
+class LevelHouseAds final : public foundation::AdsService {
   public:
-    explicit HouseAds(std::optional<json> record) : m_record(std::move(record)) {}
+    explicit LevelHouseAds(std::optional<json> record) : m_record(std::move(record)) {}
     std::optional<json> showNativeAd(const std::string& provider) override {
         asked.push_back(provider);
         return m_record;
@@ -309,7 +309,7 @@ TEST_F(LevelSceneOnPhoneTest, SecondBackPressWithinTheWindowLeavesTheAppALaterOn
 class HouseAdTileTest : public LevelSceneTest {
   protected:
     void install(std::optional<json> record) {
-        auto ads = std::make_unique<HouseAds>(std::move(record));
+        auto ads = std::make_unique<LevelHouseAds>(std::move(record));
         asked = &ads->asked;
         g->services().ads.adsManager = std::move(ads);
     }

@@ -21,16 +21,11 @@ using game::GameScene;
 using game::screen_testing::GameScreenRig;
 using nlohmann::json;
 
-constexpr double kFrame = GameScreenRig::kFrameMs;
+using testing_support::kFrame;
 
 enum class Act { Button, Pop, Stroke };
 
-std::vector<json> readLines(const std::filesystem::path& file) {
-    std::vector<json> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) out.push_back(json::parse(line, nullptr, false));
-    return out;
-}
+using testing_support::readLines;
 
 class Sequence {
   public:

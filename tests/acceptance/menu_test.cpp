@@ -26,7 +26,7 @@ using game::MenuScene;
 using nlohmann::json;
 using testing_support::AppHarness;
 
-constexpr double kFrame = 1000.0 / 30;
+using testing_support::kFrame;
 
 class RecordingAnalytics final : public foundation::AnalyticsService {
   public:

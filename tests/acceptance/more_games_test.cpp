@@ -32,12 +32,12 @@ using game::MoreGamesScene;
 using nlohmann::json;
 using testing_support::AppHarness;
 
-constexpr double kFrame = 1000.0 / 30;
-constexpr double kEps = 1e-6;
+using testing_support::kFrame;
+constexpr double kTolerance = 1e-6;
 
 // Every report in the order it was made: ["event", category, action, label, tracker] or
 // ["scene", name].
-class RecordingAnalytics final : public foundation::AnalyticsService {
+class AnalyticsCalls final : public foundation::AnalyticsService {
   public:
     void init(const json&, const std::string&, const std::string&) override {}
     void event(const std::string& category, const std::string& action, const json& label,
@@ -156,7 +156,7 @@ struct MoreGamesRun {
     std::string device;
     AppHarness h;
     app::GameApp* g = nullptr;
-    RecordingAnalytics analytics;
+    AnalyticsCalls analytics;
     HouseApps* houseApps = nullptr;
 };
 
@@ -183,7 +183,7 @@ TEST(MoreGames, HeaderAndTilesOnTheWideScreen) {
     auto* titleText = dynamic_cast<engine::TextObject*>(s->title());
     ASSERT_TRUE(titleText);
     EXPECT_EQ(titleText->style().size, 32);
-    EXPECT_NEAR(s->title()->localToContent({0, 0}).y + s->title()->height / 2, 25, kEps);
+    EXPECT_NEAR(s->title()->localToContent({0, 0}).y + s->title()->height / 2, 25, kTolerance);
     const auto back = s->backButton()->localToContent({0, 0});
     EXPECT_DOUBLE_EQ(back.x, 5);
     EXPECT_DOUBLE_EQ(back.y, 5);
@@ -229,9 +229,9 @@ TEST(MoreGames, ATitleOfWideLettersPushesTheNextTile) {
     ASSERT_EQ(s->tiles().size(), 3u);
     const double wide = s->tiles()[0]->child(2)->width;
     ASSERT_GT(wide, 117.25);
-    EXPECT_NEAR(s->tiles()[0]->localBounds().width, wide, kEps);
-    EXPECT_NEAR(s->tiles()[1]->x, 20 + wide + 20, kEps);
-    EXPECT_NEAR(s->tiles()[2]->x, s->tiles()[1]->x + 117.25 + 20, kEps);
+    EXPECT_NEAR(s->tiles()[0]->localBounds().width, wide, kTolerance);
+    EXPECT_NEAR(s->tiles()[1]->x, 20 + wide + 20, kTolerance);
+    EXPECT_NEAR(s->tiles()[2]->x, s->tiles()[1]->x + 117.25 + 20, kTolerance);
 }
 
 TEST(MoreGames, NoHouseAppsNoTiles) {
@@ -362,7 +362,7 @@ TEST(MoreGames, ADragOfMoreThanTenScrollsTheListAndOpensNothing) {
         r.touch(TouchPhase::Moved, {from.x, from.y - c.lift}, 300);
         r.touch(TouchPhase::Ended, {from.x, from.y - c.lift});
         EXPECT_EQ(r.urls().size(), c.opens ? 1u : 0u);
-        EXPECT_NEAR(s->list()->contentPosition().y, c.listY, kEps);
+        EXPECT_NEAR(s->list()->contentPosition().y, c.listY, kTolerance);
         EXPECT_EQ(s->list()->contentPosition().x, 0) << "it does not scroll sideways";
     }
 }

@@ -24,7 +24,7 @@ constexpr const char* kMenu = "Classes.Scenes.MenuScene";
 constexpr const char* kChooser = "Classes.Scenes.LevelScene";
 
 // One frame at 30 fps: the most a chained step may start late.
-constexpr double kFrame = 1000.0 / 30;
+using testing_support::kFrame;
 
 struct SplashRun {
     explicit SplashRun(const char* device, bool soundOn = true) {

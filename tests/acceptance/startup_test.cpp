@@ -22,7 +22,7 @@ namespace {
 using testing_support::runGame;
 
 using testing_support::AppHarness;
-constexpr const char* kSplash = "Classes.Scenes.splash";
+constexpr const char* kSplashScene = "Classes.Scenes.splash";
 
 int splashEntries(app::GameApp& g) {
     auto* splash = dynamic_cast<game::SplashScene*>(g.engine().scenes().currentScene());
@@ -166,7 +166,7 @@ TEST(Startup, UndecodableSettingsStillReachesTheSplashWithItsOneLine) {
     EXPECT_EQ(h.linesWith("Couldn't parse settings.json").size(), 1u);
     EXPECT_TRUE(h.linesWith("/ERROR:").empty());
     g->advance(100);
-    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplash);
+    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplashScene);
     EXPECT_EQ(g->ctx().state->get("useParentGate"), false) << "no kids_game without a table";
 }
 
@@ -269,7 +269,7 @@ TEST(Startup, SimulatorEntersTheSplashOnceThroughTheAndroidTimer) {
     g->advance(450);
     EXPECT_EQ(g->engine().scenes().getSceneName("current"), "");
     g->advance(150);
-    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplash);
+    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplashScene);
     EXPECT_GE(h.find("[main] resize event time = "), 0);
     g->engine().inject(engine::ResizeEvent{1280, 720});
     g->advance(1000);
@@ -281,7 +281,7 @@ TEST(Startup, AppleEntersTheSplashAtOnceAndResizeOnlyRefreshesTheScreen) {
     auto* g = h.launch({.device = "iphone"});
     ASSERT_TRUE(g);
     g->advance(34);
-    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplash);
+    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplashScene);
     EXPECT_FALSE(g->startup().splashPending());
     // A wider screen than the content area: bars left and right.
     g->engine().inject(engine::ResizeEvent{1600, 600});
@@ -304,7 +304,7 @@ TEST(Startup, AndroidResizeBeforeTheTimerEntersTheSplashOnce) {
     engine::TimerId timer = g->startup().startTimer();
     g->engine().inject(engine::ResizeEvent{1920, 1080});
     g->advance(34);
-    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplash);
+    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplashScene);
     EXPECT_FALSE(g->engine().timers().isPending(timer));
     g->advance(1000);
     EXPECT_EQ(splashEntries(*g), 1);
@@ -368,7 +368,7 @@ TEST(Startup, MissingSettingsFileIsOneErrorAndTheAppStillStarts) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("/ERROR:"), std::string::npos);
     g->advance(100);
-    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplash);
+    EXPECT_EQ(g->engine().scenes().getSceneName("current"), kSplashScene);
     EXPECT_EQ(g->ctx().state->get("useParentGate"), false);
 }
 
@@ -441,10 +441,10 @@ TEST(Runner, HeadlessRunWritesScreenshotAndTreeDump) {
     std::ifstream in(tree);
     auto dump = nlohmann::json::parse(in, nullptr, false);
     ASSERT_FALSE(dump.is_discarded());
-    EXPECT_EQ(dump["currentScene"], kSplash);
+    EXPECT_EQ(dump["currentScene"], kSplashScene);
     EXPECT_EQ(dump["stage"]["kind"], "group");
     const auto& sceneLayer = dump["stage"]["children"][0];
-    EXPECT_EQ(sceneLayer["children"][0]["name"], kSplash);
+    EXPECT_EQ(sceneLayer["children"][0]["name"], kSplashScene);
 }
 
 TEST(Runner, ScriptDrivesSystemEventsAndDumpsTheTreeOnTime) {
@@ -466,7 +466,7 @@ TEST(Runner, ScriptDrivesSystemEventsAndDumpsTheTreeOnTime) {
     };
     // The simulator takes the Android start path: no scene at 100 ms, the splash by 1000 ms.
     EXPECT_EQ(read(early)["currentScene"], "");
-    EXPECT_EQ(read(late)["currentScene"], kSplash);
+    EXPECT_EQ(read(late)["currentScene"], kSplashScene);
     // Suspending saved the player's files.
     EXPECT_TRUE(std::filesystem::exists(data / "documents/data.json"));
     EXPECT_TRUE(std::filesystem::exists(data / "application-support/state.json"));

@@ -20,7 +20,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kW = 569, kH = 320;
+constexpr double kContentW = 569, kContentH = 320;
 // The game screen opens at 1000 ms; touches start after it, one per frame and a little more.
 constexpr double kFirstTouchMs = 1500, kStepMs = 40;
 
@@ -32,13 +32,7 @@ struct Outcome {
     std::vector<json> audio;
 };
 
-std::vector<json> readLines(const std::filesystem::path& file) {
-    std::vector<json> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(json::parse(line, nullptr, false));
-    return out;
-}
+using testing_support::readLines;
 
 class Script {
   public:
@@ -95,7 +89,7 @@ class Script {
 
 // Cell (column, row)'s centre; rows 1 to 9 lie below the game screen's buttons.
 std::pair<double, double> centre(int column, int row) {
-    return {(column + 0.5) * kW / 10, (row + 0.5) * kH / 10};
+    return {(column + 0.5) * kContentW / 10, (row + 0.5) * kContentH / 10};
 }
 
 // Eight strokes across the screen at y 15, 55, ... 295: the finger crosses eight rows of cells,

@@ -109,7 +109,8 @@ double hardStepShare(const Channels& p, Box box) {
 // The screen is twice the content area of 569 by 320. The first thumbnail (the truck, its 2x
 // picture of 340 by 216 shrunk) inside its frame; the reward's picture (the 2x picture of
 // 1140 by 720, zoomed by 1.15 and tilted) above the title band.
-constexpr int kScreenWidth = 1138, kScreenHeight = 640;
+using testing_support::kScreenHeight;
+using testing_support::kScreenWidth;
 constexpr Box kThumbnail{25, 118, 296, 289}, kReward{0, 0, kScreenWidth, 480};
 constexpr int kFitted = 900;  // a square window: the screen in a band across its middle
 // Filtering softens at least this share of the source's hard steps.

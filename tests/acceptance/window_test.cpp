@@ -138,7 +138,8 @@ struct Size {
 };
 constexpr Size kSizes[] = {{1200, 500}, {500, 800}, {900, 900}};
 // The headless run's screen, and the window's first size: twice the content area of 569 by 320.
-constexpr int kScreenWidth = 1138, kScreenHeight = 640;
+using testing_support::kScreenHeight;
+using testing_support::kScreenWidth;
 constexpr double kScreenScale = 2;
 // The play button in the content's middle, and the chooser's taxi (second column, bottom row).
 constexpr double kPlayX = 569 / 2.0, kPlayY = 160, kTaxiX = 240, kTaxiY = 218;

@@ -29,6 +29,9 @@ extern "C" char** environ;
 
 namespace testing_support {
 
+// The screen the window tests pose (the default device), in pixels.
+inline constexpr int kScreenWidth = 1138, kScreenHeight = 640;
+
 namespace x_detail {
 using namespace std::chrono_literals;
 }  // namespace x_detail

@@ -20,6 +20,7 @@
 #include "foundation/config/settings.hpp"
 #include "foundation/persistence/state.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/files.hpp"
 #include "support/local_http_server.hpp"
 
 namespace house_test {
@@ -45,14 +46,7 @@ inline const std::string kTinyPng(
     "\xf0\x1f\x00\x06\x80\x02\x7f\xcf\x12\x09\xf1\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     70);
 
-inline std::vector<std::string> filesIn(const fs::path& dir) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        out.push_back(it->path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using testing_support::filesIn;
 
 struct AppEntry {
     std::string package;

@@ -11,6 +11,9 @@
 
 namespace testing_support {
 
+// One frame of the runner, which steps 30 frames a second, in ms.
+inline constexpr double kFrame = 1000.0 / 30;
+
 class AppHarness {
   public:
     AppHarness() = default;

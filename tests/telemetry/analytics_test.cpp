@@ -186,8 +186,6 @@ TEST_F(AnalyticsTest, TheCallLogHearsEveryCallAsItWasMade) {
                          }));
 }
 
-}  // namespace
-
 TEST_F(AnalyticsTest, AutomaticScreenViewsOnlyWhenInitIsAskedForThem) {
     for (const std::optional<bool> asked : {std::optional<bool>(), std::optional<bool>(false)}) {
         auto& a = make(both(), asked);
@@ -230,3 +228,5 @@ TEST_F(AnalyticsTest, OnlyClientsOfTheGaKindHearTheFacadeAndTimeAndSocialSendNot
     EXPECT_EQ(sent(), (std::vector<std::string>{"UA-APP event CrossPromo/PromoBait/com.example.pkg//",
                                                 "UA-PROMO event CrossPromo/PromoBait/com.example.pkg//"}));
 }
+
+}  // namespace

@@ -25,7 +25,7 @@ struct Captured {
     }
 };
 
-const json kConfig = json::parse(R"({
+const json kTranslationConfig = json::parse(R"({
   "userConsent": {
     "header": {"en": "Your privacy", "sv": "Din integritet", "zh_tw": "header zh_tw", "zh_cn": "header zh_cn"},
     "body": {"en": "We use identifiers.", "sv": "Vi använder identifierare."},
@@ -55,7 +55,7 @@ TEST(Translation, ChoosesTheCodeFromTheLocaleIdentifier) {
     for (const auto& c : cases) {
         EXPECT_EQ(Translation::chooseLanguage(c.identifier), c.code) << c.identifier;
         Captured cap;
-        Translation table(cap.logger, kConfig, c.identifier);
+        Translation table(cap.logger, kTranslationConfig, c.identifier);
         EXPECT_EQ(table.currentLocaleShort(), c.code) << c.identifier;
         // Only a real match announces itself; the fall-back to English is silent.
         const bool matched = std::string(c.code) != "en" || std::string_view(c.identifier).starts_with("en");
@@ -66,7 +66,7 @@ TEST(Translation, ChoosesTheCodeFromTheLocaleIdentifier) {
 
 TEST(Translation, GetStringFallsBackToEnglish) {
     Captured cap;
-    Translation sv(cap.logger, kConfig, "sv_SE");
+    Translation sv(cap.logger, kTranslationConfig, "sv_SE");
     EXPECT_EQ(sv.getString(51), "Vi använder identifierare.");
     EXPECT_EQ(sv.getString(51, "en"), "We use identifiers.");
     EXPECT_EQ(cap.count("Translation not found"), 0);
@@ -84,14 +84,14 @@ TEST(Translation, GetStringFallsBackToEnglish) {
     EXPECT_EQ(sv.getString(Translation::kPacksId), std::nullopt);
 
     // The two Chinese codes find their own texts.
-    EXPECT_EQ(Translation(cap.logger, kConfig, "zh_TW").getString(50), "header zh_tw");
-    EXPECT_EQ(Translation(cap.logger, kConfig, "zh_CN").getString(50), "header zh_cn");
-    EXPECT_EQ(Translation(cap.logger, kConfig, "zh_HK").getString(50), "Your privacy");
+    EXPECT_EQ(Translation(cap.logger, kTranslationConfig, "zh_TW").getString(50), "header zh_tw");
+    EXPECT_EQ(Translation(cap.logger, kTranslationConfig, "zh_CN").getString(50), "header zh_cn");
+    EXPECT_EQ(Translation(cap.logger, kTranslationConfig, "zh_HK").getString(50), "Your privacy");
 }
 
 TEST(Translation, PackNamesFallBackToEnglishThenToTheId) {
     Captured cap;
-    Translation sv(cap.logger, kConfig, "sv_SE");
+    Translation sv(cap.logger, kTranslationConfig, "sv_SE");
     EXPECT_EQ(sv.getStringFromPackage("vehicles"), "Fordon");
     EXPECT_EQ(sv.getStringFromPackage("vehicles", "en"), "Vehicles");
     EXPECT_EQ(cap.count("[Localization]"), 0);
@@ -108,9 +108,10 @@ TEST(Translation, PackNamesFallBackToEnglishThenToTheId) {
 
 TEST(Translation, DefaultAudioLocaleNeedsRecordedVoices) {
     Captured cap;
-    EXPECT_EQ(Translation(cap.logger, kConfig, "sv_SE", {"en", "sv"}).getDefaultAudioLocale(), "sv");
-    EXPECT_EQ(Translation(cap.logger, kConfig, "sv_SE", {"en"}).getDefaultAudioLocale(), "en");
-    EXPECT_EQ(Translation(cap.logger, kConfig, "sv_SE").getDefaultAudioLocale(), "en");
+    EXPECT_EQ(Translation(cap.logger, kTranslationConfig, "sv_SE", {"en", "sv"}).getDefaultAudioLocale(),
+              "sv");
+    EXPECT_EQ(Translation(cap.logger, kTranslationConfig, "sv_SE", {"en"}).getDefaultAudioLocale(), "en");
+    EXPECT_EQ(Translation(cap.logger, kTranslationConfig, "sv_SE").getDefaultAudioLocale(), "en");
 }
 
 TEST(Translation, ABrokenDataFileGivesAnEmptyTable) {

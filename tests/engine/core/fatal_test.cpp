@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/fatal.hpp"
+#include "support/fatal_stop.hpp"
 
 namespace {
 
-struct Stopped : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using testing_support::Stopped;
 
 TEST(Fatal, LogsShowsAndStopsThroughTheHandler) {
     engine::Log log;

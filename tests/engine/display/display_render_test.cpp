@@ -23,11 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using engine::Color;
 
-const Color kRed{1, 0, 0, 1};
-const Color kGreen{0, 1, 0, 1};
-const Color kBlue{0, 0, 1, 1};
+const Color kRedFill{1, 0, 0, 1};
+const Color kGreenFill{0, 1, 0, 1};
+const Color kBlueFill{0, 0, 1, 1};
 
-struct Rgba {
+struct Pixel {
     int r = 0, g = 0, b = 0, a = 0;
 };
 
@@ -49,7 +49,7 @@ class Picture {
     bool ok() const { return m_surface != nullptr; }
     int width() const { return m_surface->w; }
     int height() const { return m_surface->h; }
-    Rgba at(int x, int y) const {
+    Pixel at(int x, int y) const {
         if (x < 0 || y < 0 || x >= m_surface->w || y >= m_surface->h) return {-1, -1, -1, -1};
         auto* p = static_cast<const Uint8*>(m_surface->pixels) + y * m_surface->pitch + x * 4;
         return {p[0], p[1], p[2], p[3]};
@@ -59,8 +59,8 @@ class Picture {
     SDL_Surface* m_surface = nullptr;
 };
 
-::testing::AssertionResult looksLike(const Picture& pic, int x, int y, Rgba want, int tolerance = 3) {
-    Rgba got = pic.at(x, y);
+::testing::AssertionResult looksLike(const Picture& pic, int x, int y, Pixel want, int tolerance = 3) {
+    Pixel got = pic.at(x, y);
     if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
         std::abs(got.b - want.b) <= tolerance)
         return ::testing::AssertionSuccess();
@@ -69,7 +69,7 @@ class Picture {
            << want.r << "," << want.g << "," << want.b;
 }
 
-const Rgba kRedPixel{255, 0, 0, 255}, kGreenPixel{0, 255, 0, 255}, kBluePixel{0, 0, 255, 255},
+const Pixel kRedPixel{255, 0, 0, 255}, kGreenPixel{0, 255, 0, 255}, kBluePixel{0, 0, 255, 255},
     kBlackPixel{0, 0, 0, 255};
 
 // A headless engine whose output has a size of the test's choosing.
@@ -113,8 +113,8 @@ class Rig {
 };
 
 // A rectangle placed by its top-left corner.
-engine::RectObject* cornerRect(engine::DisplayTree& tree, double x, double y, double w, double h, Color fill,
-                               engine::Group* parent = nullptr) {
+engine::RectObject* rectAt(engine::DisplayTree& tree, double x, double y, double w, double h, Color fill,
+                           engine::Group* parent = nullptr) {
     auto* r = tree.newRect(parent, {.x = x, .y = y, .width = w, .height = h, .fill = fill});
     r->anchorX = r->anchorY = 0;
     return r;
@@ -123,7 +123,7 @@ engine::RectObject* cornerRect(engine::DisplayTree& tree, double x, double y, do
 TEST(DisplayRenderTest, RectangleLandsWhereItIsPlaced) {
     Rig rig(960, 640);  // two pixels per content unit
     // Centred on (100, 80): covers x 80..120, y 70..90 in content units.
-    rig.display().newRect(nullptr, {.x = 100, .y = 80, .width = 40, .height = 20, .fill = kRed});
+    rig.display().newRect(nullptr, {.x = 100, .y = 80, .width = 40, .height = 20, .fill = kRedFill});
     auto pic = rig.shoot();
     ASSERT_TRUE(pic && pic->ok());
     EXPECT_EQ(pic->width(), 960);
@@ -142,7 +142,7 @@ TEST(DisplayRenderTest, RectangleLandsWhereItIsPlaced) {
     auto* inner = rig.display().newGroup(outer);
     inner->xScale = inner->yScale = 2;
     inner->rotation = 90;
-    cornerRect(rig.display(), 0, 0, 20, 5, kGreen, inner);  // ends up 10 wide, 40 tall, left of (300, 200)
+    rectAt(rig.display(), 0, 0, 20, 5, kGreenFill, inner);  // ends up 10 wide, 40 tall, left of (300, 200)
     pic = rig.shoot();
     ASSERT_TRUE(pic && pic->ok());
     EXPECT_TRUE(looksLike(*pic, 2 * 295, 2 * 235, kGreenPixel));
@@ -175,8 +175,8 @@ TEST(DisplayRenderTest, ContentIsLetterboxedIntoOutputsOfAnotherShape) {
         EXPECT_DOUBLE_EQ(rig.eng().actualContentWidth(), c.outW / c.scale);
         EXPECT_DOUBLE_EQ(rig.eng().screenOriginX(), -c.offX / c.scale);
         EXPECT_DOUBLE_EQ(rig.eng().screenOriginY(), -c.offY / c.scale);
-        auto* corner = cornerRect(rig.display(), 0, 0, 10, 10, kRed);
-        cornerRect(rig.display(), 470, 310, 10, 10, kGreen);
+        auto* corner = rectAt(rig.display(), 0, 0, 10, 10, kRedFill);
+        rectAt(rig.display(), 470, 310, 10, 10, kGreenFill);
         auto pic = rig.shoot();
         ASSERT_TRUE(pic && pic->ok());
         EXPECT_EQ(pic->width(), c.outW);
@@ -238,7 +238,7 @@ TEST(DisplayRenderTest, AlphaMultipliesDownTheTree) {
         auto* group = rig.display().newGroup();
         group->alpha = c.group;
         group->isVisible = c.groupVisible;
-        auto* r = cornerRect(rig.display(), 100, 100, 50, 50, kRed, group);
+        auto* r = rectAt(rig.display(), 100, 100, 50, 50, kRedFill, group);
         r->alpha = c.object;
         auto pic = rig.shoot();
         ASSERT_TRUE(pic && pic->ok());
@@ -261,13 +261,13 @@ class ImageTest : public ::testing::Test {
   protected:
     ImageTest() {
         fs::create_directories(m_res.path() / "images");
-        writePng(m_res.path() / "images/star.png", 8, 6, kBlue);
-        writePng(m_res.path() / "images/star@2x.png", 16, 12, kGreen);
-        writePng(m_res.path() / "images/plain.png", 5, 3, kRed);
-        writePng(m_res.path() / "images/only@2x.png", 10, 4, kGreen);
+        writePng(m_res.path() / "images/star.png", 8, 6, kBlueFill);
+        writePng(m_res.path() / "images/star@2x.png", 16, 12, kGreenFill);
+        writePng(m_res.path() / "images/plain.png", 5, 3, kRedFill);
+        writePng(m_res.path() / "images/only@2x.png", 10, 4, kGreenFill);
         // Sharp versions rounded up by a pixel happen; the base file still gives the size.
-        writePng(m_res.path() / "images/odd.png", 7, 5, kBlue);
-        writePng(m_res.path() / "images/odd@2x.png", 15, 9, kGreen);
+        writePng(m_res.path() / "images/odd.png", 7, 5, kBlueFill);
+        writePng(m_res.path() / "images/odd@2x.png", 15, 9, kGreenFill);
     }
     const fs::path& resources() const { return m_res.path(); }
     void drawStar(bool viaResize);
@@ -398,7 +398,7 @@ TEST(TextTest, NaturalSizeIsMeasuredByTheRenderer) {
     int inside = 0, outside = 0;
     for (int y = 0; y < pic->height(); ++y)
         for (int x = 0; x < pic->width(); ++x) {
-            Rgba p = pic->at(x, y);
+            Pixel p = pic->at(x, y);
             if (p.r < 128) continue;
             bool in = x >= left - 1 && x <= right + 1 && y >= top - 1 && y <= bottom + 1;
             ++(in ? inside : outside);
@@ -414,7 +414,7 @@ TEST(DisplayRenderTest, HostileNumbersDrawNothingAndLeakNothing) {
                  inf = std::numeric_limits<double>::infinity();
     Rig rig(960, 640);
     auto& tree = rig.display();
-    cornerRect(tree, 0, 0, 480, 320, {1, 0, 0, 1});
+    rectAt(tree, 0, 0, 480, 320, {1, 0, 0, 1});
     struct Case {
         const char* what;
         void (*spoil)(engine::RectObject&, double nan, double inf);

@@ -47,7 +47,7 @@ bool sameBytes(const Bitmap& a, const Bitmap& b) {
 
 // Red grows with x and green with y, three a pixel, with no wrap up to 85 pixels: a point at
 // continuous position (X, Y) reads red 3 (X - 0.5), green 3 (Y - 0.5) through a bilinear filter.
-Rgba gradient(int x, int y) {
+Rgba ramp(int x, int y) {
     return {uint8_t(x * 3), uint8_t(y * 3), 128, 255};
 }
 double redAt(double X) {
@@ -102,11 +102,11 @@ TEST(FillEffectTest, TintMultipliesEveryChannel) {
 }
 
 // One case of every effect, with the parameters the covers use.
-struct Case {
+struct WarpCase {
     const char* name;
     FillEffect effect;
 };
-const Case kCases[] = {
+const WarpCase kCases[] = {
     {"grayscale", {.kind = Kind::Grayscale}},
     {"sepia", {.kind = Kind::Sepia, .intensity = 1}},
     {"invert", {.kind = Kind::Invert}},
@@ -119,8 +119,8 @@ const Case kCases[] = {
 };
 
 TEST(FillEffectTest, EveryEffectGivesTheSameBytesForTheSameSeedAndKeepsTheShape) {
-    Bitmap src = makeBitmap(61, 41, gradient);
-    for (const Case& c : kCases) {
+    Bitmap src = makeBitmap(61, 41, ramp);
+    for (const WarpCase& c : kCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(engine::fillEffectName(c.effect.kind), c.name);
         Bitmap a = engine::applyFillEffect(src, c.effect), b = engine::applyFillEffect(src, c.effect);
@@ -146,7 +146,7 @@ bool outsideCircle(const Bitmap& b, int x, int y) {
 }
 
 TEST(FillEffectTest, WarpsKeepWhatTheyMustKeep) {
-    Bitmap src = makeBitmap(61, 81, gradient);  // taller than wide: the circle leaves corners out
+    Bitmap src = makeBitmap(61, 81, ramp);  // taller than wide: the circle leaves corners out
     const int cx = 30, cy = 40;
     for (Kind k : {Kind::Swirl, Kind::Bulge}) {
         SCOPED_TRACE(std::string(engine::fillEffectName(k)));
@@ -180,7 +180,7 @@ TEST(FillEffectTest, WarpsKeepWhatTheyMustKeep) {
 }
 
 TEST(FillEffectTest, CrystallizeCellsAreFlatPatchesOfTheirSeedsColour) {
-    Bitmap src = makeBitmap(64, 40, gradient);  // every pixel a colour of its own
+    Bitmap src = makeBitmap(64, 40, ramp);  // every pixel a colour of its own
     std::set<uint32_t> inSource;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 64; ++x) {
@@ -227,7 +227,7 @@ TEST(FillEffectTest, CrystallizeCellsAreFlatPatchesOfTheirSeedsColour) {
 }
 
 TEST(FillEffectTest, OpTileShowsAShrunkNeighbourhoodInEachTile) {
-    Bitmap src = makeBitmap(64, 64, gradient);
+    Bitmap src = makeBitmap(64, 64, ramp);
     Bitmap out = engine::applyFillEffect(src, {.kind = Kind::OpTile, .numPixels = 8, .scale = 4});
     // Tiles are laid from the centre (32): the tile of pixels 32 to 39 has its centre at 36, and
     // a pixel at distance d from it shows the source at 4 d from it.

@@ -14,20 +14,19 @@
 #include <vector>
 
 #include "support/engine_fixture.hpp"
+#include "support/files.hpp"
+#include "support/png_bytes.hpp"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string be32(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
+using testing_support::readAll;
 
 // A header that claims the size, and no picture behind it.
 std::string pngClaiming(uint32_t width, uint32_t height) {
-    return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(width) + be32(height) +
+    return std::string("\x89PNG\r\n\x1a\n", 8) + testing_support::pngBe32(13) + "IHDR" +
+           testing_support::pngBe32(width) + testing_support::pngBe32(height) +
            std::string("\x08\x06\x00\x00\x00", 5) + std::string(64, '\0');
 }
 
@@ -37,11 +36,6 @@ void writePng(const fs::path& file, int w, int h) {
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 20, 200, 90, 255));
     ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0);
     SDL_FreeSurface(s);
-}
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class PictureCheckTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/engine_fixture.hpp"
+#include "support/files.hpp"
 #include "support/local_http_server.hpp"
 
 namespace {
@@ -20,18 +21,8 @@ using engine::HttpResponse;
 using testing_support::LocalHttpServer;
 using Answer = LocalHttpServer::Answer;
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> filesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing_support::filesIn;
+using testing_support::readAll;
 
 std::string headerOf(const HttpResponse& r, const std::string& name) {
     for (const auto& [key, value] : r.headers)

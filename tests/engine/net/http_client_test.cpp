@@ -8,6 +8,7 @@
 
 #include "engine/platform/headless/fake_transport.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/files.hpp"
 
 namespace {
 
@@ -17,18 +18,8 @@ using engine::HttpRequest;
 using engine::HttpResponse;
 using engine::Lifetime;
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> filesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing_support::filesIn;
+using testing_support::readAll;
 
 class HttpClientTest : public ::testing::Test {
   protected:

@@ -9,6 +9,7 @@
 #include "engine/platform/null/null_audio.hpp"
 #include "engine/platform/null/null_render_backend.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/png_bytes.hpp"
 #include "support/wav_fixture.hpp"
 
 namespace engine {
@@ -16,18 +17,14 @@ namespace {
 
 using testing_support::NullEngineFixture;
 
-std::string be32(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
-
 TEST(NullRenderBackend, ImagesHaveTheirHeaderSizeAndOtherFilesDoNotDecode) {
     NullEngineFixture fx;
     NullRenderBackend r(64, 48, fx.log());
     const auto png = fx.dataDir() / "claims.png";
-    std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" +
-                                                be32(37) + be32(19) + std::string("\x08\x06\x00\x00\x00", 5) +
-                                                be32(0);
+    std::ofstream(png, std::ios::binary)
+        << std::string("\x89PNG\r\n\x1a\n", 8) + testing_support::pngBe32(13) + "IHDR" +
+               testing_support::pngBe32(37) + testing_support::pngBe32(19) +
+               std::string("\x08\x06\x00\x00\x00", 5) + testing_support::pngBe32(0);
     const auto text = fx.dataDir() / "notes.png";
     std::ofstream(text) << "no picture here";
 

@@ -28,7 +28,7 @@ using engine::BlendMode;
 using engine::Color;
 using engine::IntRect;
 
-constexpr int kOutput = 160;
+constexpr int kOutputSize = 160;
 
 // Three bands across, each shaded so that a pixel taken from its neighbour shows: opaque,
 // half transparent and clear; the top rows are another colour, so a row off shows too.
@@ -111,7 +111,7 @@ class HeadlessOutputTest : public ::testing::Test {
         m_log.setHook([this](engine::LogLevel level, std::string_view, std::string_view message) {
             if (level <= engine::LogLevel::Warning) warnings.emplace_back(message);
         });
-        backend = engine::SdlRenderBackend::createSoftware(kOutput, kOutput, m_log);
+        backend = engine::SdlRenderBackend::createSoftware(kOutputSize, kOutputSize, m_log);
         ASSERT_TRUE(backend);
         // SDL's turned draws are what pixman is held to, not the copies kept of them.
         backend->setRotationCacheBudget(0);
@@ -349,7 +349,8 @@ TEST_F(HeadlessOutputTest, FramesMixingPixmanAndSdlKeepTheirOrder) {
         backend->endFrame();
         return read();
     };
-    for (const auto& [width, height] : {std::pair{kOutput, kOutput}, {120, 90}, {kOutput, kOutput}}) {
+    for (const auto& [width, height] :
+         {std::pair{kOutputSize, kOutputSize}, {120, 90}, {kOutputSize, kOutputSize}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         backend->resizeOutput(width, height);
         for (int step : {0, 7}) {

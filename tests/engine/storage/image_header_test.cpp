@@ -9,19 +9,16 @@
 #include <string>
 
 #include "support/engine_fixture.hpp"
+#include "support/png_bytes.hpp"
 
 namespace engine {
 namespace {
 
-std::string be32(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
-
 // The signature and an IHDR chunk: all a reader needs to know the size.
 std::string pngClaiming(uint32_t width, uint32_t height) {
-    return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(width) + be32(height) +
-           std::string("\x08\x06\x00\x00\x00", 5) + be32(0);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + testing_support::pngBe32(13) + "IHDR" +
+           testing_support::pngBe32(width) + testing_support::pngBe32(height) +
+           std::string("\x08\x06\x00\x00\x00", 5) + testing_support::pngBe32(0);
 }
 
 // Start of image, an APP0 segment to hop over, then a baseline frame header.

@@ -55,7 +55,7 @@ class UserDataTest : public ::testing::Test {
                       [this](const std::string& line) { printed.push_back(line); }};
 };
 
-const std::regex kUuid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+const std::regex kUuidV4("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
 
 TEST_F(UserDataTest, FirstLaunchWritesTheFourDefaultsAtOnce) {
     userData.scratchMode = 4;
@@ -68,7 +68,7 @@ TEST_F(UserDataTest, FirstLaunchWritesTheFourDefaultsAtOnce) {
     EXPECT_EQ(userData.scrollPositionX, 0);
     EXPECT_EQ(userData.scrollPositionY, 0);
     EXPECT_FALSE(userData.rateApp);
-    EXPECT_TRUE(std::regex_match(userData.uuid, kUuid)) << userData.uuid;
+    EXPECT_TRUE(std::regex_match(userData.uuid, kUuidV4)) << userData.uuid;
     ASSERT_TRUE(std::filesystem::exists(file()));
     json d = stored();
     EXPECT_EQ(d, (json{{"rateApp", false}, {"scratchMode", 1}, {"numLaunch", 1}, {"uuid", userData.uuid}}));
@@ -106,7 +106,7 @@ TEST_F(UserDataTest, MissingKeysTakeTheirDefaultsAndTheNewUuidIsStoredAtTheNextS
     put(R"({"scratchMode": 2})");
     userData.init();
     std::string drawn = userData.uuid;
-    EXPECT_TRUE(std::regex_match(drawn, kUuid));
+    EXPECT_TRUE(std::regex_match(drawn, kUuidV4));
     EXPECT_FALSE(userData.rateApp);
     EXPECT_EQ(userData.scratchMode, 2);
     EXPECT_EQ(userData.numLaunch, 1);
@@ -151,7 +151,7 @@ TEST_F(UserDataTest, WrongTypesTakeTheDefaultForThoseKeysOnly) {
         if (c.uuid)
             EXPECT_EQ(userData.uuid, c.uuid) << c.text;
         else
-            EXPECT_TRUE(std::regex_match(userData.uuid, kUuid)) << c.text << " " << userData.uuid;
+            EXPECT_TRUE(std::regex_match(userData.uuid, kUuidV4)) << c.text << " " << userData.uuid;
         EXPECT_EQ(warnings(), c.warnings) << c.text;
         if (c.keptAsBad)
             EXPECT_EQ(read(docs() / "data.json.bad"), c.text);
@@ -180,7 +180,7 @@ TEST_F(UserDataTest, CorruptFileIsKeptAsBadAndTheRunGoesOnWithTheDefaults) {
         EXPECT_EQ(userData.numLaunch, 1) << text;
         EXPECT_EQ(userData.scratchMode, 1) << text;
         EXPECT_FALSE(userData.rateApp) << text;
-        EXPECT_TRUE(std::regex_match(userData.uuid, kUuid)) << text;
+        EXPECT_TRUE(std::regex_match(userData.uuid, kUuidV4)) << text;
         ASSERT_TRUE(std::filesystem::exists(docs() / "data.json.bad")) << text;
         EXPECT_EQ(read(docs() / "data.json.bad"), text);
         EXPECT_EQ(read(file()), text) << "the next save replaces it, not the load";
@@ -225,7 +225,7 @@ TEST(Uuid, VersionFourFromTheSeededRandomSource) {
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
         std::string u = UserData::newUuid(a);
-        EXPECT_TRUE(std::regex_match(u, kUuid)) << u;
+        EXPECT_TRUE(std::regex_match(u, kUuidV4)) << u;
         EXPECT_EQ(u, UserData::newUuid(b)) << "same seed, same ids";
         seen.insert(u);
     }

@@ -12,6 +12,7 @@
 
 #include "app/game_app.hpp"
 #include "engine/core/fatal.hpp"
+#include "support/fatal_stop.hpp"
 #include "ui/kit/kit_fixture.hpp"
 
 namespace {
@@ -281,9 +282,7 @@ TEST(UiKit, TheScreenReadingCountsTheBarsAndImmersiveModeIsForAndroidOnly) {
     }
 }
 
-struct Stopped : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using testing_support::Stopped;
 
 TEST(UiKit, AMissingConfigurationOrImageNameStopsTheApp) {
     engine::FatalHandlerScope intercept([](const std::string& m) { throw Stopped(m); });

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/fatal.hpp"
+#include "support/fatal_stop.hpp"
 #include "ui/kit/kit_fixture.hpp"
 #include "ui/template_kit/image_resources.hpp"
 
@@ -16,9 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-struct Stopped : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using testing_support::Stopped;
 
 struct Lookup {
     explicit Lookup(const char* device = "simulator") : kit(SCRATCH_RESOURCE_DIR, device) {}
@@ -26,14 +25,14 @@ struct Lookup {
     ui::ImageResources images{kit.fx.engine(), kit.logger, kit.ctx.device};
 };
 
-const json kConfig = {{"baseDir", "img/"},
-                      {"default", {{"plain", "plain.png"}, {"both", "default_both.png"}}},
-                      {"background", {{"floor", "floor.jpg"}, {"both", "background_both.png"}}},
-                      {"icons", {{"heart", "heart.png"}}},
-                      {"icon_bg", {{"blue", "bg_blue.png"}}},
-                      {"icon_fg", {{"play", "fg_play.png"}}},
-                      {"button_bg", {{"wide", "wide.png"}}},
-                      {"objects", {{"glitter", "glitter.png"}, {"broken", 7}}}};
+const json kImageConfig = {{"baseDir", "img/"},
+                           {"default", {{"plain", "plain.png"}, {"both", "default_both.png"}}},
+                           {"background", {{"floor", "floor.jpg"}, {"both", "background_both.png"}}},
+                           {"icons", {{"heart", "heart.png"}}},
+                           {"icon_bg", {{"blue", "bg_blue.png"}}},
+                           {"icon_fg", {{"play", "fg_play.png"}}},
+                           {"button_bg", {{"wide", "wide.png"}}},
+                           {"objects", {{"glitter", "glitter.png"}, {"broken", 7}}}};
 
 TEST(ImageResources, GetImageTakesTheKindsSectionThenDefaultUnlessStrict) {
     struct Case {
@@ -54,7 +53,7 @@ TEST(ImageResources, GetImageTakesTheKindsSectionThenDefaultUnlessStrict) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.kind + (c.strict ? " strict" : ""));
         Lookup l;
-        l.images.init(kConfig);
+        l.images.init(kImageConfig);
         EXPECT_EQ(l.images.getImage(c.name, c.kind, c.strict), c.path);
         EXPECT_EQ(l.kit.linesWith(std::string("Image ") + c.name + " not found. Bailing out."),
                   c.path ? 0 : 1);
@@ -63,7 +62,7 @@ TEST(ImageResources, GetImageTakesTheKindsSectionThenDefaultUnlessStrict) {
 
 TEST(ImageResources, WithoutBaseDirNamesAreKnownButNoPathIsGiven) {
     Lookup l;
-    json config = kConfig;
+    json config = kImageConfig;
     config.erase("baseDir");
     l.images.init(config);
     EXPECT_TRUE(l.images.isImageExisting("plain", "background"));
@@ -71,7 +70,7 @@ TEST(ImageResources, WithoutBaseDirNamesAreKnownButNoPathIsGiven) {
     EXPECT_FALSE(l.images.isImageExisting("nothing", "background"));
     EXPECT_EQ(l.images.getImage("plain", "background"), std::nullopt);
     EXPECT_FALSE(l.images.hasObject("glitter"));
-    l.images.init(kConfig);
+    l.images.init(kImageConfig);
     EXPECT_TRUE(l.images.hasObject("glitter"));
     EXPECT_FALSE(l.images.hasObject("broken"));  // not a file name
 }
@@ -123,10 +122,10 @@ TEST(ImageResources, TheLookupsByUseAnswerAPathOrStopTheApp) {
             }
         };
         stopsWith(c.known);  // before init the configuration is empty
-        l.images.init(kConfig);
+        l.images.init(kImageConfig);
         EXPECT_EQ((l.images.*c.get)(c.known), c.path);
         stopsWith("plain");  // default serves none of them
-        json config = kConfig;
+        json config = kImageConfig;
         config.erase("baseDir");
         l.images.init(config);
         stopsWith(c.known);

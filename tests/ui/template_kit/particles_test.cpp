@@ -7,6 +7,7 @@
 
 #include "engine/core/fatal.hpp"
 #include "reward_fixture.hpp"
+#include "support/fatal_stop.hpp"
 #include "ui/template_kit/manager_stubs.hpp"
 
 namespace {
@@ -47,7 +48,7 @@ TEST(ParticleEffects, ElevenSetsSpreadOverTheScreenTheyWereMadeFor) {
     EXPECT_EQ(effects.find("sparkle"), nullptr);
 }
 
-const json kConfig = {
+const json kParticleConfig = {
     {"win",
      {{"stars",
        {{"name", "stars"},
@@ -70,7 +71,7 @@ const json kConfig = {
 
 TEST(Particles, RewardsTakeTheirSetsAndASubParticlesColourIsSharedWithTheSet) {
     RewardRig rig;
-    rig.reader.init(kConfig);
+    rig.reader.init(kParticleConfig);
     auto stars = rig.reader.getReward("win", "stars");
     ASSERT_TRUE(stars);
     EXPECT_EQ(stars->name, "stars");
@@ -92,13 +93,13 @@ TEST(Particles, RewardsTakeTheirSetsAndASubParticlesColourIsSharedWithTheSet) {
     ASSERT_TRUE(plain && plain->subparticle);
     EXPECT_EQ(*plain->params, json({{"lifeTime", 5}}));
     EXPECT_EQ(*plain->subparticle->params, json({{"lifeTime", 1}}));
-    EXPECT_EQ(kConfig["win"]["plain"]["subparticle"]["params"].size(),
+    EXPECT_EQ(kParticleConfig["win"]["plain"]["subparticle"]["params"].size(),
               2u);  // the configuration keeps its own
 }
 
 TEST(Particles, RandomPicksAmongTheEventsRewardsAndUnknownNamesAreRefused) {
     RewardRig rig;
-    rig.reader.init(kConfig);
+    rig.reader.init(kParticleConfig);
     std::set<std::string> picked;
     for (int i = 0; i < 40; ++i) {
         auto r = rig.reader.getReward("win", "random");
@@ -120,17 +121,14 @@ TEST(Particles, RandomPicksAmongTheEventsRewardsAndUnknownNamesAreRefused) {
 }
 
 TEST(Particles, EmitterEntriesNameTheirFilesAndADescriptionMakesARunningEmitter) {
-    struct Stopped : std::runtime_error {
-        using std::runtime_error::runtime_error;
-    };
-    engine::FatalHandlerScope intercept([](const std::string& m) { throw Stopped(m); });
+    engine::FatalHandlerScope intercept([](const std::string& m) { throw testing_support::Stopped(m); });
     RewardRig rig;
-    EXPECT_THROW(rig.reader.init(nullptr), Stopped);
+    EXPECT_THROW(rig.reader.init(nullptr), testing_support::Stopped);
     // A list is a configuration, if one that names nothing.
     EXPECT_NO_THROW(rig.reader.init(json::array({1, 2})));
     EXPECT_FALSE(rig.reader.getEmitterAndParticle("stars"));
     EXPECT_FALSE(rig.reader.getReward("win", "stars"));
-    rig.reader.init(kConfig);
+    rig.reader.init(kParticleConfig);
     EXPECT_EQ(rig.reader.getEmitterAndParticle("stars"),
               (std::pair<std::string, std::string>{"lib/particles/stars/stars.json",
                                                    "lib/particles/stars/star.png"}));
